@@ -1,0 +1,27 @@
+#include "converter/core/compound_stream_loader.h"
+
+#include "converter/core/limits.h"
+#include "platform/cp932/cp932.h"
+
+namespace scrivo {
+
+std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const InputFile& file,
+                                                                          std::string_view name) {
+  error_.clear();
+  if (parsedFor_ != &file) {
+    parsedFor_ = &file;
+    compound_ = platform::CompoundFile::Parse(file.Bytes(), &error_);
+  }
+  if (!compound_) {
+    if (error_.empty()) error_ = "not a compound file";
+    return std::nullopt;
+  }
+  auto stream = compound_->ReadStream(platform::cp932::ToUtf16(name), &error_);
+  if (stream && stream->size() > limits::kMaxStreamBytes) {
+    error_ = "stream larger than the limit";
+    return std::nullopt;
+  }
+  return stream;
+}
+
+}  // namespace scrivo

@@ -1,0 +1,32 @@
+// How readers of compound (OLE structured storage) documents fetch their
+// streams: one root-level stream, whole, by name. The file is parsed once per
+// loader, so a reader that needs several streams keeps one loader.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/core/input_file.h"
+#include "platform/cfb/compound_file.h"
+
+namespace scrivo {
+
+class CompoundStreamLoader {
+ public:
+  // The stream's bytes, or nullopt when the file is no compound file, has no
+  // such stream, or its chains are broken (`LastError()` says which). `name`
+  // is ASCII or Shift_JIS.
+  std::optional<std::vector<std::uint8_t>> ReadStream(const InputFile& file,
+                                                      std::string_view name);
+  const std::string& LastError() const { return error_; }
+
+ private:
+  const InputFile* parsedFor_ = nullptr;
+  std::optional<platform::CompoundFile> compound_;
+  std::string error_;
+};
+
+}  // namespace scrivo

@@ -1,0 +1,34 @@
+// The per-file options record. The driver builds it with these defaults for
+// every file; readers receive the fields they use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace scrivo {
+
+// Per-page progress of the PDF reader: the progress text and the caller's value.
+using ProgressCallback = std::function<void(std::string_view text, int user)>;
+
+struct ConvertOptions {
+  int useFormatReaders = 1;   // 0: every file goes to the plain-text reader
+  int textEncoding = 0;       // plain text: 0 detect, 1 SJIS, 2 JIS, 3 EUC-JP, 4 UTF-8, 5 UTF-16
+  int repairLineBreaks = 1;   // plain text: give text without CR LF pairs CR LF breaks
+  int docReader = 1;          // ".doc": 1 Word, 2 OASYS, other values plain text
+  int layoutBreaks = 1;       // Matsu and OASYS: reproduce the document's line layout
+  int oasysExtraChars = 1;    // OASYS: translate extended character rows
+  int cellLabels = 0;         // worksheets: write row/cell labels
+  int cellPerLine = 0;        // worksheets: one line per cell instead of per row
+  int includeNumbers = 1;     // worksheets: write numeric cells
+  int generalDecimals = 2;    // Excel: decimals of numbers in the General format
+  int listSharedStrings = 0;  // Excel: write the shared string table instead of cells
+  int unused11 = 0;
+  int jtdFieldMarks = 1;      // Ichitaro: write marks for embedded items
+  int pdfEnable = -1;         // bit 0: "pdf" goes to the PDF reader
+  int handled = 0;            // set by dispatch: a skip or a dedicated reader decided
+  ProgressCallback progressCallback;  // PDF: per-page progress, empty = none
+  int progressUser = 0;
+};
+
+}  // namespace scrivo

@@ -1,0 +1,44 @@
+#include "converter/core/dispatch_table.h"
+
+namespace scrivo {
+namespace {
+
+bool DocIsWord(std::string_view ext, const ConvertOptions& o) { return ext != "doc" || o.docReader == 1; }
+bool DocIsOasys(std::string_view ext, const ConvertOptions& o) { return ext != "doc" || o.docReader == 2; }
+bool PdfEnabled(std::string_view, const ConvertOptions& o) { return (o.pdfEnable & 1) != 0; }
+
+constexpr ReaderRow kReaders[] = {
+    {"Word", "doc wbk dot rtf wri", DocIsWord, nullptr},
+    {"OASYS", "doc oas oa2 oa3", DocIsOasys, nullptr},
+    {"Excel", "xls xlk xlt", nullptr, nullptr},
+    {"Lotus", "wj2 wj3 wk1 wk3 wk4 123 12m", nullptr, nullptr},
+    {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", nullptr, nullptr},
+    {"Matsu", "bun", nullptr, nullptr},
+    {"PowerPoint", "ppt", nullptr, nullptr},
+    {"PDF", "pdf", PdfEnabled, nullptr},
+};
+
+bool HasWord(std::string_view list, std::string_view word) {
+  while (!list.empty()) {
+    const std::size_t blank = list.find(' ');
+    if (list.substr(0, blank) == word) return true;
+    if (blank == std::string_view::npos) break;
+    list.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const ReaderRow> ReaderTable() { return kReaders; }
+
+const ReaderRow* FindReader(std::string_view extension, const ConvertOptions& options) {
+  for (const ReaderRow& row : kReaders) {
+    if (HasWord(row.extensions, extension) && (!row.accepts || row.accepts(extension, options))) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace scrivo

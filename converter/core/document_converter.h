@@ -1,0 +1,36 @@
+// Turns one document file into Shift_JIS text: opens it, refuses the skipped
+// extensions, picks a reader by the lower-cased extension and runs it (or the
+// plain-text reader).
+#pragma once
+
+#include <string>
+
+#include "converter/core/reader.h"
+
+namespace scrivo {
+
+inline constexpr std::string_view kSkipExtensions =
+    "exe com sys vxd ocx vbx lib drv dic ttf dll obj mdb arj lzh zip cab tar tgz gif jpg mpg bmp tif";
+
+class DocumentConverter {
+ public:
+  // The text, or nullopt when the file cannot be opened, has a skipped
+  // extension, or its reader failed (LastError() says which).
+  ExtractedText Convert(const std::string& path, ConvertOptions& options);
+  // Chooses and runs a reader for an opened file; sets options.handled.
+  ExtractedText Dispatch(const InputFile& file, ConvertOptions& options);
+
+  // The encoding code the plain-text reader used last (1 until it runs).
+  int InputEncoding() const { return inputEncoding_; }
+  const std::string& LastError() const { return error_; }
+
+ private:
+  int inputEncoding_ = 1;
+  std::string error_;
+};
+
+// True when `extension` (lower case) is a word of the skip list; words are
+// separated by any of ";,/ \t".
+bool IsSkippedExtension(std::string_view extension, std::string_view skipList = kSkipExtensions);
+
+}  // namespace scrivo

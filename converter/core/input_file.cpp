@@ -1,0 +1,68 @@
+#include "converter/core/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "converter/core/limits.h"
+#include "converter/core/paths.h"
+
+namespace scrivo {
+namespace {
+
+// Closes the descriptor on every path out.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool Fail(std::string* why, std::string text) {
+  if (why) *why = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) {
+    Fail(why, std::string("cannot open: ") + std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Fail(why, "not a regular file");
+    return std::nullopt;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > limits::kMaxInputBytes) {
+    Fail(why, "file too large");
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail(why, std::string("read failed: ") + std::strerror(errno));
+      return std::nullopt;
+    }
+    if (n == 0) break;  // the file shrank while we read it
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return InputFile(path, std::move(bytes));
+}
+
+InputFile InputFile::FromBytes(std::string path, std::vector<std::uint8_t> bytes) {
+  return InputFile(std::move(path), std::move(bytes));
+}
+
+std::string InputFile::FileName() const { return std::string(FileNameOf(path_)); }
+
+}  // namespace scrivo

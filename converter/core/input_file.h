@@ -1,0 +1,35 @@
+// One opened input document: its path and its bytes, read once. Readers take
+// what they need from Bytes(); tests and fuzzers build one from memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace scrivo {
+
+class InputFile {
+ public:
+  // Reads the whole file. nullopt when it does not exist, is not a regular
+  // file, cannot be read, or is larger than limits::kMaxInputBytes; `why`
+  // then says which.
+  static std::optional<InputFile> Open(const std::string& path, std::string* why = nullptr);
+  static InputFile FromBytes(std::string path, std::vector<std::uint8_t> bytes);
+
+  // The path as opened.
+  const std::string& FilePath() const { return path_; }
+  // The part after the last '/'.
+  std::string FileName() const;
+  std::uint64_t Length() const { return bytes_.size(); }
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  InputFile(std::string path, std::vector<std::uint8_t> bytes)
+      : path_(std::move(path)), bytes_(std::move(bytes)) {}
+  std::string path_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace scrivo

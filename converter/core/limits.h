@@ -1,0 +1,18 @@
+// Bounds that keep one hostile document from exhausting the machine. A reader
+// that reaches one stops and returns what it has (or fails, as its format says).
+#pragma once
+
+#include <cstddef>
+
+namespace scrivo::limits {
+
+// Largest input file read into memory.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;  // 1 GiB
+// Largest decoded stream (compound-file stream, PDF stream after filters).
+inline constexpr std::size_t kMaxStreamBytes = std::size_t{256} << 20;  // 256 MiB
+// Largest extracted text of one document.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{256} << 20;  // 256 MiB
+// Deepest nesting any recursive structure may reach.
+inline constexpr int kMaxNesting = 256;
+
+}  // namespace scrivo::limits

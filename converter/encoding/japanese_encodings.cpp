@@ -1,0 +1,333 @@
+#include "converter/encoding/japanese_encodings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp932/cp932.h"
+
+namespace scrivo::encoding {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+bool IsJisByte(std::uint8_t b) { return b >= 0x21 && b <= 0x7E; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+// The encoding named by an XML declaration at the start of the data, or 0 when
+// the declaration decides nothing.
+int EncodingFromXmlDeclaration(Bytes data) {
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::size_t end = text.find("?>", 5);
+  if (end == std::string_view::npos) return 0;
+  const std::string_view decl = text.substr(0, end);
+  const std::size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return kUtf8;
+  std::size_t i = at + 8;
+  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\r' || decl[i] == '\n' || decl[i] == '\t')) ++i;
+  if (i >= decl.size() || decl[i] != '=') return 0;
+  ++i;
+  while (i < decl.size() && (decl[i] == '\r' || decl[i] == '\n' || decl[i] == '\t')) ++i;
+  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return 0;
+  const std::string_view name = decl.substr(i + 1);
+  if (StartsWithNoCase(name, "UTF-8")) return kUtf8;
+  if (StartsWithNoCase(name, "Shift_JIS") || StartsWithNoCase(name, "Windows-31J")) return kShiftJis;
+  if (StartsWithNoCase(name, "ISO-2022-JP")) return kJis;
+  if (StartsWithNoCase(name, "EUC-JP")) return kEucJp;
+  return 0;
+}
+
+int ByteScan(Bytes data, DetectSwitches sw) {
+  const std::size_t n = data.size();
+  const std::uint8_t userArea = sw.userAreaLead ? 0xEF : 0xFC;
+  bool odd = false, lead = false;
+  std::size_t kana = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = data[i];
+    if (b == kEsc) {
+      if (i + 2 < n) {
+        const std::uint8_t b1 = data[i + 1], b2 = data[i + 2];
+        if ((b1 == '$' && (b2 == '@' || b2 == 'B')) || (b1 == '(' && (b2 == 'J' || b2 == 'B'))) {
+          return kJis;
+        }
+      }
+      continue;
+    }
+    if (b >= 0x80) {
+      if (b < 0xA1) return kShiftJis;
+      odd = !odd;
+      if (b > 0xFC) return kEucJp;
+      if (lead && b > userArea) return kEucJp;
+      if (b >= 0xE0) {
+        lead = !lead;
+      } else {  // 0xA1..0xDF
+        if (!lead) ++kana;
+        lead = false;
+      }
+    } else {
+      if (odd) return kShiftJis;
+      if (lead && b < 0x40) return kEucJp;
+      lead = false;
+    }
+  }
+  return (kana > 0 && sw.halfWidthKana) ? kEucJp : kShiftJis;
+}
+
+// Appends the output of a Shift_JIS pair loop; shared shape of ToEuc/ToJis.
+std::size_t TextEnd(std::string_view s) {
+  const std::size_t nul = s.find('\0');
+  return nul == std::string_view::npos ? s.size() : nul;
+}
+
+}  // namespace
+
+bool LooksLikeBomlessUtf16(Bytes data, bool* bigEndian) {
+  const std::size_t pairs = std::min<std::size_t>(data.size(), 8192) / 2;
+  if (pairs < 2) return false;
+  std::size_t zeroFirst = 0, zeroSecond = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    if (data[2 * i] == 0) ++zeroFirst;
+    if (data[2 * i + 1] == 0) ++zeroSecond;
+  }
+  // Nearly every pair has its NUL on the same side, and the other side almost never.
+  const bool le = zeroSecond * 4 >= pairs * 3 && zeroFirst * 10 <= pairs;
+  const bool be = zeroFirst * 4 >= pairs * 3 && zeroSecond * 10 <= pairs;
+  if (bigEndian) *bigEndian = be;
+  return le || be;
+}
+
+bool IsMultibyteUtf8(Bytes data) {
+  bool multibyte = false;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    const std::uint8_t b = data[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t k;
+    char32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      k = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      k = 2;
+      cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      k = 3;
+      cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (data.size() - i <= k) return false;
+    for (std::size_t j = 1; j <= k; ++j) {
+      if ((data[i + j] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (data[i + j] & 0x3F);
+    }
+    if ((k == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (k == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
+      return false;
+    }
+    multibyte = true;
+    i += k + 1;
+  }
+  return multibyte;
+}
+
+int DetectEncoding(Bytes data, DetectSwitches switches) {
+  const std::size_t n = data.size();
+  if (n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+    return kUtf16;
+  }
+  if (n >= 4 && ((data[0] == 0x3C && data[1] == 0 && data[2] == 0x3F && data[3] == 0) ||
+                 (data[0] == 0 && data[1] == 0x3C && data[2] == 0 && data[3] == 0x3F))) {
+    return kUtf16;
+  }
+  if (n > 7 && std::memcmp(data.data(), "<?xml", 5) == 0) {
+    if (const int code = EncodingFromXmlDeclaration(data)) return code;
+  }
+  if (n == 0) return kShiftJis;
+  if (n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) return kUtf8;
+  if (LooksLikeBomlessUtf16(data)) return kUtf16;
+  if (IsMultibyteUtf8(data)) return kUtf8;
+  return ByteScan(data, switches);
+}
+
+void JisPairToSjis(std::uint8_t& j1, std::uint8_t& j2) {
+  if (!IsJisByte(j1) || !IsJisByte(j2)) {
+    j1 = 0x81;
+    j2 = 0xA1;
+    return;
+  }
+  if (j1 & 1) {
+    j2 = static_cast<std::uint8_t>(j2 < 0x60 ? j2 + 0x1F : j2 + 0x20);
+  } else {
+    j2 = static_cast<std::uint8_t>(j2 + 0x7E);
+  }
+  j1 = static_cast<std::uint8_t>(((j1 - 0x21) >> 1) + (j1 < 0x5F ? 0x81 : 0xC1));
+}
+
+std::string JisToSjis(Bytes data) {
+  std::string out;
+  out.reserve(data.size());
+  bool doubleByte = false;
+  const std::size_t n = data.size();
+  std::size_t i = 0;
+  while (i < n && data[i] != 0) {
+    const std::uint8_t b = data[i];
+    if (b == kEsc && i + 1 < n) {
+      const std::uint8_t b1 = data[i + 1];
+      const std::uint8_t b2 = i + 2 < n ? data[i + 2] : 0;
+      if (b1 == '(' && (b2 == 'B' || b2 == 'J')) {
+        doubleByte = false;
+        i += 3;
+        continue;
+      }
+      if (b1 == '$' && (b2 == '@' || b2 == 'B')) {
+        doubleByte = true;
+        i += 3;
+        continue;
+      }
+      if (b1 == 'K' || b1 == 'H') {
+        doubleByte = b1 == 'K';
+        i += 2;
+        continue;
+      }
+    }
+    if (doubleByte) {
+      if (i + 1 >= n || data[i + 1] == 0) break;
+      std::uint8_t j1 = b, j2 = data[i + 1];
+      JisPairToSjis(j1, j2);
+      out.push_back(static_cast<char>(j1));
+      out.push_back(static_cast<char>(j2));
+      i += 2;
+    } else {
+      out.push_back(static_cast<char>(b));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string EucToSjis(Bytes data) {
+  std::string out;
+  out.reserve(data.size());
+  const std::size_t n = data.size();
+  std::size_t i = 0;
+  while (i < n && data[i] != 0) {
+    const std::uint8_t b = data[i];
+    if (b == 0x8E && i + 1 < n && data[i + 1] >= 0xA1 && data[i + 1] <= 0xDF) {
+      out.push_back(static_cast<char>(data[i + 1]));
+      i += 2;
+    } else if (b >= 0xA0) {
+      if (i + 1 >= n || data[i + 1] == 0) break;
+      std::uint8_t j1 = b & 0x7F, j2 = data[i + 1] & 0x7F;
+      JisPairToSjis(j1, j2);
+      out.push_back(static_cast<char>(j1));
+      out.push_back(static_cast<char>(j2));
+      i += 2;
+    } else {
+      out.push_back(static_cast<char>(b));
+      ++i;
+    }
+  }
+  return out;
+}
+
+Utf16Text Utf8ToUtf16(Bytes data) {
+  static constexpr char32_t kWidthMask[6] = {0, 0x7FF, 0xFFFF, 0x1FFFFF, 0x3FFFFFF, 0x7FFFFFFF};
+  Utf16Text result;
+  result.units.reserve(data.size());
+  const std::size_t n = data.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t b = data[i];
+    if (b < 0x80) {
+      result.units.push_back(b);
+      ++i;
+      continue;
+    }
+    if ((b & 0xC0) == 0x80) {  // stray continuation byte
+      result.units.push_back(static_cast<char16_t>(b & 0x3F));
+      ++i;
+      continue;
+    }
+    std::size_t k = 0;
+    for (int bit = 6; bit >= 0 && (b >> bit) & 1 && k < 5; --bit) ++k;
+    if (n - i - 1 < k) {
+      result.truncated = true;
+      break;
+    }
+    char32_t v = b;
+    for (std::size_t j = 1; j <= k; ++j) v = (v << 6) | (data[i + j] & 0x3F);
+    v &= kWidthMask[k];
+    if (v >= 0x10000) {
+      result.units.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+      result.units.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+    } else {
+      result.units.push_back(static_cast<char16_t>(v));
+    }
+    i += k + 1;
+  }
+  return result;
+}
+
+std::string ToEuc(std::string_view sjis) {
+  const std::string_view s = sjis.substr(0, TextEnd(sjis));
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (platform::cp932::IsLeadByte(b)) {
+      if (i + 1 >= s.size()) break;
+      const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
+      out.push_back(static_cast<char>((jis >> 8) | 0x80));
+      out.push_back(static_cast<char>((jis & 0xFF) | 0x80));
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      out.push_back(static_cast<char>(0x8E));
+      out.push_back(static_cast<char>(b));
+    } else {
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  return out;
+}
+
+std::string ToJis(std::string_view sjis) {
+  static constexpr char kToDouble[] = "\x1B$B";
+  static constexpr char kToSingle[] = "\x1B(J";
+  const std::string_view s = sjis.substr(0, TextEnd(sjis));
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  bool doubleByte = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (platform::cp932::IsLeadByte(b)) {
+      if (!doubleByte) {
+        out.append(kToDouble, 3);
+        doubleByte = true;
+      }
+      if (i + 1 >= s.size()) break;
+      const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
+      out.push_back(static_cast<char>(jis >> 8));
+      out.push_back(static_cast<char>(jis & 0xFF));
+    } else {
+      if (doubleByte) {
+        out.append(kToSingle, 3);
+        doubleByte = false;
+      }
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  if (doubleByte) out.append(kToSingle, 3);
+  return out;
+}
+
+}  // namespace scrivo::encoding

@@ -1,0 +1,48 @@
+// Conversions between Shift_JIS (the converter's working text) and the other
+// Japanese encodings scrivo reads or writes, and the guess of a plain text's
+// encoding. None of them fails: invalid input is passed through or replaced.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace scrivo::encoding {
+
+using Bytes = std::span<const std::uint8_t>;
+
+enum Code : int { kDetect = 0, kShiftJis = 1, kJis = 2, kEucJp = 3, kUtf8 = 4, kUtf16 = 5 };
+
+struct DetectSwitches {
+  bool userAreaLead = true;   // a high byte above 0xEF after a pending lead means EUC-JP
+  bool halfWidthKana = true;  // lone 0xA1..0xDF bytes mean EUC-JP
+};
+
+// Code 1..5 for the text.
+int DetectEncoding(Bytes data, DetectSwitches switches = {});
+// UTF-16 without a byte-order mark: NUL bytes in nearly every second position.
+// Sets `bigEndian` when the NULs come first in each pair.
+bool LooksLikeBomlessUtf16(Bytes data, bool* bigEndian = nullptr);
+// The whole text is valid UTF-8 and holds at least one multi-byte sequence.
+bool IsMultibyteUtf8(Bytes data);
+
+// JIS X 0208 row/cell bytes -> Shift_JIS pair, in place; pairs outside
+// 0x21..0x7E become the black square 0x81 0xA1.
+void JisPairToSjis(std::uint8_t& first, std::uint8_t& second);
+
+// Each stops at a NUL byte.
+std::string JisToSjis(Bytes data);
+std::string EucToSjis(Bytes data);
+
+struct Utf16Text {
+  std::u16string units;
+  bool truncated = false;  // the data ended inside a character (that character is left out)
+};
+Utf16Text Utf8ToUtf16(Bytes data);
+
+// Shift_JIS -> EUC-JP / JIS (ISO-2022-JP style escapes); each stops at a NUL.
+std::string ToEuc(std::string_view sjis);
+std::string ToJis(std::string_view sjis);
+
+}  // namespace scrivo::encoding

@@ -1,0 +1,150 @@
+#include "converter/main/driver.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "converter/core/document_converter.h"
+#include "converter/encoding/japanese_encodings.h"
+#include "platform/cp932/cp932.h"
+#include "platform/files/wildcard.h"
+
+namespace scrivo {
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: scrivo [-s|-e|-j][-f] <filename...>\n"
+      << "\t-s : convert to ShiftJIS(default)\n"
+      << "\t-e : convert to EUC\n"
+      << "\t-j : convert to JIS\n"
+      << "\t-u : convert to UTF-8\n"
+      << "\t-f : output to file\n"
+      << "\n";
+}
+
+// Writes `bytes` to `target` through a temporary file in the same folder, so
+// that a failed write never destroys what was there (a .txt source included).
+bool WriteFileReplacing(const std::string& target, const std::string& bytes, std::string& why) {
+  const std::filesystem::path dir = std::filesystem::path(target).parent_path();
+  std::string tmp = (dir.empty() ? std::string(".") : dir.string()) + "/.scrivo-XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (!ok) why = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string OutputNameFor(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  // A dot that starts the file name (".profile") names no extension either.
+  if (dot == std::string::npos || dot <= nameStart) return path + ".txt";
+  return path.substr(0, dot) + ".txt";
+}
+
+std::string EncodeOutput(const std::string& sjis, OutputMode mode) {
+  switch (mode) {
+    case OutputMode::kEuc:
+      return encoding::ToEuc(sjis);
+    case OutputMode::kJis:
+      return encoding::ToJis(sjis);
+    case OutputMode::kUtf8:
+      return platform::cp932::ToUtf8(sjis);
+    case OutputMode::kShiftJis:
+      break;
+  }
+  return sjis;
+}
+
+void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ostream& out) {
+  ConvertOptions options;
+  DocumentConverter converter;
+  ExtractedText text = converter.Convert(path, options);
+  if (!text) {
+    out << "error in " << path << "\n";
+    return;
+  }
+  const std::string bytes = EncodeOutput(*text, mode);
+  text.reset();
+  if (!toFile) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return;
+  }
+  const std::string target = OutputNameFor(path);
+  std::string why;
+  if (!WriteFileReplacing(target, bytes, why)) {
+    out << "error in " << path << ": cannot write " << target << " (" << why << ")\n";
+    return;
+  }
+  out << path << " ==> " << target << "\n";
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
+  if (args.empty()) {
+    PrintUsage(out);
+    return 1;
+  }
+  OutputMode mode = OutputMode::kShiftJis;
+  bool toFile = false;
+  for (const std::string& arg : args) {
+    if (!arg.empty() && arg[0] == '-') {
+      const char option = arg.size() > 1 ? arg[1] : '\0';
+      switch (option) {
+        case '?':
+        case 'h':
+          out << "Usage: scrivo [-f] <filename...>\n";
+          break;
+        case 's':
+        case 'e':
+        case 'j':
+        case 'u':
+          mode = static_cast<OutputMode>(option);
+          break;
+        case 'f':
+          toFile = true;
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (platform::HasWildcard(arg)) {
+      for (const std::string& path : platform::ExpandWildcard(arg)) ConvertFile(path, mode, toFile, out);
+    } else {
+      ConvertFile(arg, mode, toFile, out);
+    }
+    out.flush();
+  }
+  return 0;
+}
+
+}  // namespace scrivo

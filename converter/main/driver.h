@@ -1,0 +1,27 @@
+// scrivo's command line: options, wildcards, one conversion per document, the
+// text re-encoded and written to standard output or to a .txt file.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace scrivo {
+
+enum class OutputMode : char { kShiftJis = 's', kEuc = 'e', kJis = 'j', kUtf8 = 'u' };
+
+// Runs the whole command line (args without the program name); returns the
+// exit code: 1 for the usage screen, otherwise 0.
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out);
+
+// Converts one document and writes its text; prints "error in " on failure.
+void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ostream& out);
+
+// The name the text of `path` is written to with -f: the file name's extension
+// replaced by ".txt", or ".txt" appended when the file name has none.
+std::string OutputNameFor(const std::string& path);
+
+// The Shift_JIS text in the output encoding.
+std::string EncodeOutput(const std::string& sjis, OutputMode mode);
+
+}  // namespace scrivo

@@ -1,0 +1,136 @@
+#include "platform/cp932/cp932.h"
+
+#include <array>
+#include <memory>
+
+namespace platform::cp932 {
+namespace {
+
+struct CodePair {
+  std::uint16_t from;
+  std::uint16_t to;
+};
+
+#include "platform/cp932/cp932_tables.inc"
+
+constexpr std::uint16_t kNone = 0xFFFF;
+
+struct Tables {
+  std::array<std::uint16_t, 0x10000> decode;  // CP932 code -> UTF-16 unit
+  std::array<std::uint16_t, 0x10000> encode;  // UTF-16 unit -> CP932 code
+  Tables() {
+    decode.fill(kNone);
+    encode.fill(kNone);
+    for (const CodePair& p : kCp932Decode) decode[p.from] = p.to;
+    for (const CodePair& p : kCp932Encode) encode[p.from] = p.to;
+  }
+};
+
+const Tables& GetTables() {
+  static const Tables tables;
+  return tables;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> EncodeUnit(char16_t unit) {
+  const std::uint16_t code = GetTables().encode[unit];
+  if (code == kNone) return std::nullopt;
+  return code;
+}
+
+std::optional<char16_t> DecodeCode(std::uint16_t code) {
+  const std::uint16_t unit = GetTables().decode[code];
+  if (unit == kNone) return std::nullopt;
+  return static_cast<char16_t>(unit);
+}
+
+std::string FromUtf16(std::u16string_view text) {
+  const Tables& t = GetTables();
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char16_t u : text) {
+    const std::uint16_t code = t.encode[u];
+    if (code == kNone) {
+      out.push_back(kReplacement);
+    } else if (code < 0x100) {
+      out.push_back(static_cast<char>(code));
+    } else {
+      out.push_back(static_cast<char>(code >> 8));
+      out.push_back(static_cast<char>(code & 0xFF));
+    }
+  }
+  return out;
+}
+
+std::u16string ToUtf16(std::string_view text) {
+  const Tables& t = GetTables();
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    std::uint16_t code = b;
+    if (IsLeadByte(b) && i + 1 < text.size()) {
+      code = static_cast<std::uint16_t>((b << 8) | static_cast<std::uint8_t>(text[i + 1]));
+      if (t.decode[code] != kNone) ++i;
+      else code = b;
+    }
+    const std::uint16_t unit = t.decode[code];
+    out.push_back(unit == kNone ? u'\uFFFD' : static_cast<char16_t>(unit));
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string ToUtf8(std::string_view text) { return Utf16ToUtf8(ToUtf16(text)); }
+
+std::uint16_t SjisToJis(std::uint8_t lead, std::uint8_t trail) {
+  // JIS X 0208 has 94 rows: Shift_JIS leads 0x81..0x9F and 0xE0..0xEF.
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF))) return 0;
+  if (trail < 0x40 || trail > 0xFC || trail == 0x7F) return 0;
+  unsigned row = (lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2u + 0x21u;
+  unsigned cell;
+  if (trail >= 0x9F) {
+    ++row;
+    cell = trail - 0x7Eu;
+  } else {
+    cell = trail - (trail >= 0x80 ? 0x20u : 0x1Fu);
+  }
+  return static_cast<std::uint16_t>((row << 8) | cell);
+}
+
+}  // namespace platform::cp932
