@@ -14,8 +14,11 @@ struct DateTime {
   int year = 1899, month = 12, day = 30;  // month 1..12
   int hour = 0, minute = 0, second = 0;
   int dayOfWeek = 6;   // 0 = Sunday
-  int dayOfYear = 364;  // 0-based
+  int dayOfYear = 363;  // 0-based
 };
+
+// What a date cell shows when its serial is no date (FromOleDate gave nullopt).
+inline constexpr std::string_view kInvalidDateText = "Invalid DateTime";
 
 // nullopt outside the range OLE dates allow (years 100..9999) or for NaN.
 std::optional<DateTime> FromOleDate(double serial);
