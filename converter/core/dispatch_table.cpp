@@ -1,4 +1,5 @@
 #include "converter/core/dispatch_table.h"
+#include "converter/readers/powerpoint/powerpoint_reader.h"
 
 namespace scrivo {
 namespace {
@@ -14,7 +15,7 @@ constexpr ReaderRow kReaders[] = {
     {"Lotus", "wj2 wj3 wk1 wk3 wk4 123 12m", nullptr, nullptr},
     {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", nullptr, nullptr},
     {"Matsu", "bun", nullptr, nullptr},
-    {"PowerPoint", "ppt", nullptr, nullptr},
+    {"PowerPoint", "ppt", nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
     {"PDF", "pdf", PdfEnabled, nullptr},
 };
 

@@ -1,0 +1,108 @@
+#include "converter/readers/powerpoint/powerpoint_reader.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "converter/core/compound_stream_loader.h"
+#include "converter/core/limits.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/cfb/compound_file.h"
+#include "platform/cp932/cp932.h"
+
+namespace scrivo {
+namespace {
+
+constexpr std::string_view kStreamName = "PowerPoint Document";
+constexpr std::uint16_t kTextCharsAtom = 0x0FA0;  // UTF-16 little-endian
+constexpr std::uint16_t kTextBytesAtom = 0x0FA8;  // low bytes of UTF-16 units
+constexpr std::uint32_t kContainerVersion = 0xF;
+constexpr std::size_t kHeaderBytes = 8;
+
+// Appends the units of one atom as Shift_JIS followed by CR LF. Paragraph
+// ends (CR) and breaks within a paragraph (VT) become CR LF, a surrogate pair
+// (one character without a CP932 form) becomes one '?', NULs are no text.
+void AppendAtomText(std::u16string_view units, std::string& out) {
+  std::u16string text;
+  text.reserve(units.size() + 2);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u == u'\r' || u == u'\v') {
+      text += u"\r\n";
+    } else if (u == 0) {
+      continue;
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+               units[i + 1] <= 0xDFFF) {
+      text += u'?';
+      ++i;
+    } else {
+      text += u;
+    }
+  }
+  text += u"\r\n";
+  out += platform::cp932::FromUtf16(text);
+}
+
+bool SameNameIgnoringCase(std::u16string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char16_t x = (a[i] >= u'A' && a[i] <= u'Z') ? static_cast<char16_t>(a[i] + 32) : a[i];
+    const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
+    if (x != static_cast<unsigned char>(y)) return false;
+  }
+  return true;
+}
+
+// Only a well-formed compound file that has no presentation stream at all is
+// an empty presentation; a broken one is a failure the user should see.
+bool LacksPresentationStream(const InputFile& file) {
+  const auto compound = platform::CompoundFile::Parse(file.Bytes());
+  if (!compound) return false;
+  const auto names = compound->RootStreamNames();
+  return std::none_of(names.begin(), names.end(), [](const std::u16string& name) {
+    return SameNameIgnoringCase(name, kStreamName);
+  });
+}
+
+}  // namespace
+
+std::string ExtractPptText(std::span<const std::uint8_t> stream) {
+  std::string out;
+  std::u16string units;
+  std::size_t p = 0;
+  while (stream.size() - p >= kHeaderBytes && out.size() < limits::kMaxTextBytes) {
+    const std::uint32_t head = *platform::U32le(stream, p);
+    const std::uint32_t length = *platform::U32le(stream, p + 4);
+    const std::size_t bodyAt = p + kHeaderBytes;
+    if (length > stream.size() - bodyAt) break;  // claims more than remains
+    if ((head & 0xF) == kContainerVersion) {
+      p = bodyAt;  // children follow directly
+      continue;
+    }
+    const auto type = static_cast<std::uint16_t>(head >> 16);
+    const auto body = stream.subspan(bodyAt, length);
+    if (type == kTextCharsAtom) {
+      units.assign(length / 2, u'\0');
+      for (std::size_t i = 0; i < units.size(); ++i) units[i] = *platform::U16le(body, 2 * i);
+      AppendAtomText(units, out);
+    } else if (type == kTextBytesAtom) {
+      units.assign(body.begin(), body.end());
+      AppendAtomText(units, out);
+    }
+    p = bodyAt + length;
+  }
+  if (out.size() > limits::kMaxTextBytes) out.resize(limits::kMaxTextBytes);
+  return out;
+}
+
+ExtractedText PowerPointReader::Read(const InputFile& file) {
+  if (!platform::CompoundFile::HasSignature(file.Bytes())) return std::nullopt;
+  CompoundStreamLoader loader;
+  const auto stream = loader.ReadStream(file, kStreamName);
+  if (!stream) {
+    if (LacksPresentationStream(file)) return std::string();
+    return std::nullopt;
+  }
+  return ExtractPptText(*stream);
+}
+
+}  // namespace scrivo
