@@ -81,7 +81,7 @@ CompoundImage BuildCompoundFile(const std::vector<CompoundStream>& streams,
   std::vector<std::uint8_t> mini;
   std::vector<std::uint32_t> miniFat;
   for (const CompoundStream& s : streams) {
-    if (!layout.noMiniStream && s.data.size() < kCutoff) {
+    if (s.data.size() < kCutoff) {
       const auto first = static_cast<std::uint32_t>(mini.size() / kMiniSize);
       const std::size_t count = Ceil(s.data.size(), kMiniSize);
       for (std::size_t i = 0; i < count; ++i) {

@@ -17,7 +17,6 @@ struct CompoundStream {
 
 struct CompoundLayout {
   bool version4 = false;        // 4096-byte sectors
-  bool noMiniStream = false;    // every stream in regular sectors
   std::size_t minFatSectors = 0;  // pad the FAT to at least this many sectors
 };
 

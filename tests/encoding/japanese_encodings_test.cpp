@@ -1,0 +1,128 @@
+#include "converter/encoding/japanese_encodings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace enc = scrivo::encoding;
+
+enc::Bytes B(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+
+TEST(JisPairToSjis, MapsRowsAndRejectsNonJisBytes) {
+  struct Case {
+    std::uint8_t j1, j2, s1, s2;
+  } cases[] = {
+      {0x30, 0x21, 0x88, 0x9F}, {0x21, 0x21, 0x81, 0x40}, {0x7F, 0x21, 0x81, 0xA1},
+      {0x24, 0x22, 0x82, 0xA0}, {0x21, 0x60, 0x81, 0x80}, {0x5F, 0x21, 0xE0, 0x40},
+      {0x7E, 0x7E, 0xEF, 0xFC}, {0x21, 0x20, 0x81, 0xA1},
+  };
+  for (const Case& c : cases) {
+    std::uint8_t a = c.j1, b = c.j2;
+    enc::JisPairToSjis(a, b);
+    EXPECT_EQ(a, c.s1) << std::hex << int(c.j1) << " " << int(c.j2);
+    EXPECT_EQ(b, c.s2) << std::hex << int(c.j1) << " " << int(c.j2);
+  }
+}
+
+TEST(DetectEncoding, FollowsTheRulesInOrder) {
+  struct Case {
+    const char* name;
+    std::string data;
+    int code;
+  } cases[] = {
+      {"empty", "", 1},
+      {"pure ASCII", "hello world\r\n", 1},
+      {"FF FE mark", std::string("\xFF\xFE" "a\0", 4), 5},
+      {"FE FF mark", std::string("\xFE\xFF\0a", 4), 5},
+      {"<? in UTF-16LE", std::string("<\0?\0", 4), 5},
+      {"<? in UTF-16BE", std::string("\0<\0?", 4), 5},
+      {"xml euc-jp", "<?xml version=\"1.0\" encoding=\"euc-jp\"?><a/>", 3},
+      {"xml Shift_JIS", "<?xml version='1.0' encoding='Shift_JIS'?>", 1},
+      {"xml Windows-31J", "<?xml encoding=\"windows-31j\"?>", 1},
+      {"xml ISO-2022-JP", "<?xml encoding=\"ISO-2022-JP\"?>", 2},
+      {"xml without encoding", "<?xml version=\"1.0\"?>\x82\xA0", 4},
+      {"xml blank after =", "<?xml encoding= \"euc-jp\"?>\xA4\xA2", 3},
+      {"xml blank after = falls to the scan", "<?xml encoding= \"utf-8\"?>abc", 1},
+      {"xml tab after = is skipped", "<?xml encoding=\t'utf-8'?>", 4},
+      {"first high byte 0x8A", "ab\x8A\x40", 1},
+      {"two half-width kana", "\xB1\xB2", 3},
+      {"half-width kana then ASCII", "\xB1" "A", 1},
+      {"JIS escape", "abc\x1B$Bxyz\x1B(B", 2},
+      {"ESC at the very end", "abc\x1B$", 1},
+      {"byte above 0xFC", "\xFD\xA1", 3},
+      {"EUC pair", "\xA4\xA2\xA4\xA4", 3},
+      {"Shift_JIS hiragana", "\x82\xA0\x82\xA2", 1},
+      {"pending lead then a byte below 0x40", "\xA1\xE0 ", 3},
+      {"user area above 0xEF after a lead", "\xE0\xF0", 3},
+      {"UTF-8 Japanese", "\xE6\x97\xA5\xE6\x9C\xAC", 4},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "abc", 4},
+      {"bomless UTF-16LE", std::string("h\0e\0l\0l\0o\0\r\0\n\0", 14), 5},
+      {"bomless UTF-16BE", std::string("\0h\0e\0l\0l\0o", 10), 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(enc::DetectEncoding(B(c.data)), c.code) << c.name;
+}
+
+TEST(DetectEncoding, SwitchesChangeTheDecision) {
+  EXPECT_EQ(enc::DetectEncoding(B("\xB1\xB2"), {.userAreaLead = true, .halfWidthKana = false}), 1);
+  EXPECT_EQ(enc::DetectEncoding(B("\xE0\xF0"), {.userAreaLead = false, .halfWidthKana = true}), 1);
+}
+
+TEST(Decoders, ConvertToShiftJis) {
+  struct Case {
+    const char* name;
+    std::string (*decode)(enc::Bytes);
+    std::string in, out;
+  } cases[] = {
+      {"EUC kana", enc::EucToSjis, "\x8E\xB1" "A", "\xB1" "A"},
+      {"EUC pair", enc::EucToSjis, "\xA4\xA2", "\x82\xA0"},
+      {"EUC 0x8F copied", enc::EucToSjis, "\x8F" "A", "\x8F" "A"},
+      {"EUC NUL ends", enc::EucToSjis, std::string("a\0b", 3), "a"},
+      {"EUC pair cut by the end", enc::EucToSjis, "a\xA4", "a"},
+      {"JIS escapes", enc::JisToSjis, "a\x1B$B$\"\x1B(Jb", "a\x82\xA0" "b"},
+      {"JIS ESC K / ESC H", enc::JisToSjis, "\x1BK$\"\x1BHc", "\x82\xA0" "c"},
+      {"JIS kana escape copied", enc::JisToSjis, "\x1B(I1", "\x1B(I1"},
+      {"JIS pair cut by NUL", enc::JisToSjis, std::string("\x1B$B$\0", 5), ""},
+      {"JIS ESC at the end", enc::JisToSjis, "a\x1B", "a\x1B"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.decode(B(c.in)), c.out) << c.name;
+}
+
+TEST(Utf8ToUtf16, DecodesAndReportsCutCharacters) {
+  EXPECT_EQ(enc::Utf8ToUtf16(B("\xF0\x9F\x98\x80")).units, u"\U0001F600");
+  EXPECT_EQ(enc::Utf8ToUtf16(B("a\xE3\x81\x82")).units, u"a\u3042");
+  EXPECT_EQ(enc::Utf8ToUtf16(B("\x80")).units, std::u16string(1, 0));  // stray byte: low bits
+  const auto cut = enc::Utf8ToUtf16(B("ab\xE3\x81"));
+  EXPECT_TRUE(cut.truncated);
+  EXPECT_EQ(cut.units, u"ab");
+  EXPECT_FALSE(enc::Utf8ToUtf16(B(std::string("a\0b", 3))).truncated);  // NUL does not stop it
+  EXPECT_EQ(enc::Utf8ToUtf16(B(std::string("a\0b", 3))).units.size(), 3u);
+}
+
+TEST(Encoders, ProduceEucAndJis) {
+  struct Case {
+    const char* name;
+    std::string (*encode)(std::string_view);
+    std::string in, out;
+  } cases[] = {
+      {"EUC kana", enc::ToEuc, "\xB1", "\x8E\xB1"},
+      {"EUC hiragana", enc::ToEuc, "\x82\xA0", "\xA4\xA2"},
+      {"EUC invalid pair", enc::ToEuc, "\xF0\x40", "\x80\x80"},
+      {"EUC lead at the end", enc::ToEuc, "a\x82", "a"},
+      {"JIS a-a-b", enc::ToJis, "a\x82\xA0" "b", "a\x1B$B$\"\x1B(Jb"},
+      {"JIS ends double-byte", enc::ToJis, "\x82\xA0", "\x1B$B$\"\x1B(J"},
+      {"JIS invalid pair", enc::ToJis, "\xF0\x40", std::string("\x1B$B\0\0\x1B(J", 8)},
+      {"JIS kana copied", enc::ToJis, "\xB1", "\xB1"},
+      {"NUL ends", enc::ToJis, std::string("a\0b", 3), "a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.encode(c.in), c.out) << c.name;
+}
+
+TEST(Encoders, RoundTripThroughTheDecoders) {
+  const std::string sjis = "Tokyo \x93\x8C\x8B\x9E \xB1\xB2 \x82\xA0\r\n";
+  EXPECT_EQ(enc::EucToSjis(B(enc::ToEuc(sjis))), sjis);
+  EXPECT_EQ(enc::JisToSjis(B(enc::ToJis("Tokyo \x93\x8C\x8B\x9E\r\n"))), "Tokyo \x93\x8C\x8B\x9E\r\n");
+}
+
+}  // namespace

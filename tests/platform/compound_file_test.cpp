@@ -1,0 +1,135 @@
+#include "platform/cfb/compound_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/compound_file_writer.h"
+#include "tests/support/fixture_files.h"
+
+namespace {
+
+using platform::CompoundFile;
+using testsupport::BuildCompoundFile;
+using testsupport::CompoundLayout;
+using testsupport::CompoundStream;
+
+std::vector<std::uint8_t> Pattern(std::size_t n, std::uint8_t seed) {
+  std::vector<std::uint8_t> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));
+  return v;
+}
+
+TEST(CompoundFile, ReadsSmallAndLargeStreamsInEveryLayout) {
+  const std::vector<CompoundStream> streams = {
+      {u"WordDocument", Pattern(10000, 1)},
+      {u"1Table", Pattern(700, 2)},
+      {u"Empty", {}},
+      {u"Exactly4096", Pattern(4096, 3)},
+  };
+  struct Case {
+    const char* name;
+    CompoundLayout layout;
+  } cases[] = {
+      {"version 3", {}},
+      {"version 4", {.version4 = true}},
+      {"DIFAT beyond the header", {.minFatSectors = 120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto img = BuildCompoundFile(streams, c.layout);
+    std::string why;
+    const auto file = CompoundFile::Parse(img.bytes, &why);
+    ASSERT_TRUE(file.has_value()) << why;
+    for (const CompoundStream& s : streams) {
+      const auto got = file->ReadStream(s.name, &why);
+      ASSERT_TRUE(got.has_value()) << why;
+      EXPECT_EQ(*got, s.data);
+    }
+    EXPECT_EQ(file->RootStreamNames().size(), streams.size());
+  }
+}
+
+TEST(CompoundFile, StreamNamesCompareCaseInsensitively) {
+  const auto img = BuildCompoundFile({{u"Workbook", Pattern(100, 9)}});
+  const auto file = CompoundFile::Parse(img.bytes);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->ReadStream(u"WORKBOOK").has_value());
+  EXPECT_FALSE(file->ReadStream(u"Book").has_value());
+}
+
+// Each case breaks one structure; the result must be a clean failure.
+TEST(CompoundFile, BrokenStructuresFailCleanly) {
+  const std::vector<CompoundStream> streams = {{u"Big", Pattern(5000, 4)}, {u"Small", Pattern(100, 5)}};
+  struct Case {
+    const char* name;
+    void (*corrupt)(testsupport::CompoundImage&);
+    bool parses;  // whether the file as a whole still parses
+  } cases[] = {
+      {"sector loop in a stream chain",
+       [](auto& img) {
+         const std::uint32_t first = img.streamStart[0];
+         testsupport::PutU32le(img.bytes, img.FatEntryOffset(first + 1), first);
+       },
+       true},
+      {"chain points past the file",
+       [](auto& img) { testsupport::PutU32le(img.bytes, img.FatEntryOffset(img.streamStart[0]), 0x00FFFFFF); },
+       true},
+      {"stream size beyond the file",
+       [](auto& img) {
+         testsupport::PutU32le(img.bytes, img.DirEntryOffset(1) + 0x78, 0x7FFFFFFF);
+       },
+       true},
+      {"4 GiB size in a version 3 file keeps the low half",
+       [](auto& img) { testsupport::PutU32le(img.bytes, img.DirEntryOffset(1) + 0x7C, 1); },
+       true},
+      {"directory sibling cycle",
+       [](auto& img) {
+         testsupport::PutU32le(img.bytes, img.DirEntryOffset(2) + 0x48, 1);
+         testsupport::PutU32le(img.bytes, img.DirEntryOffset(1) + 0x44, 2);
+       },
+       true},
+      {"directory chain loops",
+       [](auto& img) { testsupport::PutU32le(img.bytes, img.FatEntryOffset(img.firstDirSector), img.firstDirSector); },
+       false},
+      {"FAT sector count beyond the file",
+       [](auto& img) { testsupport::PutU32le(img.bytes, 0x2C, 0x7FFFFFFF); }, false},
+      {"truncated to the header", [](auto& img) { img.bytes.resize(512); }, false},
+      {"bad signature", [](auto& img) { img.bytes[0] = 'X'; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto img = BuildCompoundFile(streams);
+    c.corrupt(img);
+    std::string why;
+    const auto file = CompoundFile::Parse(img.bytes, &why);
+    ASSERT_EQ(file.has_value(), c.parses) << why;
+    if (!file) {
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    // Whatever the damage, reading every stream terminates and stays in bounds.
+    for (const char16_t* name : {u"Big", u"Small"}) (void)file->ReadStream(name, &why);
+  }
+}
+
+TEST(CompoundFile, DirectoryCycleStillFindsEachStreamOnce) {
+  auto img = BuildCompoundFile({{u"A", Pattern(10, 1)}, {u"B", Pattern(10, 2)}});
+  testsupport::PutU32le(img.bytes, img.DirEntryOffset(2) + 0x48, 1);  // B -> A -> B ...
+  const auto file = CompoundFile::Parse(img.bytes);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->RootStreamNames().size(), 2u);
+  EXPECT_TRUE(file->ReadStream(u"B").has_value());
+}
+
+TEST(CompoundFile, ReadsAFileWrittenByLibreOffice) {
+  const std::string bytes = testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/libreoffice.doc");
+  ASSERT_FALSE(bytes.empty());
+  const auto file = CompoundFile::Parse(platform::AsBytes(bytes));
+  ASSERT_TRUE(file);
+  const auto word = file->ReadStream(u"WordDocument");
+  ASSERT_TRUE(word.has_value());
+  ASSERT_GE(word->size(), 2u);
+  EXPECT_EQ((*word)[0], 0xEC);  // the Word binary file's magic number, A5EC
+  EXPECT_EQ((*word)[1], 0xA5);
+}
+
+}  // namespace
