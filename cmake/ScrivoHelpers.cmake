@@ -1,9 +1,15 @@
 # Adds every direct subdirectory of DIR that has a CMakeLists.txt, so that a new
 # module is one folder and touches no shared build file.
+# SCRIVO_SKIP names folders to leave out (a work in progress).
+set(SCRIVO_SKIP "" CACHE STRING "Folder names that scrivo_add_subdirectories leaves out")
 function(scrivo_add_subdirectories dir)
   file(GLOB children LIST_DIRECTORIES true "${dir}/*")
   list(SORT children)
   foreach(child IN LISTS children)
+    get_filename_component(folder "${child}" NAME)
+    if(folder IN_LIST SCRIVO_SKIP)
+      continue()
+    endif()
     if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
       add_subdirectory("${child}")
     endif()
