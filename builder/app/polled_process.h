@@ -1,0 +1,25 @@
+// The one way the builder runs an outside program: argv (no shell), standard
+// input closed, output discarded, the given working directory; then waits in
+// steps of `pollMs`, calling `onPoll` after every step that timed out. User
+// input is not processed meanwhile (callers repaint in onPoll). The exit code
+// is not examined: the end of the process is the result.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace libravo {
+
+constexpr int kPollMilliseconds = 500;
+
+struct PolledRun {
+  bool started = false;
+  int polls = 0;  // steps that timed out before the process ended
+};
+
+PolledRun RunPolled(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& workDir, const std::function<void()>& onPoll,
+                    int pollMs = kPollMilliseconds);
+
+}  // namespace libravo
