@@ -1,0 +1,86 @@
+#include "builder/cd/booklist.h"
+
+#include <array>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/files/wildcard.h"
+
+namespace libravo::cd {
+
+namespace {
+
+std::string GroupListName(int n) { return "Group" + std::to_string(n) + ".txt"; }
+
+bool HasAnyGroupList(const std::filesystem::path& workDir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(workDir, ec);
+  if (ec) return false;
+  for (const auto end = std::filesystem::directory_iterator(); it != end; it.increment(ec)) {
+    if (ec) return false;
+    if (platform::MatchesMask(it->path().filename().string(), "Group*.txt")) return true;
+  }
+  return false;
+}
+
+// The whole file, or nullopt when it is missing, unreadable or too large.
+std::optional<std::string> ReadGroupList(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes;
+  std::array<char, 8192> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxGroupListBytes) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Names the list must never take over: losing a group list loses the record of
+// a compiled group, and "cdinfo.txt" lists the CD writers.
+bool IsReservedName(std::string_view fileName) {
+  if (platform::MatchesMask(fileName, "cdinfo.txt")) return true;
+  for (int n = 1; n <= kGroupCount; ++n)
+    if (platform::MatchesMask(fileName, GroupListName(n))) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string BooklistHeading(std::string_view typed, int groupNumber) {
+  const std::string group = "Group " + std::to_string(groupNumber) + ":";
+  if (Cp932Length(typed) > 2) return std::string(typed) + ":" + group;
+  return group;
+}
+
+std::string BooklistFileName(std::string_view label) { return std::string(label) + ".txt"; }
+
+bool WriteBooklist(const std::filesystem::path& workDir, std::string_view label,
+                   std::span<const GroupChoice, kGroupCount> groups) {
+  if (!HasAnyGroupList(workDir)) return false;
+  const std::string fileName = BooklistFileName(label);
+  if (IsReservedName(fileName)) return false;
+
+  // Read everything first so that creating the list can never cut short a
+  // file it is about to copy.
+  std::string text;
+  for (int n = 1; n <= kGroupCount; ++n) {
+    const GroupChoice& group = groups[static_cast<std::size_t>(n - 1)];
+    if (!group.checked || !group.compiled || group.size == 0) continue;
+    const std::optional<std::string> list = ReadGroupList(workDir / GroupListName(n));
+    if (!list) continue;
+    text += BooklistHeading(group.name, n);
+    text += *list;
+  }
+
+  std::ofstream out(workDir / fileName, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace libravo::cd

@@ -1,0 +1,86 @@
+#include "builder/cd/booklist.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "tests/support/fixture_files.h"
+
+namespace libravo::cd {
+namespace {
+
+using Groups = std::array<GroupChoice, kGroupCount>;
+
+const char kList1[] = " 002 books\r\n      1,290 bytes\r\nBeta\r\n         56\r\n";
+const char kList3[] = " 001 books\r\n         10 bytes\r\nPoem\r\n         10\r\n";
+
+TEST(Booklist, HeadingRules) {
+  struct Case { const char* typed; int group; const char* expected; };
+  const Case cases[] = {
+      {"", 1, "Group 1:"},
+      {"ab", 2, "Group 2:"},
+      {"abc", 3, "abc:Group 3:"},
+      {"My Novels", 8, "My Novels:Group 8:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BooklistHeading(c.typed, c.group), c.expected);
+}
+
+TEST(Booklist, HeadingsRunIntoTheGroupListsOfQualifyingGroups) {
+  testsupport::TempDir w;
+  w.Write("Group1.txt", kList1);
+  w.Write("Group3.txt", kList3);
+  w.Write("Group5.txt", "never copied\r\n");
+  Groups groups;
+  groups[0] = {true, true, 2, 1290, "ab"};
+  groups[2] = {true, true, 1, 10, "Poetry"};
+  groups[4] = {true, true, 1, 0, "zero size"};   // size 0 does not qualify
+  groups[6] = {true, true, 1, 5, "no list"};     // Group7.txt missing: skipped
+  groups[7] = {false, true, 1, 5, "unchecked"};
+
+  ASSERT_TRUE(WriteBooklist(w.path(), "020315", groups));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "020315.txt"),
+            std::string("Group 1:") + kList1 + "Poetry:Group 3:" + kList3);
+}
+
+TEST(Booklist, FailsWithoutAnyGroupListOrWhenItCannotBeCreated) {
+  testsupport::TempDir w;
+  Groups groups;
+  groups[0] = {true, true, 1, 1, ""};
+  EXPECT_FALSE(WriteBooklist(w.path(), "020315", groups));
+  EXPECT_FALSE(std::filesystem::exists(w.path() / "020315.txt"));
+
+  // Any "Group*.txt" (any case) is enough to go on, even one of no group.
+  w.Write("group9.TXT", "x");
+  EXPECT_TRUE(WriteBooklist(w.path(), "020315", groups));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "020315.txt"), "");
+
+  EXPECT_FALSE(WriteBooklist(w.path() / "vanished", "020315", groups));
+  EXPECT_FALSE(WriteBooklist(w.path(), "no/such/folder", groups));
+}
+
+TEST(Booklist, NeverReplacesAGroupListOrTheWriterList) {
+  testsupport::TempDir w;
+  w.Write("Group1.txt", kList1);
+  w.Write("cdinfo.txt", "0,1,0 CD-ROM\n");
+  Groups groups;
+  groups[0] = {true, true, 2, 1290, ""};
+  for (const char* label : {"Group1", "GROUP1", "cdinfo"})
+    EXPECT_FALSE(WriteBooklist(w.path(), label, groups)) << label;
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "Group1.txt"), kList1);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "cdinfo.txt"), "0,1,0 CD-ROM\n");
+}
+
+TEST(Booklist, UnreadableGroupListIsSkipped) {
+  testsupport::TempDir w;
+  w.Write("Group1.txt", kList1);
+  std::filesystem::create_directory(w.path() / "Group2.txt");  // not a readable file
+  Groups groups;
+  groups[0] = {true, true, 2, 1290, ""};
+  groups[1] = {true, true, 2, 1290, ""};
+  ASSERT_TRUE(WriteBooklist(w.path(), "label", groups));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "label.txt"), std::string("Group 1:") + kList1);
+}
+
+}  // namespace
+}  // namespace libravo::cd
