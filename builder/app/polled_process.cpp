@@ -27,6 +27,7 @@ PolledRun RunPolled(const std::string& program, const std::vector<std::string>& 
     ++run.polls;
     if (onPoll) onPoll();
   }
+  run.exitedCleanly = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   return run;
 }
 

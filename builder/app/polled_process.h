@@ -16,6 +16,7 @@ constexpr int kPollMilliseconds = 500;
 struct PolledRun {
   bool started = false;
   int polls = 0;  // steps that timed out before the process ended
+  bool exitedCleanly = false;  // ended by itself with exit code 0 (callers may ignore it)
 };
 
 PolledRun RunPolled(const std::string& program, const std::vector<std::string>& arguments,
