@@ -1,4 +1,5 @@
 #include "converter/core/dispatch_table.h"
+#include "converter/readers/lotus/lotus_worksheet_reader.h"
 #include "converter/readers/powerpoint/powerpoint_reader.h"
 
 namespace scrivo {
@@ -12,7 +13,7 @@ constexpr ReaderRow kReaders[] = {
     {"Word", "doc wbk dot rtf wri", DocIsWord, nullptr},
     {"OASYS", "doc oas oa2 oa3", DocIsOasys, nullptr},
     {"Excel", "xls xlk xlt", nullptr, nullptr},
-    {"Lotus", "wj2 wj3 wk1 wk3 wk4 123 12m", nullptr, nullptr},
+    {"Lotus", "wj2 wj3 wk1 wk3 wk4 123 12m", nullptr, [](const InputFile& f, const ConvertOptions& o) { return LotusWorksheetReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers); }},
     {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", nullptr, nullptr},
     {"Matsu", "bun", nullptr, nullptr},
     {"PowerPoint", "ppt", nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},

@@ -1,0 +1,111 @@
+#include "converter/readers/lotus/lotus_worksheet_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "converter/core/document_converter.h"
+#include "tests/readers/lotus/lotus_records.h"
+#include "tests/support/fixture_files.h"
+
+namespace scrivo {
+namespace {
+
+using namespace lotustest;
+
+struct Options {
+  int cellLabels = 0, cellPerLine = 0, includeNumbers = 1;
+};
+
+std::optional<std::string> ReadSheet(const Bytes& file, Options o = {}) {
+  return LotusWorksheetReader().Read(InputFile::FromBytes("sheet.wk1", file), o.cellLabels,
+                                     o.cellPerLine, o.includeNumbers);
+}
+
+// A1 = 'Name, B1 = 42 (two decimals), A2 = 3.5 (general).
+const Bytes kSmallSheet = Join({Bof(), Label(0, 0, "'Name"), Integer(0x02, 1, 0, 42),
+                                Number(0x71, 0, 1, 3.5), Eof()});
+
+TEST(LotusWorksheetReaderTest, PlacesCellsAsTheOptionsSay) {
+  struct Case {
+    const char* what;
+    Options options;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"defaults: a line per row", {}, "Name\t42.00\r\n3.5"},
+      {"row labels", {1, 0, 1}, "[R1]Name\t42.00\r\n[R2]3.5"},
+      {"cell per line with labels", {1, 1, 1}, "[R1C1]Name\r\n[R1C2]42.00\r\n[R2C1]3.5"},
+      {"cell per line without labels", {0, 1, 1}, "Name\r\n42.00\r\n3.5"},
+      {"numbers left out", {0, 0, 0}, "Name"},
+      {"numbers left out, cell per line", {1, 1, 0}, "[R1C1]Name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadSheet(kSmallSheet, c.options), c.text) << c.what;
+}
+
+TEST(LotusWorksheetReaderTest, ReadsEveryCellRecord) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string text;
+  };
+  const std::string longText(300, 'x');
+  const Case cases[] = {
+      {"empty file", {}, ""},
+      {"end of file first", Join({Eof(), Label(0, 0, "'late")}), ""},
+      {"records after the end are not read", Join({Label(0, 0, "'A"), Eof(), Label(1, 0, "'B")}), "A"},
+      {"no end record", Join({Label(0, 0, "'A"), Label(1, 0, "'B")}), "A\tB"},
+      {"column 3 of a new row gets three tabs", Join({Label(0, 0, "'A"), Label(3, 1, "'D")}),
+       "A\r\n\t\t\tD"},
+      {"first cell away from A1", Label(2, 4, "'C5"), "\t\tC5"},
+      {"columns out of order get no tabs back", Join({Label(2, 0, "'C"), Label(0, 0, "'A")}), "\t\tCA"},
+      {"integer -1", Integer(0x00, 0, 0, -1), "-1"},
+      {"integer extremes", Join({Integer(0x00, 0, 0, -32768), Integer(0x00, 1, 0, 32767)}),
+       "-32768\t32767"},
+      {"formula writes its last result", Formula(0x01, 0, 0, 2.75), "2.8"},
+      {"percent", Number(0x31, 0, 0, 0.125), "12.5%"},
+      {"label prefixes", Join({Label(0, 0, "'left"), Label(1, 0, "^centre"), Label(2, 0, "\"right"),
+                               Label(3, 0, "\\-"), Label(4, 0, "")}),
+       "left\tcentre\t\"right\t\\-\t"},
+      {"Shift_JIS label", Label(0, 0, "'\x93\xFA\x96\x7B"), "\x93\xFA\x96\x7B"},
+      {"label ends at its NUL", Record(15, {0xFF, 0, 0, 0, 0, '\'', 'a', 0, 'b'}), "a"},
+      {"label without NUL ends with its record", Record(15, {0xFF, 0, 0, 0, 0, '\'', 'a', 'b'}), "ab"},
+      {"long label kept whole", Label(0, 0, "'" + longText), longText},
+      {"sheet label", Join({SheetLabel(0, 0, 0, "'Sales"), SheetLabel(0, 1, 2, "^Q1"),
+                            SheetLabel(1, 0, 1, "'x")}),
+       "Sales\t\tQ1\r\n\tx"},
+      {"long sheet label kept whole", SheetLabel(0, 0, 0, "'" + longText), longText},
+      {"other records skipped", Join({Record(8, {0, 0, 12}), Record(24, Bytes(12, 1)), Label(0, 0, "'A")}),
+       "A"},
+      {"cell record too short for its fields", Join({Record(14, {0x02, 0, 0, 0, 0, 1, 2}),
+                                                     Record(15, {0xFF, 0}), Record(22, {0}),
+                                                     Label(0, 0, "'ok")}),
+       "ok"},
+      {"record claiming more than remains", Join({Label(0, 0, "'A"), Record(15, {}), Bytes{0xFF}}),
+       "A"},
+      {"length past the end", Join({Label(0, 0, "'A"), Bytes{15, 0, 0xFF, 0xFF, 0, 0}}), "A"},
+      {"trailing bytes shorter than a header", Join({Label(0, 0, "'A"), Bytes{1, 0}}), "A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadSheet(c.file), c.text) << c.what;
+}
+
+TEST(LotusWorksheetReaderTest, CellPositionCountsWhatItWrites) {
+  LotusWorksheetReader reader;
+  std::string out;
+  EXPECT_EQ(reader.CellPosition(out, 0, 2), 2u);
+  EXPECT_EQ(reader.CellPosition(out, 0, 3), 1u);
+  EXPECT_EQ(reader.CellPosition(out, 2, 1), 3u);
+  EXPECT_EQ(out, "\t\t\t\r\n\t");
+}
+
+TEST(LotusWorksheetReaderTest, ConverterSendsEveryWorksheetExtensionHere) {
+  for (const char* name : {"a.wj2", "a.wj3", "a.wk1", "a.wk3", "a.WK4", "a.123", "a.12M"}) {
+    ConvertOptions options;
+    options.cellLabels = 1;
+    DocumentConverter converter;
+    const auto text = converter.Dispatch(InputFile::FromBytes(name, kSmallSheet), options);
+    EXPECT_EQ(text, "[R1]Name\t42.00\r\n[R2]3.5") << name;
+    EXPECT_EQ(options.handled, 1) << name;
+  }
+}
+
+}  // namespace
+}  // namespace scrivo
