@@ -7,7 +7,9 @@ import sys
 def main():
     size = int(float(sys.argv[2]) * 1_000_000) if len(sys.argv) > 2 else 20_000_000
     rnd = random.Random(932)
-    kanji = [chr(c) for c in range(0x4E00, 0x9FA0) if chr(c).encode("cp932", "ignore")]
+    # JIS X 0208 kanji only (leads 0x88..0xEA), which every converter maps.
+    kanji = [chr(c) for c in range(0x4E00, 0x9FA0)
+             if len(chr(c).encode("cp932", "ignore")) == 2 and 0x88 <= chr(c).encode("cp932")[0] <= 0xEA]
     kana = [chr(c) for c in range(0x3041, 0x3094)] + [chr(c) for c in range(0x30A1, 0x30F7)]
     half = [chr(c) for c in range(0xFF66, 0xFF9E)]
     words = ["scrivo", "text", "2026", "ABC", "book", "CD", "page", "(1)", "-", "..."]

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 mb=${1:-20}
-scrivo=$PWD/build/release/converter/main/scrivo
+scrivo=${SCRIVO:-$PWD/build/release/converter/main/scrivo}
 [ -x "$scrivo" ] || { echo "build the release preset first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

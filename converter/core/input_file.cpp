@@ -43,6 +43,9 @@ std::optional<InputFile> InputFile::Open(const std::string& path, std::string* w
     Fail(why, "file too large");
     return std::nullopt;
   }
+  if (auto mapped = platform::MappedFile::Map(f.fd, static_cast<std::size_t>(st.st_size))) {
+    return InputFile(path, {}, std::move(mapped));
+  }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
   while (got < bytes.size()) {

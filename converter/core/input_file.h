@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/files/mapped_file.h"
 
 namespace scrivo {
 
@@ -22,14 +25,18 @@ class InputFile {
   const std::string& FilePath() const { return path_; }
   // The part after the last '/'.
   std::string FileName() const;
-  std::uint64_t Length() const { return bytes_.size(); }
-  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  std::uint64_t Length() const { return Bytes().size(); }
+  std::span<const std::uint8_t> Bytes() const {
+    return mapped_ ? mapped_->Bytes() : std::span<const std::uint8_t>(bytes_);
+  }
 
  private:
-  InputFile(std::string path, std::vector<std::uint8_t> bytes)
-      : path_(std::move(path)), bytes_(std::move(bytes)) {}
+  InputFile(std::string path, std::vector<std::uint8_t> bytes,
+            std::shared_ptr<const platform::MappedFile> mapped = nullptr)
+      : path_(std::move(path)), bytes_(std::move(bytes)), mapped_(std::move(mapped)) {}
   std::string path_;
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> bytes_;                     // read or given bytes, or
+  std::shared_ptr<const platform::MappedFile> mapped_;  // the file mapped in memory
 };
 
 }  // namespace scrivo

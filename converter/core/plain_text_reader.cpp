@@ -5,6 +5,7 @@
 #include "converter/core/paths.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo {
 namespace {
@@ -45,8 +46,12 @@ std::string Decode(std::span<const std::uint8_t> data, int code) {
     }
     case encoding::kUtf16:
       return DecodeUtf16(data);
-    default:
-      return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+    default: {
+      std::string text;
+      platform::ReserveLarge(text, data.size());
+      text.append(reinterpret_cast<const char*>(data.data()), data.size());
+      return text;
+    }
   }
 }
 
@@ -54,7 +59,7 @@ std::string Decode(std::span<const std::uint8_t> data, int code) {
 
 std::string RepairLineBreaks(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 16);
+  platform::ReserveLarge(out, text.size() + text.size() / 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int eol = EolLength(text, i);
     if (eol == 0) {

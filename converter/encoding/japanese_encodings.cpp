@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo::encoding {
 namespace {
@@ -176,7 +177,7 @@ void JisPairToSjis(std::uint8_t& j1, std::uint8_t& j2) {
 
 std::string JisToSjis(Bytes data) {
   std::string out;
-  out.reserve(data.size());
+  platform::ReserveLarge(out, data.size());
   bool doubleByte = false;
   const std::size_t n = data.size();
   std::size_t i = 0;
@@ -218,7 +219,7 @@ std::string JisToSjis(Bytes data) {
 
 std::string EucToSjis(Bytes data) {
   std::string out;
-  out.reserve(data.size());
+  platform::ReserveLarge(out, data.size());
   const std::size_t n = data.size();
   std::size_t i = 0;
   while (i < n && data[i] != 0) {
@@ -282,7 +283,7 @@ Utf16Text Utf8ToUtf16(Bytes data) {
 std::string ToEuc(std::string_view sjis) {
   const std::string_view s = sjis.substr(0, TextEnd(sjis));
   std::string out;
-  out.reserve(s.size() + s.size() / 2);
+  platform::ReserveLarge(out, s.size() + s.size() / 8);
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(s[i]);
     if (platform::cp932::IsLeadByte(b)) {
@@ -305,7 +306,7 @@ std::string ToJis(std::string_view sjis) {
   static constexpr char kToSingle[] = "\x1B(J";
   const std::string_view s = sjis.substr(0, TextEnd(sjis));
   std::string out;
-  out.reserve(s.size() + s.size() / 2);
+  platform::ReserveLarge(out, s.size() + s.size() / 8);
   bool doubleByte = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(s[i]);

@@ -3,6 +3,8 @@
 #include <array>
 #include <memory>
 
+#include "platform/memory/large_buffer.h"
+
 namespace platform::cp932 {
 namespace {
 
@@ -66,7 +68,7 @@ std::optional<char16_t> DecodeCode(std::uint16_t code) {
 std::string FromUtf16(std::u16string_view text) {
   const Tables& t = GetTables();
   std::string out;
-  out.reserve(text.size() * 2);
+  ReserveLarge(out, text.size() * 2);
   for (char16_t u : text) {
     const std::uint16_t code = t.encode[u];
     if (code == kNone) {
@@ -116,7 +118,26 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::string ToUtf8(std::string_view text) { return Utf16ToUtf8(ToUtf16(text)); }
+std::string ToUtf8(std::string_view text) {
+  const Tables& t = GetTables();
+  std::string out;
+  ReserveLarge(out, text.size() + text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b < 0x80) {  // ASCII is itself in both
+      out.push_back(static_cast<char>(b));
+      continue;
+    }
+    std::uint16_t unit = kNone;
+    if (IsLeadByte(b) && i + 1 < text.size()) {
+      unit = t.decode[(b << 8) | static_cast<std::uint8_t>(text[i + 1])];
+      if (unit != kNone) ++i;
+    }
+    if (unit == kNone) unit = t.decode[b];
+    AppendUtf8(out, unit == kNone ? 0xFFFD : unit);
+  }
+  return out;
+}
 
 std::uint16_t SjisToJis(std::uint8_t lead, std::uint8_t trail) {
   // JIS X 0208 has 94 rows: Shift_JIS leads 0x81..0x9F and 0xE0..0xEF.

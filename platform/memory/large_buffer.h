@@ -1,0 +1,13 @@
+// Reserving big text buffers so that filling them costs few page faults.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Reserves capacity for n bytes; for large buffers the kernel is asked to back
+// them with huge pages (a hint only: nothing changes where it is refused).
+void ReserveLarge(std::string& buffer, std::size_t n);
+
+}  // namespace platform
