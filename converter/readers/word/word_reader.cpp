@@ -1,0 +1,147 @@
+#include "converter/readers/word/word_reader.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "converter/core/compound_stream_loader.h"
+#include "converter/readers/word/rtf_reader.h"
+#include "converter/readers/word/word_pieces.h"
+#include "converter/readers/word/word_text_cleaner.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/cfb/compound_file.h"
+
+namespace scrivo {
+namespace {
+
+using platform::ByteSpan;
+
+constexpr std::string_view kRtfSignature = "{\\rtf";
+constexpr std::size_t kMinNativeBytes = 512;
+constexpr std::size_t kWriteTextStart = 128;
+constexpr std::uint16_t kProduct8Bit = 0xE063;
+constexpr std::uint16_t kFlagEncrypted = 0x0100;
+constexpr std::uint16_t kFlagTable1 = 0x0200;
+constexpr std::string_view kEncryptedText = "encrypted file.\n";
+constexpr std::string_view kFastSavedMessage = "Unknown type of 'fastsaved' format";
+
+// File information block of the "WordDocument" stream.
+struct Fib {
+  std::uint16_t nFib = 0;
+  std::uint16_t nProduct = 0;
+  std::uint16_t flags = 0;
+  std::uint32_t fcMin = 0;
+  std::uint32_t fcMac = 0;
+  std::uint32_t fcClx = 0;
+  std::uint32_t lcbClx = 0;
+};
+
+Fib ReadFib(ByteSpan s) {
+  Fib f;
+  f.nFib = platform::U16le(s, 0x02).value_or(0);
+  f.nProduct = platform::U16le(s, 0x04).value_or(0);
+  f.flags = platform::U16le(s, 0x0A).value_or(0);
+  f.fcMin = platform::U32le(s, 0x18).value_or(0);
+  f.fcMac = platform::U32le(s, 0x1C).value_or(0);
+  f.fcClx = platform::U32le(s, 0x1A2).value_or(0);
+  f.lcbClx = platform::U32le(s, 0x1A6).value_or(0);
+  return f;
+}
+
+bool StartsWith(ByteSpan data, std::string_view prefix) {
+  return data.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), data.begin(),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+bool IsNativeWord(ByteSpan data) {
+  return data.size() > kMinNativeBytes && (data[1] == 0xA5 || data[1] == 0xA6);
+}
+
+std::string AsString(ByteSpan bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string SwapPairs(ByteSpan bytes) {
+  std::string out = AsString(bytes);
+  for (std::size_t k = 0; k + 1 < out.size(); k += 2) std::swap(out[k], out[k + 1]);
+  return out;
+}
+
+}  // namespace
+
+namespace word {
+
+bool IsWriteFile(ByteSpan data) {
+  return data.size() >= 6 && (data[0] == 0x31 || data[0] == 0x32) && data[1] == 0xBE &&
+         data[2] == 0 && data[3] == 0 && data[4] == 0 && data[5] == 0xAB;
+}
+
+std::string ReadWrite(ByteSpan data) {
+  // fcMac is the 32-bit end of the text; a value before the text start or
+  // past the data keeps the whole file.
+  const auto fcMac = platform::U32le(data, 14);
+  if (fcMac && *fcMac >= kWriteTextStart && *fcMac <= data.size()) {
+    return AsString(data.subspan(kWriteTextStart, *fcMac - kWriteTextStart));
+  }
+  return AsString(data);
+}
+
+}  // namespace word
+
+ExtractedText WordReader::Read(const InputFile& file) {
+  problem_.clear();
+  ByteSpan data = file.Bytes();
+  std::optional<std::vector<std::uint8_t>> document, table0, table1;
+  if (platform::CompoundFile::HasSignature(data)) {
+    CompoundStreamLoader loader;
+    document = loader.ReadStream(file, "WordDocument");
+    if (!document) {
+      problem_ = "no WordDocument stream: " + loader.LastError();
+      return std::nullopt;
+    }
+    table0 = loader.ReadStream(file, "0Table");
+    table1 = loader.ReadStream(file, "1Table");
+    data = *document;
+  }
+  if (StartsWith(data, kRtfSignature)) return word::ReadRtf(data);
+  if (word::IsWriteFile(data)) return word::ReadWrite(data);
+  if (IsNativeWord(data)) return ReadWordNative(data, table0, table1);
+  return AsString(data);
+}
+
+std::string WordReader::ReadWordNative(ByteSpan stream,
+                                       const std::optional<std::vector<std::uint8_t>>& table0,
+                                       const std::optional<std::vector<std::uint8_t>>& table1) {
+  const Fib fib = ReadFib(stream);
+  if (fib.flags & kFlagEncrypted) return std::string(kEncryptedText);
+
+  // A text range that is empty or does not lie inside the stream means the
+  // whole stream.
+  std::uint64_t start = fib.fcMin;
+  std::uint64_t count = static_cast<std::uint32_t>(fib.fcMac - fib.fcMin);
+  if (count == 0 || count > stream.size() || start + count > stream.size()) {
+    if (count != 0) problem_ = "text range outside the WordDocument stream";
+    start = 0;
+    count = stream.size();
+  }
+
+  std::string raw;
+  if (fib.nFib < 101) {
+    raw = AsString(stream.subspan(start, count));
+  } else if (fib.nFib <= 104) {
+    // Word 6 and 95 keep 8-bit text only under this product code; the others
+    // store each pair the other way round.
+    const ByteSpan text = stream.subspan(start, count);
+    raw = fib.nProduct == kProduct8Bit ? AsString(text) : SwapPairs(text);
+  } else if (!table0 && !table1) {
+    raw = AsString(stream.first(std::min<std::uint64_t>(count, stream.size())));
+  } else {
+    const auto& table = (fib.flags & kFlagTable1) ? table1 : table0;
+    const ByteSpan tableBytes = table ? ByteSpan(*table) : ByteSpan();
+    word::PieceText pieces = word::ReadPieces(stream, tableBytes, fib.fcClx, fib.lcbClx, stream.size());
+    if (pieces.unknownEntry) messages_ << kFastSavedMessage << '\n';
+    if (!pieces.problem.empty()) problem_ = pieces.problem;
+    raw = std::move(pieces.text);
+  }
+  return word::CleanWordText(platform::AsBytes(raw));
+}
+
+}  // namespace scrivo

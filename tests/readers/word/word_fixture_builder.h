@@ -1,0 +1,44 @@
+// Builds small native Word streams for tests: a file information block with
+// the fields the reader looks at, text at fcMin, and piece tables (Clx) with
+// any mix of entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wordtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FibFields {
+  std::uint16_t wIdent = 0xA5EC;
+  std::uint16_t nFib = 193;
+  std::uint16_t nProduct = 0;
+  std::uint16_t flags = 0;
+  std::uint32_t fcMin = 0x400;
+  std::uint32_t fcMac = 0x400;
+  std::uint32_t fcClx = 0;
+  std::uint32_t lcbClx = 0;
+};
+
+// A stream of `size` bytes (at least 1024) with the FIB written into it.
+Bytes WordStream(const FibFields& fib, std::size_t size = 1024);
+// Writes `text` at `at`, growing the stream when needed.
+void Place(Bytes& stream, std::size_t at, const Bytes& text);
+
+Bytes Utf16le(std::u16string_view text);
+Bytes Raw(std::string_view text);
+
+struct Piece {
+  std::uint32_t chars;  // characters the piece covers
+  std::uint32_t fc;     // descriptor fc as stored (bit 30: 8-bit text at fc/2)
+};
+// A type-2 entry: 0x02, lcb, cp list, descriptors.
+Bytes PieceList(const std::vector<Piece>& pieces);
+// A type-1 entry with `cb` bytes of property data.
+Bytes PropertyEntry(std::uint16_t cb);
+Bytes operator+(Bytes a, const Bytes& b);
+
+}  // namespace wordtest
