@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "platform/cp932/cp932.h"
 #include "tests/readers/powerpoint/ppt_records.h"
 #include "tests/support/fixture_files.h"
 
@@ -98,6 +99,14 @@ TEST(PowerPointReaderTest, ConverterSendsPptFilesHere) {
       InputFile::FromBytes("/tmp/Slides.PPT", Presentation(Chars(u"Hello"))), options);
   EXPECT_EQ(text, "Hello\r\n");
   EXPECT_EQ(options.handled, 1);
+}
+
+TEST(PowerPointReaderTest, ReadsAPresentationMadeByLibreOffice) {
+  ConvertOptions options;
+  DocumentConverter converter;
+  const auto text = converter.Convert(TEST_FIXTURE_DIR "/slides.ppt", options);
+  ASSERT_TRUE(text) << converter.LastError();
+  EXPECT_EQ(platform::cp932::ToUtf8(*text), testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
 }
 
 }  // namespace
