@@ -1,6 +1,7 @@
 #include "converter/core/plain_text_reader.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "converter/core/paths.h"
 #include "converter/encoding/japanese_encodings.h"
@@ -23,13 +24,20 @@ std::string DecodeUtf16(std::span<const std::uint8_t> data) {
   } else {
     encoding::LooksLikeBomlessUtf16(data, &bigEndian);
   }
-  std::u16string units;
-  units.reserve((data.size() - skip) / 2);
+  std::string out;
+  platform::ReserveLarge(out, data.size() - skip);
+  char16_t chunk[4096];
+  std::size_t used = 0;
   for (std::size_t i = skip; i + 1 < data.size(); i += 2) {
-    units.push_back(bigEndian ? static_cast<char16_t>((data[i] << 8) | data[i + 1])
-                              : static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+    chunk[used++] = bigEndian ? static_cast<char16_t>((data[i] << 8) | data[i + 1])
+                              : static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (used == std::size(chunk)) {
+      platform::cp932::AppendFromUtf16(out, {chunk, used});
+      used = 0;
+    }
   }
-  return platform::cp932::FromUtf16(units);
+  platform::cp932::AppendFromUtf16(out, {chunk, used});
+  return out;
 }
 
 std::string Decode(std::span<const std::uint8_t> data, int code) {
@@ -42,7 +50,7 @@ std::string Decode(std::span<const std::uint8_t> data, int code) {
       if (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
         data = data.subspan(3);
       }
-      return platform::cp932::FromUtf16(encoding::Utf8ToUtf16(data).units);
+      return encoding::Utf8ToSjis(data);
     }
     case encoding::kUtf16:
       return DecodeUtf16(data);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/cp932/cp932.h"
 #include "platform/memory/large_buffer.h"
@@ -242,48 +243,73 @@ std::string EucToSjis(Bytes data) {
   return out;
 }
 
-Utf16Text Utf8ToUtf16(Bytes data) {
+namespace {
+
+// Decodes UTF-8 leniently, handing each UTF-16 unit to `emit`; returns true
+// when the data ends inside a character (that character is left out).
+template <typename Emit>
+bool DecodeUtf8(Bytes data, Emit&& emit) {
   static constexpr char32_t kWidthMask[6] = {0, 0x7FF, 0xFFFF, 0x1FFFFF, 0x3FFFFFF, 0x7FFFFFFF};
-  Utf16Text result;
-  result.units.reserve(data.size());
   const std::size_t n = data.size();
   std::size_t i = 0;
   while (i < n) {
     const std::uint8_t b = data[i];
     if (b < 0x80) {
-      result.units.push_back(b);
+      emit(static_cast<char16_t>(b));
       ++i;
       continue;
     }
     if ((b & 0xC0) == 0x80) {  // stray continuation byte
-      result.units.push_back(static_cast<char16_t>(b & 0x3F));
+      emit(static_cast<char16_t>(b & 0x3F));
       ++i;
       continue;
     }
     std::size_t k = 0;
     for (int bit = 6; bit >= 0 && (b >> bit) & 1 && k < 5; --bit) ++k;
-    if (n - i - 1 < k) {
-      result.truncated = true;
-      break;
-    }
+    if (n - i - 1 < k) return true;
     char32_t v = b;
     for (std::size_t j = 1; j <= k; ++j) v = (v << 6) | (data[i + j] & 0x3F);
     v &= kWidthMask[k];
     if (v >= 0x10000) {
-      result.units.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
-      result.units.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+      emit(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+      emit(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
     } else {
-      result.units.push_back(static_cast<char16_t>(v));
+      emit(static_cast<char16_t>(v));
     }
     i += k + 1;
   }
+  return false;
+}
+
+}  // namespace
+
+Utf16Text Utf8ToUtf16(Bytes data) {
+  Utf16Text result;
+  result.units.reserve(data.size());
+  result.truncated = DecodeUtf8(data, [&](char16_t u) { result.units.push_back(u); });
   return result;
+}
+
+std::string Utf8ToSjis(Bytes data) {
+  std::string out;
+  platform::ReserveLarge(out, data.size());
+  char16_t chunk[4096];
+  std::size_t used = 0;
+  DecodeUtf8(data, [&](char16_t u) {
+    chunk[used++] = u;
+    if (used == std::size(chunk)) {
+      platform::cp932::AppendFromUtf16(out, {chunk, used});
+      used = 0;
+    }
+  });
+  platform::cp932::AppendFromUtf16(out, {chunk, used});
+  return out;
 }
 
 std::string ToEuc(std::string_view sjis) {
   const std::string_view s = sjis.substr(0, TextEnd(sjis));
   std::string out;
-  platform::ReserveLarge(out, s.size() + s.size() / 8);
+  platform::ReserveLarge(out, 2 * s.size());  // the most a text can grow
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(s[i]);
     if (platform::cp932::IsLeadByte(b)) {
@@ -306,7 +332,7 @@ std::string ToJis(std::string_view sjis) {
   static constexpr char kToSingle[] = "\x1B(J";
   const std::string_view s = sjis.substr(0, TextEnd(sjis));
   std::string out;
-  platform::ReserveLarge(out, s.size() + s.size() / 8);
+  platform::ReserveLarge(out, 4 * s.size() + 3);  // the most a text can grow
   bool doubleByte = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(s[i]);

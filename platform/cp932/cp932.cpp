@@ -66,9 +66,14 @@ std::optional<char16_t> DecodeCode(std::uint16_t code) {
 }
 
 std::string FromUtf16(std::u16string_view text) {
-  const Tables& t = GetTables();
   std::string out;
   ReserveLarge(out, text.size() * 2);
+  AppendFromUtf16(out, text);
+  return out;
+}
+
+void AppendFromUtf16(std::string& out, std::u16string_view text) {
+  const Tables& t = GetTables();
   for (char16_t u : text) {
     const std::uint16_t code = t.encode[u];
     if (code == kNone) {
@@ -80,7 +85,6 @@ std::string FromUtf16(std::u16string_view text) {
       out.push_back(static_cast<char>(code & 0xFF));
     }
   }
-  return out;
 }
 
 std::u16string ToUtf16(std::string_view text) {

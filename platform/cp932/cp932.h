@@ -26,6 +26,8 @@ std::optional<char16_t> DecodeCode(std::uint16_t code);
 
 // UTF-16 -> CP932. A unit without a CP932 form becomes '?'; nothing is dropped.
 std::string FromUtf16(std::u16string_view text);
+// The same, appended to `out`.
+void AppendFromUtf16(std::string& out, std::u16string_view text);
 // CP932 -> UTF-16. An undefined byte or pair becomes U+FFFD.
 std::u16string ToUtf16(std::string_view text);
 // CP932 -> UTF-8, through ToUtf16.

@@ -6,9 +6,9 @@ namespace platform {
 
 std::unique_ptr<MappedFile> MappedFile::Map(int fd, std::size_t size) {
   if (size == 0) return nullptr;
-  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  // Populated at once: one pass over the page cache instead of a fault per page.
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (p == MAP_FAILED) return nullptr;
-  ::madvise(p, size, MADV_SEQUENTIAL);
   return std::unique_ptr<MappedFile>(new MappedFile(static_cast<const std::uint8_t*>(p), size));
 }
 
