@@ -3,7 +3,7 @@
 # SCRIVO_SKIP names folders to leave out (a work in progress).
 set(SCRIVO_SKIP "" CACHE STRING "Folder names that scrivo_add_subdirectories leaves out")
 function(scrivo_add_subdirectories dir)
-  file(GLOB children LIST_DIRECTORIES true "${dir}/*")
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS "${dir}/*")
   list(SORT children)
   foreach(child IN LISTS children)
     get_filename_component(folder "${child}" NAME)
