@@ -84,8 +84,10 @@ std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::
       out += s.TextTo(')');
       out += ')';
       if (!s.AtStop()) s.Skip(1);
-    } else if (s.StartsWith("\\ad(", false) || s.StartsWith("\\o(", false)) {
-      // \o\ad(\s\up 9(reading),base) -> base(reading)
+    } else if (s.StartsWith("\\ad(", false) || s.StartsWith("\\al(", false) ||
+               s.StartsWith("\\ar(", false) || s.StartsWith("\\o(", false)) {
+      // \o\ad(\s\up 9(reading),base) -> base(reading); ruby aligned to the
+      // left or right (\al, \ar) reads the same way.
       s.SkipTo('(');
       if (!s.AtStop()) s.Skip(1);
       s.SkipTo('(');

@@ -240,6 +240,11 @@ TEST(WordReader, RealDocuments) {
        "  The library opened on Monday. Visit  HYPERLINK \"https://example.com/\"  our site for hours.\r\n"
        "  Apples 12 Pears 7 日本語の文書です。漢字かんじを読みます。\r\n"
        "  Last line.\r\n "},
+      {"ruby.doc", "図書館の案内\r\n漢字(かんじ)の読み方。\r\nページです。\r\n"},
+      {"ruby.rtf",
+       "  図書館の案内\r\n"
+       "     EQ * jc3 * \"Font:DejaVu Sans\" * hps12 oal(sup 10(かんじ),漢字) の読み方。\r\n"
+       "   ページ  PAGE  1です。\r\n "},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadFixture(c.file), c.text) << c.file;
 }

@@ -30,6 +30,7 @@ TEST(CleanWordText, ControlCharactersAndFields) {
       {"ruby: base text then reading",
        "\x13 EQ \\* jc2 \\o\\ad(\\s\\up 9(\x82\xa9\x82\xf1\x82\xb6),\x8a\xbf\x8e\x9a)\x15",
        "\x8a\xbf\x8e\x9a(\x82\xa9\x82\xf1\x82\xb6)"},
+      {"ruby aligned left", "\x13 EQ \\o\\al(\\s\\up 10(ab),cd)\x15", "cd(ab)"},
       {"overstrike", "\x13 EQ \\o(\\s(ab),cd)\x15", "cd(ab)"},
       {"ac group, case-insensitive", "\x13 EQ \\AC(x,abc)\x15", "(abc)"},
       {"x group", "\x13 EQ \\x(abc)\x15!", "(abc)!"},
