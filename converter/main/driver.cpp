@@ -71,7 +71,7 @@ std::string OutputNameFor(const std::string& path) {
   return path.substr(0, dot) + ".txt";
 }
 
-std::string EncodeOutput(const std::string& sjis, OutputMode mode) {
+std::string EncodeOutput(std::string sjis, OutputMode mode) {
   switch (mode) {
     case OutputMode::kEuc:
       return encoding::ToEuc(sjis);
@@ -93,7 +93,7 @@ void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ost
     out << "error in " << path << "\n";
     return;
   }
-  const std::string bytes = EncodeOutput(*text, mode);
+  const std::string bytes = EncodeOutput(std::move(*text), mode);
   text.reset();
   if (!toFile) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -21,7 +21,7 @@ void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ost
 // replaced by ".txt", or ".txt" appended when the file name has none.
 std::string OutputNameFor(const std::string& path);
 
-// The Shift_JIS text in the output encoding.
-std::string EncodeOutput(const std::string& sjis, OutputMode mode);
+// The Shift_JIS text in the output encoding (Shift_JIS itself is moved, not copied).
+std::string EncodeOutput(std::string sjis, OutputMode mode);
 
 }  // namespace scrivo
