@@ -3,6 +3,9 @@
 #include <QPalette>
 #include <QPixmap>
 
+// The tile lives in the static library's resources, which need registering.
+static void InitBuilderResources() { Q_INIT_RESOURCE(libravo); }
+
 namespace libravo {
 
 CSheetPage::CSheetPage(QWidget* parent) : QWidget(parent) { ApplyPageBackground(*this); }
@@ -16,6 +19,8 @@ void CSheetPage::Activate() {
 }
 
 void ApplyPageBackground(QWidget& page) {
+  static const bool registered = (InitBuilderResources(), true);
+  (void)registered;
   const QPixmap tile(QStringLiteral(":/libravo/background.xpm"));
   if (tile.isNull()) return;
   QPalette palette = page.palette();

@@ -1,0 +1,42 @@
+// The working directory layout of the builder under W (ends with '/'):
+// GROUP1/..GROUP8/ for the books, iso/GROUP1/..iso/GROUP8/ for the compiled
+// books (START), Group<n>.txt group list files and iso/LANGUAGE.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace libravo {
+
+inline constexpr int kGroupCount = 8;
+inline constexpr const char* kLanguageFileName = "LANGUAGE";
+inline constexpr const char* kCdInfoFileName = "cdinfo.txt";
+inline constexpr const char* kStartupScriptName = "cd.sh";
+
+// Creates a directory and any missing parents. True when the path exists
+// afterwards as anything (an existing file counts, as it always has).
+bool CreateDirectoryPath(std::string path);
+
+struct GroupDirectories {
+  std::string groupDir;     // W/GROUP<n>/
+  std::string isoGroupDir;  // W/iso/GROUP<n>/, empty when it could not be created
+  std::string title;        // Group<n>
+};
+
+struct PreparedLayout {
+  std::array<GroupDirectories, kGroupCount> groups;
+  std::vector<std::string> messages;  // in the order they occurred
+};
+
+// Creates the group and staging directories, deletes each group's previous
+// START and every Group*.txt (any case) in W. Books in W/GROUP<n>/ are kept.
+PreparedLayout PrepareWorkDirectory(const std::string& workDir);
+
+// Copies M/LANGUAGE over W/iso/LANGUAGE; false when that fails.
+bool CopyLanguageFile(const std::string& programDir, const std::string& workDir);
+
+// W plus a trailing '/'.
+std::string WithSlash(std::string dir);
+
+}  // namespace libravo

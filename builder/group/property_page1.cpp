@@ -1,0 +1,426 @@
+#include "builder/group/property_page1.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QUrl>
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+#include "builder/app/desktop.h"
+#include "builder/app/first_property_sheet.h"
+#include "builder/app/help.h"
+#include "builder/app/message_box.h"
+#include "builder/app/polled_process.h"
+#include "builder/app/program_search.h"
+#include "builder/app/work_layout.h"
+#include "builder/group/folder_picker.h"
+#include "builder/group/folder_tree.h"
+#include "builder/group/group_list_file.h"
+#include "builder/group/group_rules.h"
+#include "builder/group/number_text.h"
+
+namespace fs = std::filesystem;
+
+namespace libravo {
+namespace {
+
+constexpr const char* kBookMask = "*.txt";
+constexpr const char* kMaxSizeMessage = "This operation would exceed the MAX SIZE group limit";
+constexpr const char* kNoBooksSelected = "No books selected!!!";
+constexpr int kRecordRole = Qt::UserRole;
+
+QString Decode(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+std::string WithTrailingSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+// Plain attributes: the owner may read and change the file again.
+void MakePlain(const std::string& path) {
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+}
+
+QLineEdit* ReadOnlyEdit(const char* name) {
+  auto* edit = new QLineEdit;
+  edit->setReadOnly(true);
+  edit->setObjectName(QLatin1String(name));
+  return edit;
+}
+
+QPushButton* Button(const char* text, const char* name) {
+  auto* button = new QPushButton(QLatin1String(text));
+  button->setObjectName(QLatin1String(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+CPropertyPage1::CPropertyPage1(CFirstPropertySheet& sheet, int groupNumber)
+    : m_groupNumber(groupNumber), m_sheet(sheet) {
+  m_lastFolder = WithTrailingSlash(QFile::encodeName(QDir::homePath()).toStdString());
+  m_title = "Group" + std::to_string(groupNumber);
+  setObjectName(QString::fromStdString(m_title));
+  setAcceptDrops(true);
+  m_iconPlain = style()->standardIcon(QStyle::SP_FileIcon);
+  m_iconCompiled = style()->standardIcon(QStyle::SP_DialogApplyButton);
+  BuildControls();
+}
+
+CPropertyPage1::~CPropertyPage1() = default;
+
+void CPropertyPage1::BuildControls() {
+  m_bookList = new QListWidget;
+  m_bookList->setObjectName(QStringLiteral("bookList"));
+  m_bookList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_bookList->setSortingEnabled(true);
+  m_filesEdit = ReadOnlyEdit("filesEdit");
+  m_totalSizeEdit = ReadOnlyEdit("totalSizeEdit");
+  m_maxSizeSpin = new QSpinBox;
+  m_maxSizeSpin->setObjectName(QStringLiteral("maxSizeSpin"));
+  m_maxSizeSpin->setRange(kMaxSizeMinimum, kMaxSizeMaximum);
+  m_maxSizeSpin->setValue(kMaxSizeDefault);
+  m_addFromTreeButton = Button("<--", "addFromTreeButton");
+  m_tree = new CFolderTree;
+  m_deleteButton = Button("DELETE", "deleteButton");
+  m_directoryButton = Button("DIRECTORY", "directoryButton");
+  m_compileButton = Button("COMPILE", "compileButton");
+  m_progress = new QProgressBar;
+  m_progress->setObjectName(QStringLiteral("progress"));
+  m_progress->setTextVisible(false);
+  m_stateIcon = new QLabel;
+  m_stateIcon->setObjectName(QStringLiteral("stateIcon"));
+  m_compileClearsList = new QCheckBox(QStringLiteral("Compile Clears List"));
+  m_compileClearsList->setObjectName(QStringLiteral("compileClearsList"));
+  m_compileClearsList->setChecked(true);
+  m_compiledList = new QListWidget;
+  m_compiledList->setObjectName(QStringLiteral("compiledList"));
+  m_compiledList->setSelectionMode(QAbstractItemView::NoSelection);
+  m_compiledList->setSortingEnabled(true);
+  m_clearButton = Button("CLR", "clearButton");
+  m_clearButton->setDefault(true);
+  m_compiledFilesEdit = ReadOnlyEdit("compiledFilesEdit");
+  m_compiledSizeEdit = ReadOnlyEdit("compiledSizeEdit");
+
+  auto* upper = new QGroupBox;
+  auto* up = new QGridLayout(upper);
+  up->addWidget(new QLabel(QStringLiteral("BOOK LIST")), 0, 0);
+  up->addWidget(m_bookList, 1, 0, 6, 2);
+  up->addWidget(new QLabel(QStringLiteral("FILES:")), 7, 0);
+  up->addWidget(m_filesEdit, 7, 1);
+  up->addWidget(new QLabel(QStringLiteral("TOTAL SIZE:")), 8, 0);
+  up->addWidget(m_totalSizeEdit, 8, 1);
+  up->addWidget(new QLabel(QStringLiteral("MAX SIZE:")), 9, 0);
+  up->addWidget(m_maxSizeSpin, 9, 1);
+  up->addWidget(m_addFromTreeButton, 3, 2);
+  up->addWidget(m_tree, 0, 3, 7, 2);
+  up->addWidget(m_deleteButton, 7, 3);
+  up->addWidget(m_directoryButton, 7, 4);
+  up->addWidget(m_compileButton, 8, 3);
+  up->addWidget(m_stateIcon, 8, 4);
+  up->addWidget(m_progress, 9, 3, 1, 2);
+  up->addWidget(m_compileClearsList, 10, 3, 1, 2);
+
+  auto* lower = new QGroupBox;
+  auto* low = new QGridLayout(lower);
+  low->addWidget(new QLabel(QStringLiteral("COMPILED LIST")), 0, 0);
+  low->addWidget(m_compiledList, 1, 0, 3, 1);
+  low->addWidget(m_clearButton, 1, 1);
+  low->addWidget(new QLabel(QStringLiteral("FILES:")), 2, 1);
+  low->addWidget(m_compiledFilesEdit, 2, 2);
+  low->addWidget(new QLabel(QStringLiteral("SIZE:")), 3, 1);
+  low->addWidget(m_compiledSizeEdit, 3, 2);
+
+  auto* page = new QGridLayout(this);
+  page->addWidget(upper, 0, 0);
+  page->addWidget(lower, 1, 0);
+
+  ShowStateIcon();
+  connect(m_addFromTreeButton, &QPushButton::clicked, this, &CPropertyPage1::OnAddFromTree);
+  connect(m_deleteButton, &QPushButton::clicked, this, &CPropertyPage1::OnDelete);
+  connect(m_directoryButton, &QPushButton::clicked, this, &CPropertyPage1::OnDirectory);
+  connect(m_compileButton, &QPushButton::clicked, this, &CPropertyPage1::OnCompile);
+  connect(m_clearButton, &QPushButton::clicked, this, &CPropertyPage1::OnClear);
+  connect(m_bookList, &QListWidget::itemDoubleClicked, this, [this] { OnBookListDblClk(); });
+}
+
+void CPropertyPage1::ShowStateIcon() {
+  m_stateIcon->setPixmap((m_isCompiled != 0 ? m_iconCompiled : m_iconPlain).pixmap(32, 32));
+}
+
+std::string CPropertyPage1::GroupListPath() const { return m_sheet.m_workDir + m_title + ".txt"; }
+
+void CPropertyPage1::OnInitDialog() {
+  m_compileClearsList->setChecked(true);
+  m_tree->Populate();
+  m_progress->setRange(1, 100);
+  m_progress->setValue(1);
+  m_maxSizeSpin->setRange(kMaxSizeMinimum, kMaxSizeMaximum);
+  m_maxSizeSpin->setValue(kMaxSizeDefault);
+}
+
+void CPropertyPage1::OnSetActive() {
+  m_maxSizeSpin->setRange(kMaxSizeMinimum, kMaxSizeMaximum);
+  m_maxSizeSpin->setValue(kMaxSizeDefault);
+  RefreshBookList();
+}
+
+std::uint32_t CPropertyPage1::MaxSizeLimit() const { return libravo::MaxSizeLimit(m_maxSizeSpin->value()); }
+
+void CPropertyPage1::RefreshBookList() {
+  m_books.Clear();
+  m_books.AddFolder(m_groupDir, kBookMask, true, RecordOrder::Append);
+  m_bookList->setUpdatesEnabled(false);
+  m_bookList->clear();
+  m_bookCount = static_cast<int>(std::min<std::size_t>(m_books.size(), INT_MAX));
+  m_filesEdit->setText(QString::fromStdString(CountText(m_bookCount)));
+  m_totalSize = 0;
+  for (std::size_t i = m_books.size(); i-- > 0;) {
+    m_totalSize += static_cast<std::uint32_t>(m_books[i].size);
+    auto* item = new QListWidgetItem(Decode(BookTitle(m_books[i].path)));
+    item->setData(kRecordRole, static_cast<qulonglong>(i));
+    m_bookList->addItem(item);
+  }
+  m_totalSizeEdit->setText(QString::fromStdString(SizeText(m_totalSize)));
+  m_bookList->setUpdatesEnabled(true);
+}
+
+void CPropertyPage1::OnDropFiles(const std::vector<std::string>& paths) {
+  m_incoming.Clear();
+  for (std::size_t i = paths.size(); i-- > 0;) {
+    struct stat st {};
+    if (::stat(paths[i].c_str(), &st) != 0) continue;  // unreadable or a link loop: skipped
+    if (S_ISDIR(st.st_mode)) {
+      m_incoming.AddFolder(WithTrailingSlash(paths[i]), kBookMask, false, RecordOrder::ByPath);
+    } else {
+      m_incoming.AddFile(paths[i], RecordOrder::ByPath);
+    }
+  }
+  CopyIncoming();
+  RefreshBookList();
+}
+
+void CPropertyPage1::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CPropertyPage1::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  event->acceptProposedAction();
+  if (!paths.empty()) OnDropFiles(paths);
+}
+
+void CPropertyPage1::OnAddFromTree() {
+  const QTreeWidgetItem* item = m_tree->currentItem();
+  if (item == nullptr) return;
+  m_lastFolder = WithTrailingSlash(m_tree->ItemPath(item));
+  m_incoming.Clear();
+  m_incoming.AddFolder(m_lastFolder, kBookMask, false, RecordOrder::ByPath);
+  CopyIncoming();
+  RefreshBookList();
+}
+
+void CPropertyPage1::OnDirectory() {
+  CFolderPicker picker(this, QString::fromLatin1(kSelectDirectoryTitle));
+  picker.SetInitialFolder(m_lastFolder);
+  if (!picker.Browse()) return;
+  m_lastFolder = WithTrailingSlash(picker.GetPath());
+  m_incoming.Clear();
+  m_incoming.AddFolder(m_lastFolder, kBookMask, true, RecordOrder::ByPath);
+  CopyIncoming();
+  RefreshBookList();
+}
+
+int CPropertyPage1::CopyIncoming() {
+  const std::size_t n = m_incoming.size();
+  if (n > 0) {
+    m_progress->setRange(0, static_cast<int>(std::min<std::size_t>(n, INT_MAX)));
+    m_progress->setValue(0);
+  }
+  std::uint32_t sum = 0;
+  for (const CFileRecord& r : m_incoming.records()) sum += static_cast<std::uint32_t>(r.size);
+  switch (CheckCopy(MaxSizeLimit(), sum, m_totalSize, FreeSpaceK(m_groupDir))) {
+    case CopyCheck::ExceedsMaxSize:
+      Messages().Show(this, QString::fromLatin1(kMaxSizeMessage));
+      return 0;
+    case CopyCheck::NothingWithoutMessage:
+      return 1;
+    case CopyCheck::InsufficientSpace:
+      Messages().Show(this, QStringLiteral("Insufficient space on hard drive for operation"));
+      return 0;
+    case CopyCheck::Copy:
+      break;
+  }
+  WaitCursor wait;
+  for (std::size_t i = n; i-- > 0;) {
+    const CFileRecord& record = m_incoming[i];
+    if (!record.path.empty()) {
+      const std::string target = m_groupDir + NormaliseBookName(FileNameOf(record.path));
+      std::error_code ec;
+      // Only regular files are copied; an existing target is left unchanged.
+      if (fs::is_regular_file(record.path, ec) &&
+          fs::copy_file(record.path, target, fs::copy_options::none, ec)) {
+        MakePlain(target);
+      }
+    }
+    m_progress->setValue(std::min(m_progress->value() + 1, m_progress->maximum()));
+  }
+  return 1;
+}
+
+void CPropertyPage1::OnDelete() {
+  const QList<QListWidgetItem*> selected = m_bookList->selectedItems();
+  if (selected.isEmpty()) {
+    Messages().Show(this, QString::fromLatin1(kNoBooksSelected));
+    RefreshBookList();
+    return;
+  }
+  for (const QListWidgetItem* item : selected) {
+    const auto index = static_cast<std::size_t>(item->data(kRecordRole).toULongLong());
+    if (index >= m_books.size()) continue;
+    MakePlain(m_books[index].path);
+    std::error_code ec;
+    fs::remove(m_books[index].path, ec);
+  }
+  RefreshBookList();
+}
+
+void CPropertyPage1::OnBookListDblClk() {
+  const QList<QListWidgetItem*> selected = m_bookList->selectedItems();
+  if (selected.isEmpty()) {
+    Messages().Show(this, QString::fromLatin1(kNoBooksSelected));
+    return;
+  }
+  for (const QListWidgetItem* item : selected) {
+    const auto index = static_cast<std::size_t>(item->data(kRecordRole).toULongLong());
+    if (index < m_books.size()) TheDesktop().OpenLocalFile(m_books[index].path, QString());
+  }
+}
+
+void CPropertyPage1::OnCompile() {
+  if (m_bookCount == 0) return;
+  if (m_totalSize > MaxSizeLimit()) {
+    Messages().Show(this, QString::fromLatin1(kMaxSizeMessage));
+    return;
+  }
+  if (m_isoGroupDir.empty()) {
+    // The staging directory could not be made at start-up; try once more.
+    const std::string staging = m_sheet.IsoRoot() + "GROUP" + std::to_string(m_groupNumber) + "/";
+    if (!CreateDirectoryPath(staging)) {
+      Messages().Show(this, QStringLiteral("ISO Directory creation failed"));
+      return;
+    }
+    m_isoGroupDir = staging;
+  }
+  const std::string compiled = m_isoGroupDir + kCompiledBookName;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(compiled, ec))) {
+    if (m_isCompiled == 1) {
+      OnClear();
+    } else {
+      fs::remove(compiled, ec);
+    }
+  }
+  const std::uint32_t freeK = FreeSpaceK(m_groupDir);
+  if (CheckCompile(MaxSizeLimit(), m_totalSize, freeK) == CompileCheck::ExceedsFreeSpace) {
+    Messages().Show(this, QStringLiteral("This operation would exceed the available free space on HD!"));
+    return;
+  }
+  const auto compiler = FindProgram(kBookCompilerName, m_sheet.m_programDir, m_sheet.m_workDir);
+  if (!compiler) {
+    Messages().Show(this, QStringLiteral("CreateProcess failed."));
+    return;
+  }
+  const std::uint32_t expected = ExpectedPolls(m_totalSize, m_sheet.m_calibration);
+  const int barMaximum = static_cast<int>(std::min<std::uint32_t>(expected, INT_MAX));
+  m_progress->setRange(0, barMaximum);
+  m_progress->setValue(0);
+  PolledRun run;
+  {
+    WaitCursor wait;
+    run = RunPolled(*compiler, BindryArguments(m_groupDir, m_isoGroupDir), m_sheet.m_workDir, [&] {
+      m_progress->setValue(std::min(m_progress->value() + 1, barMaximum));
+      m_sheet.RepaintWhileBusy();
+    });
+  }
+  if (!run.started) {
+    Messages().Show(this, QStringLiteral("CreateProcess failed."));
+    return;
+  }
+  m_sheet.m_calibration =
+      Recalibrate(m_sheet.m_calibration, static_cast<std::uint32_t>(run.polls), expected, m_totalSize);
+  m_progress->setValue(barMaximum);
+  m_compiledSize = m_totalSize;
+  m_compiledCount = m_bookCount;
+  RefreshBookList();
+  WriteGroupList();
+  m_isCompiled = 1;
+  ShowStateIcon();
+  if (m_compileClearsList->isChecked()) {
+    for (std::size_t i = m_books.size(); i-- > 0;) {
+      MakePlain(m_books[i].path);
+      fs::remove(m_books[i].path, ec);
+    }
+    RefreshBookList();
+  }
+  Messages().Show(this, QStringLiteral("Compile completed!"));
+}
+
+void CPropertyPage1::OnClear() {
+  if (m_isCompiled == 0) return;
+  m_isCompiled = 0;
+  ShowStateIcon();
+  m_compiledList->clear();
+  m_compiledFilesEdit->setText(QStringLiteral("0"));
+  m_compiledSizeEdit->setText(QStringLiteral("0"));
+  std::error_code ec;
+  if (!m_isoGroupDir.empty()) fs::remove(m_isoGroupDir + kCompiledBookName, ec);
+  fs::remove(GroupListPath(), ec);
+  m_progress->setValue(m_progress->minimum());
+}
+
+int CPropertyPage1::WriteGroupList() {
+  m_compiledFilesEdit->setText(QString::fromStdString(CountText(m_compiledCount)));
+  m_compiledSizeEdit->setText(QString::fromStdString(SizeText(m_compiledSize)));
+  if (!WriteGroupListFile(GroupListPath(), GroupListText(m_compiledCount, m_compiledSize, m_books))) {
+    Messages().Show(this, QStringLiteral("Failure in file list write"));
+    return 0;
+  }
+  m_compiledList->clear();
+  for (std::size_t i = m_books.size(); i-- > 0;) m_compiledList->addItem(Decode(BookTitle(m_books[i].path)));
+  return 1;
+}
+
+void CPropertyPage1::WinHelp() { OpenHelpTopic(m_sheet.m_programDir, QStringLiteral("H07")); }
+
+}  // namespace libravo
