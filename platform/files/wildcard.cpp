@@ -44,14 +44,18 @@ std::vector<std::string> ExpandWildcard(std::string_view pattern) {
   const std::string mask = slash == std::string::npos ? text : text.substr(slash + 1);
   std::vector<std::string> found;
   std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  // Matches are named by their full path, whatever the pattern's form.
+  std::string base = fs::absolute(dir.empty() ? fs::path(".") : fs::path(dir), ec).lexically_normal().string();
+  if (ec) return found;
+  if (base.empty() || base.back() != '/') base += '/';
+  fs::directory_iterator it(base, ec);
   if (ec) return found;
   for (const fs::directory_entry& entry : it) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::error_code typeEc;
     if (entry.is_directory(typeEc) || !entry.is_regular_file(typeEc)) continue;
-    if (MatchesMask(name, mask)) found.push_back(dir + name);
+    if (MatchesMask(name, mask)) found.push_back(base + name);
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -11,7 +11,7 @@ namespace platform {
 bool HasWildcard(std::string_view pattern);
 // Case-insensitive (ASCII) match of a whole name against a mask of `*` and `?`.
 bool MatchesMask(std::string_view name, std::string_view mask);
-// Full paths of the regular files matching the pattern's last component in
+// Full (absolute) paths of the regular files matching the pattern's last component in
 // its directory, sorted by name. Directories and dot-files (the stand-ins for
 // hidden and system entries) are left out; no match gives an empty list.
 std::vector<std::string> ExpandWildcard(std::string_view pattern);

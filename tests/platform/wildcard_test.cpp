@@ -40,6 +40,14 @@ TEST(Wildcard, SkipsFoldersAndDotFilesAndSortsMatches) {
   EXPECT_EQ(found[0], base + "A.DOC");
   EXPECT_EQ(found[1], base + "b.doc");
   EXPECT_TRUE(platform::ExpandWildcard(base + "*.xls").empty());
+
+  // A relative pattern still names matches by their full path.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const auto relative = platform::ExpandWildcard("*.DOC");
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(relative.size(), 2u);
+  if (!relative.empty()) EXPECT_EQ(relative[0], std::filesystem::canonical(dir.path()).string() + "/A.DOC");
   EXPECT_TRUE(platform::ExpandWildcard(base + "missing/*.doc").empty());
 }
 
