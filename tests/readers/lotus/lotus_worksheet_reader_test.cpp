@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "platform/cp932/cp932.h"
 #include "tests/readers/lotus/lotus_records.h"
 #include "tests/support/fixture_files.h"
 
@@ -104,6 +105,30 @@ TEST(LotusWorksheetReaderTest, ConverterSendsEveryWorksheetExtensionHere) {
     const auto text = converter.Dispatch(InputFile::FromBytes(name, kSmallSheet), options);
     EXPECT_EQ(text, "[R1]Name\t42.00\r\n[R2]3.5") << name;
     EXPECT_EQ(options.handled, 1) << name;
+  }
+}
+
+TEST(LotusWorksheetReaderTest, ReadsTheFixtureFiles) {
+  struct Case {
+    const char* file;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {"budget.wk1",
+       "Item\tCount\t\"Price\tShare\tBought\r\n"
+       "Paper\t42\t\\1234.50\t12.5%\t2024/03/05\r\n"
+       "Ink\t-1\t9.88e+04\t88%\t03月05日\r\n"
+       "Total\t42\t3.14\t3.5\t2024年03月\r\n"
+       "\\-"},
+      {"uriage.wj2", "品名\t数量\t日付\r\nりんご\t12\t03月05日\r\nみかん\t30\t2024年03月"},
+      {"sales.wk3", "Region\tSales\r\nNorth\r\nSouth"},
+  };
+  for (const Case& c : cases) {
+    ConvertOptions options;
+    DocumentConverter converter;
+    const auto text = converter.Convert(std::string(TEST_FIXTURE_DIR "/") + c.file, options);
+    ASSERT_TRUE(text) << c.file << ": " << converter.LastError();
+    EXPECT_EQ(platform::cp932::ToUtf8(*text), c.utf8) << c.file;
   }
 }
 
