@@ -1,0 +1,36 @@
+#include "htmlfilter/command_line.h"
+
+#include <algorithm>
+
+namespace tagshed {
+namespace {
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  CommandLine line;
+  if (args.empty()) return line;
+  const std::string_view first = args.front();
+  if (first == "/?" || first == "-?") {
+    line.show_usage = true;
+  } else if (EqualsIgnoringAsciiCase(first, "/ascii") || EqualsIgnoringAsciiCase(first, "-ascii")) {
+    line.mode = OutputMode::kAscii;
+  }
+  return line;
+}
+
+std::string_view UsageText() {
+  return "\n"
+         "TAGSHED v2.01\n"
+         "\n"
+         "Syntax: TAGSHED [{/ANSI | /ASCII}] < infile.htm > outfile.txt\n"
+         "If neither /ansi or /ascii is specified, /ansi is assumed\n";
+}
+
+}  // namespace tagshed

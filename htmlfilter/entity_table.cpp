@@ -1,0 +1,153 @@
+#include "htmlfilter/entity_table.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tagshed {
+namespace {
+
+// The five ASCII characters, then the Latin-1 set 160..255. The ASCII column
+// follows code page 437 where the program used that code and falls back to an
+// ASCII look-alike (or "~") elsewhere; 0xF9 for middot and the plain letters
+// for acirc and ecirc are what the program wrote, not the code page's bytes.
+constexpr std::array<EntityRow, 101> kRows = {{
+    {34, "quot", 0x22},
+    {38, "amp", 0x26},
+    {39, "", 0x27},
+    {60, "lt", 0x3C},
+    {62, "gt", 0x3E},
+    {160, "nbsp", 0x20},
+    {161, "iexcl", 0xAD},
+    {162, "cent", 0x9B},
+    {163, "pound", 0x9C},
+    {164, "curren", 0x6F},
+    {165, "yen", 0x9D},
+    {166, "brvbar", 0x7C},
+    {167, "sect", 0x53},
+    {168, "uml", 0x7E},
+    {169, "copy", 0x63},
+    {170, "ordf", 0xA6},
+    {171, "laquo", 0xAE},
+    {172, "not", 0xAA},
+    {173, "shy", 0x2D},
+    {174, "reg", 0x72},
+    {175, "macr", 0x7E},
+    {176, "deg", 0xF8},
+    {177, "plusmn", 0xF1},
+    {178, "sup2", 0xFD},
+    {179, "sup3", 0x7E},
+    {180, "acute", 0x27},
+    {181, "micro", 0xE6},
+    {182, "para", 0x50},
+    {183, "middot", 0xF9},
+    {184, "cedil", 0x2C},
+    {185, "sup1", 0x7E},
+    {186, "ordm", 0xA7},
+    {187, "raquo", 0xAF},
+    {188, "frac14", 0xAC},
+    {189, "frac12", 0xAB},
+    {190, "frac34", 0x7E},
+    {191, "iquest", 0xA8},
+    {192, "Agrave", 0x41},
+    {193, "Aacute", 0x41},
+    {194, "Acirc", 0x41},
+    {195, "Atilde", 0x41},
+    {196, "Auml", 0x8E},
+    {197, "Aring", 0x8F},
+    {198, "AElig", 0x92},
+    {199, "Ccedil", 0x80},
+    {200, "Egrave", 0x45},
+    {201, "Eacute", 0x90},
+    {202, "Ecirc", 0x45},
+    {203, "Euml", 0x45},
+    {204, "Igrave", 0x49},
+    {205, "Iacute", 0x49},
+    {206, "Icirc", 0x49},
+    {207, "Iuml", 0x49},
+    {208, "ETH", 0x44},
+    {209, "Ntilde", 0xA5},
+    {210, "Ograve", 0x4F},
+    {211, "Oacute", 0x4F},
+    {212, "Ocirc", 0x4F},
+    {213, "Otilde", 0x4F},
+    {214, "Ouml", 0x99},
+    {215, "times", 0x78},
+    {216, "Oslash", 0x4F},
+    {217, "Ugrave", 0x55},
+    {218, "Uacute", 0x55},
+    {219, "Ucirc", 0x55},
+    {220, "Uuml", 0x9A},
+    {221, "Yacute", 0x59},
+    {222, "THORN", 0x7E},
+    {223, "szlig", 0xE1},
+    {224, "agrave", 0x85},
+    {225, "aacute", 0xA0},
+    {226, "acirc", 0x61},
+    {227, "atilde", 0x61},
+    {228, "auml", 0x84},
+    {229, "aring", 0x86},
+    {230, "aelig", 0x91},
+    {231, "ccedil", 0x87},
+    {232, "egrave", 0x8A},
+    {233, "eacute", 0x82},
+    {234, "ecirc", 0x65},
+    {235, "euml", 0x89},
+    {236, "igrave", 0x8D},
+    {237, "iacute", 0xA1},
+    {238, "icirc", 0x8C},
+    {239, "iuml", 0x8B},
+    {240, "eth", 0x7E},
+    {241, "ntilde", 0xA4},
+    {242, "ograve", 0x95},
+    {243, "oacute", 0xA2},
+    {244, "ocirc", 0x93},
+    {245, "otilde", 0x6F},
+    {246, "ouml", 0x94},
+    {247, "divide", 0xF6},
+    {248, "oslash", 0x6F},
+    {249, "ugrave", 0x97},
+    {250, "uacute", 0xA3},
+    {251, "ucirc", 0x96},
+    {252, "uuml", 0x81},
+    {253, "yacute", 0x79},
+    {254, "thorn", 0x7E},
+    {255, "yuml", 0x98},
+}};
+
+struct KeyEntry {
+  std::string key;
+  const EntityRow* row;
+};
+
+// Both keys of every row, sorted for binary search; built once.
+const std::vector<KeyEntry>& SortedKeys() {
+  static const std::vector<KeyEntry> keys = [] {
+    std::vector<KeyEntry> all;
+    all.reserve(2 * kRows.size());
+    for (const EntityRow& row : kRows) {
+      if (!row.name.empty()) all.push_back({std::string(row.name) + ";", &row});
+      all.push_back({"#" + std::to_string(row.code) + ";", &row});
+    }
+    std::sort(all.begin(), all.end(),
+              [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+    return all;
+  }();
+  return keys;
+}
+
+}  // namespace
+
+std::span<const EntityRow> EntityRows() { return kRows; }
+
+std::optional<std::uint8_t> DecodeEntity(std::string_view key, OutputMode mode) {
+  const std::vector<KeyEntry>& keys = SortedKeys();
+  auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                             [](const KeyEntry& e, std::string_view k) { return e.key < k; });
+  if (it == keys.end() || it->key != key) return std::nullopt;
+  return mode == OutputMode::kAscii ? it->row->ascii : static_cast<std::uint8_t>(it->row->code);
+}
+
+}  // namespace tagshed

@@ -1,0 +1,11 @@
+// The byte set that decoded entities are written in.
+#pragma once
+
+namespace tagshed {
+
+enum class OutputMode {
+  kAnsi,   // ISO 8859-1, the same bytes as the Windows ANSI code page
+  kAscii,  // code page 437 where it has the character, else a look-alike ASCII sign
+};
+
+}  // namespace tagshed
