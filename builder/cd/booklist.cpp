@@ -48,11 +48,18 @@ bool IsReservedName(std::string_view fileName) {
   return false;
 }
 
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::string BooklistHeading(std::string_view typed, int groupNumber) {
   const std::string group = "Group " + std::to_string(groupNumber) + ":";
-  if (Cp932Length(typed) > 2) return std::string(typed) + ":" + group;
+  if (Utf8Length(typed) > 2) return std::string(typed) + ":" + group;
   return group;
 }
 

@@ -17,7 +17,7 @@ namespace libravo::cd {
 // A group list file larger than this is treated as unreadable and skipped.
 inline constexpr std::uintmax_t kMaxGroupListBytes = 16u << 20;
 
-// "<name>:Group <n>:" when the name is longer than 2 characters, else
+// "<name>:Group <n>:" when the UTF-8 name is longer than 2 characters, else
 // "Group <n>:"; no line break (the list file's first line follows).
 std::string BooklistHeading(std::string_view typed, int groupNumber);
 

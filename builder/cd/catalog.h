@@ -24,7 +24,8 @@ inline constexpr std::size_t kDisplayNameLength = 30;
 using CatalogEntry = std::array<std::uint8_t, kCatalogEntrySize>;
 
 // What the page knows of one group when it recounts. The name is the name
-// box's text as single-byte CP932 text.
+// box's text in the encoding of the file it goes to: CP932 for the catalog,
+// UTF-8 for the book list (whose group lists hold the books' file names).
 struct GroupChoice {
   bool checked = false;
   bool compiled = false;

@@ -22,6 +22,8 @@ TEST(Booklist, HeadingRules) {
       {"ab", 2, "Group 2:"},
       {"abc", 3, "abc:Group 3:"},
       {"My Novels", 8, "My Novels:Group 8:"},
+      {"\xe5\xb0\x8f\xe8\xaa\xac", 5, "Group 5:"},  // two characters of UTF-8
+      {"\xe5\xb0\x8f\xe8\xaa\xacs", 5, "\xe5\xb0\x8f\xe8\xaa\xacs:Group 5:"},
   };
   for (const Case& c : cases) EXPECT_EQ(BooklistHeading(c.typed, c.group), c.expected);
 }

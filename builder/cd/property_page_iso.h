@@ -1,0 +1,99 @@
+// The CD image tab: the user ticks compiled groups and names them, sees their
+// books and bytes, writes the catalog (W/iso/CATALOG) and the book list
+// (W/<label>.txt), makes the ISO image with the outside tool cdmake and burns
+// it with cdrecord on the writer chosen in the drive selector. The rules live
+// in the window-free classes beside this file; the page wires them to widgets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder/app/polled_process.h"
+#include "builder/app/sheet_page.h"
+#include "builder/cd/catalog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace libravo {
+
+class CFirstPropertySheet;
+
+class CPropertyPageIso : public CSheetPage {
+  Q_OBJECT
+ public:
+  // isoRoot: the image staging root W/iso/ (ending with '/').
+  CPropertyPageIso(CFirstPropertySheet& sheet, std::string isoRoot);
+  ~CPropertyPageIso() override;
+
+  // Rebuilds the catalog and the totals from the check boxes, the name boxes
+  // and the values copied from the group pages, and shows the totals.
+  void RecountGroups();
+  // 1 when W/iso/CATALOG was written; 0 (after "Failure in catalog write") otherwise.
+  int WriteCatalog();
+  // 1 when W/<m_cdLabel>.txt was written, 0 otherwise.
+  int WriteBooklist();
+
+  void OnCheckGroup(int groupNumber);
+  void OnCreateBooklist();
+  void OnDirectoryForIso();
+  void OnGenerateIso();
+  void OnBurn();
+  void WinHelp() override;
+
+  // Page state.
+  std::vector<std::string> m_driveNames;  // writer lines of cdinfo.txt as read
+  std::string m_isoPath;                  // image of the last generation in this run
+  std::string m_isoFileName;
+  std::array<cd::CatalogEntry, cd::kGroupCount + 1> m_catalog{};
+  int m_selectedCount = 0;
+  std::array<int, cd::kGroupCount> m_groupBookCount{};
+  std::array<std::uint32_t, cd::kGroupCount> m_groupSize{};
+  int m_selectedBooks = 0;
+  std::uint64_t m_selectedSize = 0;
+  std::string m_isoRoot;
+  std::string m_cdLabel;  // date label YYMMDD, later the label of the last generation
+  std::string m_isoDir;   // the text of the ISO directory box
+  std::array<int, cd::kGroupCount> m_groupCompiled{};
+  int m_pollMs = kPollMilliseconds;  // tests poll faster
+
+  // Controls; object names match for lookups.
+  std::array<QCheckBox*, cd::kGroupCount> m_groupCheck{};
+  std::array<QLineEdit*, cd::kGroupCount> m_groupName{};
+  std::array<QLineEdit*, cd::kGroupCount> m_groupSizeEdit{};
+  QLineEdit* m_booksEdit = nullptr;      // NUMBER OF BOOKS
+  QLineEdit* m_totalSizeEdit = nullptr;  // TOTAL SIZE
+  QPushButton* m_booklistButton = nullptr;
+  QLineEdit* m_labelEdit = nullptr;
+  QLineEdit* m_isoFileNameEdit = nullptr;
+  QPushButton* m_isoDirButton = nullptr;
+  QLineEdit* m_isoDirEdit = nullptr;
+  QPushButton* m_generateButton = nullptr;
+  QProgressBar* m_isoProgress = nullptr;
+  QPushButton* m_burnButton = nullptr;
+  QProgressBar* m_burnProgress = nullptr;
+  QComboBox* m_driveSelector = nullptr;
+
+ protected:
+  void OnInitDialog() override;
+  void OnSetActive() override;
+
+ private:
+  void BuildControls();
+  void ShowTotals();
+  std::array<cd::GroupChoice, cd::kGroupCount> Choices(bool forBooklist) const;
+  void FillDriveSelector();
+  // Runs a tool with the bar stepping after every poll; the result tells
+  // whether it started and whether it ended cleanly.
+  PolledRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                    QProgressBar& bar, int range);
+
+  CFirstPropertySheet& m_sheet;
+};
+
+}  // namespace libravo
