@@ -1,4 +1,7 @@
 #include "converter/core/dispatch_table.h"
+#include "converter/readers/ichitaro/jtd_reader.h"
+#include "converter/readers/matsu/matsu_reader.h"
+#include "converter/readers/oasys/oasys_reader.h"
 #include "converter/readers/excel/excel_reader.h"
 #include "converter/readers/word/word_reader.h"
 #include "converter/readers/lotus/lotus_worksheet_reader.h"
@@ -13,11 +16,11 @@ bool PdfEnabled(std::string_view, const ConvertOptions& o) { return (o.pdfEnable
 
 constexpr ReaderRow kReaders[] = {
     {"Word", "doc wbk dot rtf wri", DocIsWord, [](const InputFile& f, const ConvertOptions&) { return WordReader().Read(f); }},
-    {"OASYS", "doc oas oa2 oa3", DocIsOasys, nullptr},
+    {"OASYS", "doc oas oa2 oa3", DocIsOasys, [](const InputFile& f, const ConvertOptions& o) { return OasysReader().Read(f, o.layoutBreaks, o.oasysExtraChars); }},
     {"Excel", "xls xlk xlt", nullptr, [](const InputFile& f, const ConvertOptions& o) { return ExcelReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers, o.generalDecimals, o.listSharedStrings); }},
     {"Lotus", "wj2 wj3 wk1 wk3 wk4 123 12m", nullptr, [](const InputFile& f, const ConvertOptions& o) { return LotusWorksheetReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers); }},
-    {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", nullptr, nullptr},
-    {"Matsu", "bun", nullptr, nullptr},
+    {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", nullptr, [](const InputFile& f, const ConvertOptions& o) { return JtdReader().Read(f, o.jtdFieldMarks); }},
+    {"Matsu", "bun", nullptr, [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layoutBreaks); }},
     {"PowerPoint", "ppt", nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
     {"PDF", "pdf", PdfEnabled, nullptr},
 };

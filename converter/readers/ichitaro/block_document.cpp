@@ -1,0 +1,196 @@
+#include "converter/readers/ichitaro/block_document.h"
+
+#include <algorithm>
+
+#include "platform/bytes/byte_reader.h"
+#include "platform/cp932/cp932.h"
+#include "converter/readers/ichitaro/ruled_lines.h"
+
+namespace scrivo::ichitaro {
+namespace {
+
+using platform::ByteSpan;
+
+constexpr std::uint32_t kSignature = 0x22028919;
+constexpr std::size_t kSignatureAt = 0x3C;
+constexpr std::size_t kDirectoryAt = 0xE2;
+constexpr std::size_t kEntryCountAt = 0xE4;
+constexpr std::size_t kFirstBlockAt = 0xE6;
+constexpr std::size_t kBlockSizeAt = 0xE8;
+constexpr std::size_t kFirstIndexAt = 0x100;
+constexpr std::size_t kDirectoryEntrySize = 64;
+constexpr std::size_t kFallbackLengthAt = 0x800;
+constexpr std::size_t kFallbackTextAt = 0x804;
+
+bool EndMark(std::uint32_t v) { return (v & 0xFFFF) == 0xFFFF; }
+
+std::optional<std::uint32_t> Field(ByteSpan data, std::size_t at, std::size_t width) {
+  if (width == 4) return platform::U32le(data, at);
+  const auto v = platform::U16le(data, at);
+  return v ? std::optional<std::uint32_t>(*v) : std::nullopt;
+}
+
+std::size_t BlockOffset(const BlockLayout& layout, std::uint32_t block) {
+  return layout.firstBlock + layout.blockSize * (block - 1);
+}
+
+// The number of the first text block from the directory, if it has a text entry.
+std::optional<std::uint32_t> FindTextEntry(ByteSpan file, std::size_t directory, std::size_t entries) {
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::size_t at = directory + kDirectoryEntrySize * i;
+    const auto kind = platform::U16le(file, at);
+    const auto id = platform::U16le(file, at + 2);
+    if (!kind || !id) break;
+    if (*kind == 1 && *id == 2) return platform::U32le(file, at + 8);
+  }
+  return std::nullopt;
+}
+
+// The blocks of one chain, joined in order; a loop or a block outside the
+// file ends the chain. Stops once `enough` bytes are joined.
+std::vector<std::uint8_t> JoinChain(ByteSpan file, const BlockLayout& layout, const BlockMap& map,
+                                    std::uint32_t first) {
+  std::vector<std::uint8_t> joined;
+  std::vector<bool> seen(layout.blockCount + 1, false);
+  std::optional<std::uint32_t> block = first;
+  std::uint64_t enough = 4;
+  while (block && *block >= 1 && *block <= layout.blockCount && !seen[*block]) {
+    seen[*block] = true;
+    const std::size_t at = BlockOffset(layout, *block);
+    const std::size_t take = std::min(layout.blockSize, file.size() - at);
+    joined.insert(joined.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                  file.begin() + static_cast<std::ptrdiff_t>(at + take));
+    if (joined.size() >= 4 && enough == 4) enough += *platform::U32le(joined, 0);
+    if (joined.size() >= enough) break;
+    block = map.Next(*block);
+  }
+  return joined;
+}
+
+}  // namespace
+
+BlockMap BlockMap::Build(ByteSpan file, const BlockLayout& layout) {
+  BlockMap map;
+  map.next_.assign(layout.blockCount + 1, 0);
+  const std::size_t width = platform::U32le(file, kFirstIndexAt) == 1u ? 4 : 2;
+  // A sound index stores each entry once, so the file's size bounds the work
+  // even when hostile index blocks overlap.
+  std::size_t budget = file.size() / width + 1;
+  std::vector<bool> seen(layout.blockCount + 1, false);
+  std::size_t at = kFirstIndexAt;
+  while (true) {
+    const auto first = Field(file, at, width);
+    const auto last = Field(file, at + width, width);
+    const auto nextIndex = Field(file, at + 2 * width, width);
+    if (!first || !last || !nextIndex) break;
+    map.covered_ = *last;
+    if (*first <= *last) {
+      const std::uint64_t upTo = std::min<std::uint64_t>(*last, layout.blockCount);
+      for (std::uint64_t k = *first; k <= upTo && budget > 0; ++k, --budget) {
+        const auto next = Field(file, at + 8 * width + width * (k - *first), width);
+        if (!next) break;
+        if (k >= 1) map.next_[k] = *next;
+      }
+    }
+    if (EndMark(*nextIndex) || *nextIndex < 1 || *nextIndex > layout.blockCount || seen[*nextIndex] ||
+        budget == 0) {
+      break;
+    }
+    seen[*nextIndex] = true;
+    at = BlockOffset(layout, *nextIndex);
+  }
+  return map;
+}
+
+std::optional<std::uint32_t> BlockMap::Next(std::uint32_t block) const {
+  if (block == 0 || block > covered_ || block >= next_.size()) return std::nullopt;
+  const std::uint32_t next = next_[block];
+  if (next == 0 || EndMark(next)) return std::nullopt;
+  return next;
+}
+
+std::optional<std::string> DecodeBlockDocument(ByteSpan file, std::string* why) {
+  auto fail = [why](const char* text) -> std::optional<std::string> {
+    if (why) *why = text;
+    return std::nullopt;
+  };
+  if (file.size() < 4 || file[0] != 'D' || file[1] != 'O' || file[2] != 'C' || file[3] != 0 ||
+      platform::U32le(file, kSignatureAt) != kSignature) {
+    return fail("not a block document (no DOC signature)");
+  }
+  const auto directory = platform::U16le(file, kDirectoryAt);
+  const auto entries = platform::U16le(file, kEntryCountAt);
+  const auto firstBlock = platform::U16le(file, kFirstBlockAt);
+  const auto blockSize = platform::U16le(file, kBlockSizeAt);
+  if (!directory || !entries || !firstBlock || !blockSize) return fail("header cut short");
+
+  std::vector<std::uint8_t> joined;
+  ByteSpan text;
+  if (const auto firstText = FindTextEntry(file, *directory, *entries)) {
+    BlockLayout layout{*firstBlock, *blockSize, 0};
+    if (layout.blockSize != 0 && file.size() > layout.firstBlock) {
+      layout.blockCount = (file.size() - layout.firstBlock - 1) / layout.blockSize + 1;
+    }
+    joined = JoinChain(file, layout, BlockMap::Build(file, layout), *firstText);
+    const std::uint64_t length = platform::U32le(joined, 0).value_or(0);
+    if (joined.size() >= 4) {
+      text = ByteSpan(joined).subspan(4, static_cast<std::size_t>(std::min<std::uint64_t>(length, joined.size() - 4)));
+    }
+  } else if (file.size() > kFallbackTextAt) {
+    const std::uint64_t length = platform::U32le(file, kFallbackLengthAt).value_or(0);
+    text = file.subspan(kFallbackTextAt,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(length, file.size() - kFallbackTextAt)));
+  }
+  return DecodeBlockText(text);
+}
+
+std::string DecodeBlockText(ByteSpan text) {
+  std::string out;
+  out.reserve(text.size());
+  auto put = [&out](std::uint8_t a, std::uint8_t b) {
+    out.push_back(static_cast<char>(a));
+    out.push_back(static_cast<char>(b));
+  };
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  // Every code writes at most as many bytes as it consumes, so the output
+  // stays within the text's length.
+  while (i < n) {
+    const std::uint8_t b = text[i];
+    switch (b) {
+      case 0x11: case 0x12: case 0x1C:
+        i += 3;
+        continue;
+      case 0x1E:
+        i += 1;
+        continue;
+      case 0x1F:
+        // A field whose length byte is cut off runs to the end of the text.
+        i = i + 2 < n ? i + std::max<std::size_t>(text[i + 2], 1) : n;
+        continue;
+      default:
+        break;
+    }
+    if (b == 0xFE || b == 0xFD || platform::cp932::IsLeadByte(b)) {
+      if (i + 1 >= n) break;  // half a code at the end
+      const std::uint8_t second = text[i + 1];
+      if (b == 0xFE) {
+        const bool lineEnd = (second >= 0x41 && second <= 0x43) || (second >= 0x45 && second <= 0x47) ||
+                             (second >= 0x49 && second <= 0x4B);
+        if (lineEnd) put('\r', '\n');
+      } else if (b == 0xFD) {
+        const std::uint16_t line = RuledLineChar(second);
+        put(static_cast<std::uint8_t>(line >> 8), static_cast<std::uint8_t>(line & 0xFF));
+      } else {
+        put(b, second);
+      }
+      i += 2;
+      continue;
+    }
+    if ((b >= 0x20 && b <= 0x7E) || b == '\r' || b == '\n') out.push_back(static_cast<char>(b));
+    i += 1;
+  }
+  return out;
+}
+
+}  // namespace scrivo::ichitaro

@@ -1,0 +1,183 @@
+#include "converter/readers/ichitaro/document_text.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "converter/core/limits.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/cp932/cp932.h"
+
+namespace scrivo::ichitaro {
+namespace {
+
+using platform::ByteSpan;
+
+constexpr std::string_view kStreamMagic = "SsmgV.01";
+constexpr std::string_view kChunkMagic = "TextV.01";
+constexpr std::size_t kHeaderSize = 20;
+constexpr std::size_t kChunkHeaderSize = 12;
+
+constexpr char16_t kItemStart = 0x001C;
+constexpr char16_t kItemEnd = 0x001D;
+constexpr char16_t kItemEndAlt = 0x001F;
+constexpr char16_t kClosingMark = 0x001E;
+constexpr std::size_t kClosingMarkBytes = 10;  // the mark and its four units
+constexpr std::uint16_t kBracketItem = 0x0001;
+constexpr std::uint16_t kTabItem = 0x0030;
+
+bool MagicAt(ByteSpan data, std::size_t at, std::string_view magic) {
+  const auto bytes = platform::Slice(data, at, magic.size());
+  return bytes && std::equal(bytes->begin(), bytes->end(), magic.begin(),
+                             [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
+}
+
+// The next "TextV.01" at or after `from`, or data.size().
+std::size_t FindChunk(ByteSpan data, std::size_t from) {
+  if (from >= data.size()) return data.size();
+  const auto magic = platform::AsBytes(kChunkMagic);
+  const auto it = std::search(data.begin() + static_cast<std::ptrdiff_t>(from), data.end(),
+                              magic.begin(), magic.end());
+  return static_cast<std::size_t>(it - data.begin());
+}
+
+class TextWriter {
+ public:
+  TextWriter(bool fieldMarks, std::size_t limit) : fieldMarks_(fieldMarks), limit_(limit) {}
+
+  bool Full() const { return full_; }
+  std::string Take() { return std::move(out_); }
+
+  // Runs the units of one chunk.
+  void Chunk(ByteSpan units) {
+    std::size_t q = 0;
+    while (q + 2 <= units.size() && !full_) {
+      const char16_t u = Unit(units, q);
+      if (u == kItemStart) {
+        const auto next = SkipItem(units, q);
+        if (!next) return;  // the item runs to the end of the chunk
+        q = *next;
+      } else if (u == kClosingMark) {
+        CloseMark();
+        q += kClosingMarkBytes;
+      } else if ((u >= 0x000A && u <= 0x000E) || u == 0x0010) {
+        Put("\r\n");
+        q += 2;
+      } else if (u >= 0x0020 && u <= 0x007E) {
+        PutByte(static_cast<char>(u));
+        q += 2;
+      } else if (u < 0x0100) {
+        q += 2;
+      } else if (u >= 0xD800 && u <= 0xDBFF && q + 4 <= units.size() && Unit(units, q + 2) >= 0xDC00 &&
+                 Unit(units, q + 2) <= 0xDFFF) {
+        // Characters beyond the BMP have no Shift_JIS form.
+        Put(std::string_view(&platform::cp932::kReplacement, 1));
+        q += 4;
+      } else {
+        PutChar(u);
+        q += 2;
+      }
+    }
+  }
+
+ private:
+  static char16_t Unit(ByteSpan units, std::size_t at) {
+    return static_cast<char16_t>(units[at] << 8 | units[at + 1]);
+  }
+  static std::uint16_t UnitOr0(ByteSpan units, std::size_t at) {
+    return platform::U16be(units, at).value_or(0);
+  }
+
+  // Writes the item's mark and returns the offset after its end unit, or
+  // nullopt when the chunk ends first.
+  std::optional<std::size_t> SkipItem(ByteSpan units, std::size_t q) {
+    const std::uint16_t type = UnitOr0(units, q + 2);
+    if (fieldMarks_ && type == kBracketItem) {
+      Put("[");
+      openMarkLast_ = true;
+    } else if (fieldMarks_ && type == kTabItem) {
+      Put("\t");
+    }
+    // The length counts units from the start unit to the end unit; a length
+    // that cannot be right sends the search for the end unit from the header.
+    const std::uint64_t length = UnitOr0(units, q + 4) | std::uint64_t{UnitOr0(units, q + 6)} << 16;
+    std::uint64_t at = q + (length >= 1 && length < units.size() ? 2 * length - 2 : 6);
+    for (; at + 2 <= units.size(); at += 2) {
+      const char16_t u = Unit(units, at);
+      if (u == kItemEnd || u == kItemEndAlt) return at + 2;
+    }
+    return std::nullopt;
+  }
+
+  void CloseMark() {
+    if (!fieldMarks_) {
+      Put(" ");
+    } else if (openMarkLast_) {
+      // An empty item leaves no "[]".
+      out_.pop_back();
+      openMarkLast_ = false;
+    } else {
+      Put("]");
+    }
+  }
+
+  void PutChar(char16_t u) {
+    const auto code = platform::cp932::EncodeUnit(u);
+    if (!code) {
+      Put(std::string_view(&platform::cp932::kReplacement, 1));
+    } else if (*code < 0x100) {
+      PutByte(static_cast<char>(*code));
+    } else {
+      const char pair[2] = {static_cast<char>(*code >> 8), static_cast<char>(*code & 0xFF)};
+      Put(std::string_view(pair, 2));
+    }
+  }
+
+  void PutByte(char c) { Put(std::string_view(&c, 1)); }
+
+  void Put(std::string_view bytes) {
+    if (out_.size() + bytes.size() > limit_) {
+      full_ = true;
+      return;
+    }
+    out_ += bytes;
+    openMarkLast_ = false;
+  }
+
+  bool fieldMarks_;
+  std::size_t limit_;
+  std::string out_;
+  bool openMarkLast_ = false;
+  bool full_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, std::string* why) {
+  if (!MagicAt(stream, 0, kStreamMagic)) {
+    if (why) *why = "no SsmgV.01 header";
+    return std::nullopt;
+  }
+  // The header's A x B + 20 bounds the text; so does the stream itself.
+  const std::uint64_t a = platform::U32be(stream, 12).value_or(0);
+  const std::uint64_t b = platform::U32be(stream, 16).value_or(0);
+  const std::uint64_t total = a * b + kHeaderSize;
+  const ByteSpan data = stream.first(static_cast<std::size_t>(std::min<std::uint64_t>(total, stream.size())));
+  TextWriter writer(fieldMarks, static_cast<std::size_t>(std::min<std::uint64_t>(total, limits::kMaxTextBytes)));
+
+  std::size_t p = kHeaderSize;
+  while (p < data.size() && !writer.Full()) {
+    std::size_t start = p;
+    std::size_t end = data.size();
+    if (MagicAt(data, p, kChunkMagic) && p + kChunkHeaderSize <= data.size()) {
+      const std::uint64_t units = *platform::U32be(data, p + 8);
+      start = p + kChunkHeaderSize;
+      end = start + static_cast<std::size_t>(std::min<std::uint64_t>(2 * units, data.size() - start));
+    }
+    writer.Chunk(data.subspan(start, end - start));
+    // The next chunk is found by its marker, whatever the count said.
+    p = FindChunk(data, std::max(start, p + 1));
+  }
+  return writer.Take();
+}
+
+}  // namespace scrivo::ichitaro

@@ -1,0 +1,73 @@
+#include "converter/readers/ichitaro/jtd_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "converter/core/compound_stream_loader.h"
+#include "converter/core/limits.h"
+#include "converter/core/paths.h"
+#include "converter/readers/ichitaro/block_document.h"
+#include "converter/readers/ichitaro/document_text.h"
+
+namespace scrivo {
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0};
+
+bool OneOf(std::string_view kind, std::initializer_list<std::string_view> kinds) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// The stream's text, or nullopt when it is absent, empty or undecodable.
+std::optional<std::string> ExtraText(const std::optional<std::vector<std::uint8_t>>& stream,
+                                     bool fieldMarks) {
+  if (!stream || stream->empty()) return std::nullopt;
+  auto text = ichitaro::DecodeDocumentText(*stream, fieldMarks);
+  if (!text || text->empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
+  why_.clear();
+  const std::span<const std::uint8_t> bytes = file.Bytes();
+  std::optional<std::vector<std::uint8_t>> mainStream, footnote, layoutBox;
+  std::span<const std::uint8_t> main = bytes;
+  if (bytes.size() >= 4 && std::equal(kCompoundSignature.begin(), kCompoundSignature.end(), bytes.begin())) {
+    CompoundStreamLoader loader;
+    mainStream = loader.ReadStream(file, "DocumentText");
+    if (!mainStream) {
+      why_ = "no DocumentText stream: " + loader.LastError();
+      return std::nullopt;
+    }
+    footnote = loader.ReadStream(file, "Footnote");
+    layoutBox = loader.ReadStream(file, "LayoutBoxText");
+    main = *mainStream;
+  }
+
+  const std::string name = file.FileName();
+  const std::string kind = ToLowerAscii(std::string_view(name).substr(name.size() - std::min<std::size_t>(3, name.size())));
+  if (OneOf(kind, {"jbw", "juw", "jaw", "jtw"})) return ichitaro::DecodeBlockDocument(main, &why_);
+  if (!OneOf(kind, {"jtd", "jtt", "jfw", "jvw"})) {
+    return std::string(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(std::min(main.size(), limits::kMaxTextBytes)));
+  }
+
+  const bool marks = jtdFieldMarks != 0;
+  auto text = ichitaro::DecodeDocumentText(main, marks, &why_);
+  if (!text) return std::nullopt;
+  const auto layout = ExtraText(layoutBox, marks);
+  const auto notes = ExtraText(footnote, marks);
+  if (!layout && !notes) return text;
+  // Layout boxes and footnotes follow the body, each part closed by a line feed.
+  text->push_back('\n');
+  for (const auto* part : {&layout, &notes}) {
+    if (*part) *text += **part + '\n';
+  }
+  if (text->size() > limits::kMaxTextBytes) text->resize(limits::kMaxTextBytes);
+  std::replace(text->begin(), text->end(), '\0', ' ');
+  return text;
+}
+
+}  // namespace scrivo

@@ -1,0 +1,24 @@
+// Ichitaro word-processor documents. ".jtd", ".jtt", ".jfw", ".jvw" are
+// compound files whose "DocumentText", "LayoutBoxText" and "Footnote" streams
+// hold the text; ".jbw", ".juw", ".jaw", ".jtw" are block documents. The
+// decoder is chosen by the extension, not by the content.
+#pragma once
+
+#include <string>
+
+#include "converter/core/reader.h"
+
+namespace scrivo {
+
+class JtdReader {
+ public:
+  // `jtdFieldMarks`: write marks for embedded items. nullopt when the main
+  // text cannot be found or has the wrong header.
+  ExtractedText Read(const InputFile& file, int jtdFieldMarks);
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string why_;
+};
+
+}  // namespace scrivo

@@ -1,0 +1,129 @@
+#include "converter/readers/matsu/matsu_reader.h"
+
+#include "converter/core/limits.h"
+#include "converter/encoding/japanese_encodings.h"
+#include "platform/bytes/byte_reader.h"
+
+namespace scrivo {
+namespace {
+
+struct Layout {
+  std::size_t textStart = 0;
+  unsigned lineWidth = 0;  // in full-width characters; 0: none known
+  unsigned tabWidth = 8;
+};
+
+std::optional<Layout> ReadHeader(std::span<const std::uint8_t> data) {
+  const auto variant = platform::U16le(data, 0);
+  if (!variant) return std::nullopt;
+  std::size_t widthAt = 0x5C, tabAt = 0xFC;
+  Layout layout;
+  switch (*variant) {
+    case 0x4D00: {
+      const auto start = platform::U16le(data, 0x44).value_or(0);
+      layout.textStart = start == 0x192 || start == 0x20A ? start : 0x192;
+      break;
+    }
+    case 0x4D01:
+      layout.textStart = 0x19E;
+      break;
+    case 0x4D1A:
+      layout.textStart = 0x10A;
+      widthAt = 0x58;
+      tabAt = 0x82;
+      break;
+    default:
+      return std::nullopt;
+  }
+  layout.lineWidth = platform::U16le(data, widthAt).value_or(0);
+  const unsigned tab = platform::U16le(data, tabAt).value_or(0);
+  layout.tabWidth = tab == 0 || tab > 16 ? 8 : tab;
+  return layout;
+}
+
+bool JisByte(std::uint8_t c) { return c >= 0x21 && c <= 0x7E; }
+
+}  // namespace
+
+std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks) {
+  const auto layout = ReadHeader(data);
+  if (!layout) return std::nullopt;
+  // A header without a line width gives no layout breaks, rather than one
+  // after every character.
+  const std::size_t lineBytes = layoutBreaks != 0 ? 2u * layout->lineWidth : 0;
+  std::string out;
+  std::size_t col = 0;
+  auto lineEnd = [&] {
+    out += "\r\n";
+    col = 0;
+  };
+  auto visible = [&](std::size_t width) {
+    col += width;
+    if (lineBytes != 0 && col >= lineBytes) lineEnd();
+  };
+  bool skipping = false;
+  // Every cell writes at most 16 blanks and a line end.
+  constexpr std::size_t kMostPerCell = 18;
+  for (std::size_t i = layout->textStart; i < data.size(); i += 2) {
+    if (out.size() + kMostPerCell > limits::kMaxTextBytes) break;
+    const std::uint8_t c = data[i];
+    const std::uint8_t k = i + 1 < data.size() ? data[i + 1] : 0;
+    if (skipping) {
+      skipping = k != 0xFE;
+      continue;
+    }
+    switch (k) {
+      case 0x84:
+        return out;
+      case 0xFE:
+        skipping = true;
+        break;
+      case 0x00: case 0x01: case 0x02: case 0xC5:
+        // A zero character byte fills empty cells; it is no text.
+        if (c != 0) {
+          out.push_back(static_cast<char>(c));
+          visible(1);
+        }
+        break;
+      case 0x80: case 0x81: case 0x85: case 0x86: case 0x87: case 0xD2:
+        lineEnd();
+        break;
+      case 0x82: case 0x83:
+        for (std::size_t blanks = layout->tabWidth - col % layout->tabWidth; blanks > 0; --blanks) {
+          out.push_back(' ');
+          ++col;
+          if (lineBytes != 0 && col >= lineBytes) {
+            lineEnd();
+            break;
+          }
+        }
+        break;
+      default:
+        if (JisByte(k) && JisByte(c)) {
+          std::uint8_t first = k, second = c;
+          encoding::JisPairToSjis(first, second);
+          out.push_back(static_cast<char>(first));
+          out.push_back(static_cast<char>(second));
+          visible(2);
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+ExtractedText MatsuReader::Read(const InputFile& file, int layoutBreaks) {
+  why_.clear();
+  auto text = DecodeCells(file.Bytes(), layoutBreaks);
+  if (!text) {
+    why_ = "unknown header";
+    return std::nullopt;
+  }
+  if (text->empty()) {
+    why_ = "no text cells";
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace scrivo

@@ -1,0 +1,267 @@
+#include "converter/readers/oasys/oasys_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "converter/core/compound_stream_loader.h"
+#include "converter/core/limits.h"
+#include "converter/core/paths.h"
+#include "converter/encoding/japanese_encodings.h"
+#include "converter/readers/oasys/extended_chars.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/cp932/cp932.h"
+
+namespace scrivo {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kWhiteSquare = "\x81\xA0";
+constexpr std::string_view kIdeographicSpace = "\x81\x40";
+
+// The name of the record group that holds a record file's text.
+constexpr std::array<std::uint8_t, 9> kTextRecordName = {0x35, 0xC4, 0xD6, 0xE2, 0xE3,
+                                                         0xE7, 0xE3, 0x40, 0x40};
+
+bool Printable(unsigned c) { return c >= 0x20 && c <= 0x7E; }
+bool JisByte(unsigned c) { return c >= 0x21 && c <= 0x7E; }
+
+void PutPair(std::string& out, std::uint16_t code) {
+  out.push_back(static_cast<char>(code >> 8));
+  out.push_back(static_cast<char>(code & 0xFF));
+}
+
+// The extended-character entry of the code b a (lead 0xEC..0xEF), or 0.
+std::uint16_t ExtendedEntry(std::uint8_t b, std::uint8_t a) {
+  int row = 2 * (b - 0xEC);
+  int column;
+  if (a < 0x80) {
+    column = a - 0x40;
+  } else if (a < 0x9F) {
+    column = a - 0x41;
+  } else {
+    row += 1;
+    column = a - 0x9F;
+  }
+  return oasys::ExtendedChar(oasys::kFirstExtendedRow + row, column);
+}
+
+int HexDigit(std::uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string_view LastThree(std::string_view name) {
+  return name.size() <= 3 ? name : name.substr(name.size() - 3);
+}
+
+}  // namespace
+
+ExtractedText OasysReader::Read(const InputFile& file, int layoutBreaks, int oasysExtraChars) {
+  why_.clear();
+  const std::string kind = ToLowerAscii(LastThree(file.FileName()));
+  if (kind == "oa3") {
+    CompoundStreamLoader loader;
+    const auto list = loader.ReadStream(file, "OasysStreamFileList");
+    if (!list) {
+      why_ = "no OasysStreamFileList stream: " + loader.LastError();
+      return std::nullopt;
+    }
+    std::string_view rest(reinterpret_cast<const char*>(list->data()), list->size());
+    constexpr std::string_view kKey = "StreamName=";
+    while (!rest.empty()) {
+      const std::size_t lf = rest.find('\n');
+      std::string_view line = rest.substr(0, lf);
+      rest = lf == std::string_view::npos ? std::string_view{} : rest.substr(lf + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!line.starts_with(kKey) || !line.ends_with(".DOC")) continue;
+      const auto text = loader.ReadStream(file, line.substr(kKey.size()));
+      if (!text) {
+        why_ = "text stream missing: " + loader.LastError();
+        return std::nullopt;
+      }
+      return DecodeOasysText(*text, layoutBreaks, oasysExtraChars);
+    }
+    why_ = "OasysStreamFileList names no .DOC stream";
+    return std::nullopt;
+  }
+  if (kind == "oas") return DecodeOasCells(file.Bytes(), layoutBreaks, oasysExtraChars);
+  if (kind == "oa2") return DecodeOa2Records(file.Bytes(), layoutBreaks, oasysExtraChars);
+  return DecodeOasysText(file.Bytes(), layoutBreaks, oasysExtraChars);
+}
+
+std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasysExtraChars) {
+  const bool layout = layoutBreaks != 0;
+  const bool extra = oasysExtraChars != 0;
+  const std::size_t n = data.size();
+  std::string out;
+  out.reserve(std::min(n, limits::kMaxTextBytes));
+  breakDone = false;
+  std::size_t i = 0;
+  // Every code writes at most as many bytes as it consumes.
+  while (i < n && out.size() + 2 <= limits::kMaxTextBytes) {
+    const std::uint8_t b = data[i];
+    const bool haveTrail = i + 1 < n;
+    const std::uint8_t a = haveTrail ? data[i + 1] : 0;
+    const unsigned d = b * 256u + a;
+    if (b == 0x1A || d == 0) break;
+    if (d == 0x0D0A) {
+      i += 2;
+      if (layout && !breakDone) out += kCrLf;
+      breakDone = false;
+    } else if (d == 0xEFA0 || d == 0xEFA1) {
+      // A forced break; the rest of its line is layout data.
+      out += kCrLf;
+      i += 2;
+      while (i < n && data[i] != 0x0D) ++i;
+      breakDone = true;
+    } else if (d == 0xEFA2) {
+      i += 2;
+      breakDone = false;
+    } else if (d == 0xEFA3) {
+      i += 2;
+      if (layout && !breakDone) out += kCrLf;
+      breakDone = true;
+    } else if (d == 0xEFAF || d == 0xEFBF) {
+      i += 5;
+      breakDone = false;
+    } else if (d == 0xEFC0) {
+      i += 3;
+      breakDone = false;
+    } else if (d == 0xEFCC) {
+      // Two hex digits give the length of the skipped field, counted from the
+      // first digit; a field without digits skips nothing more.
+      i += 2;
+      const int h1 = i < n ? HexDigit(data[i]) : -1;
+      const int h2 = i + 1 < n ? HexDigit(data[i + 1]) : -1;
+      if (h1 >= 0 && h2 >= 0) i += static_cast<std::size_t>(16 * h1 + h2);
+      breakDone = false;
+    } else if (platform::cp932::IsLeadByte(b)) {
+      if (!haveTrail) break;  // a lead byte cut off by the end of the data
+      i += 2;
+      if (d >= 0x8140 && d < 0xEC40) {
+        out.push_back(static_cast<char>(b));
+        out.push_back(static_cast<char>(a));
+      } else if (b >= 0xEC && b <= 0xEF && extra) {
+        const std::uint16_t entry = ExtendedEntry(b, a);
+        if ((entry >> 8) != 0 && (entry & 0xFF) != 0) PutPair(out, entry);
+      } else {
+        out += kWhiteSquare;
+      }
+      breakDone = false;
+    } else {
+      i += 1;
+      if (b >= 0x20) out.push_back(static_cast<char>(b));
+      breakDone = false;
+    }
+  }
+  return out;
+}
+
+void OasysReader::Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, std::string& out) {
+  if (Printable(x & 0x7F) && Printable(y)) x &= 0x7F;
+  if (Printable(x) && Printable(y & 0x7F) && (y & 0x80) != 0) {
+    out.push_back(static_cast<char>(x));
+    out.push_back(static_cast<char>(y & 0x7F));
+    breakDone = false;
+    return;
+  }
+  if (x == '/' && (y == '"' || y == '#')) {
+    out += kCrLf;
+    breakDone = true;
+    return;
+  }
+  if (x == '/' && y == '$') {
+    breakDone = false;
+    return;
+  }
+  if (x == '/' && y == '%') {
+    if (layout && !breakDone) out += kCrLf;
+    breakDone = true;
+    return;
+  }
+  if (x == '!' && y == '!') {
+    if (!breakDone) out += kIdeographicSpace;
+    return;
+  }
+  breakDone = false;
+  if (extra && x >= 0x28 && x <= 0x2F && JisByte(y)) {
+    const std::uint16_t entry = oasys::ExtendedChar(x, y - 0x21);
+    if ((entry >> 8) != 0 && (entry & 0xFF) != 0) PutPair(out, entry);
+    return;
+  }
+  if (JisByte(x) && JisByte(y)) {
+    encoding::JisPairToSjis(x, y);
+    out.push_back(static_cast<char>(x));
+    out.push_back(static_cast<char>(y));
+  }
+}
+
+std::string OasysReader::DecodeOasCells(Bytes data, int layoutBreaks, int oasysExtraChars) {
+  constexpr std::size_t kFirstCell = 0x300;
+  std::string out;
+  breakDone = false;
+  std::size_t i = kFirstCell;
+  while (i < data.size() && out.size() + 2 <= limits::kMaxTextBytes) {
+    const std::uint8_t x = data[i];
+    if (x < 0x20) {
+      i += 1;
+      continue;
+    }
+    if (i + 1 >= data.size()) break;  // half a cell at the end
+    Cell(x, data[i + 1], layoutBreaks != 0, oasysExtraChars != 0, out);
+    i += 2;
+  }
+  return out;
+}
+
+ExtractedText OasysReader::DecodeOa2Records(Bytes data, int layoutBreaks, int oasysExtraChars) {
+  why_.clear();
+  std::vector<std::uint8_t> name;
+  std::optional<std::uint32_t> total;
+  std::size_t at = 0;
+  while (at + 4 <= data.size()) {
+    const std::uint8_t kind = data[at];
+    const std::uint8_t subtype = data[at + 1];
+    const std::size_t length = *platform::U16be(data, at + 2);
+    const std::size_t body = at + 4;
+    const std::size_t bodyEnd = std::min(body + length, data.size());
+    if (kind < 0xF0) break;
+    if (kind == 0xF4) {
+      if (subtype == 6) {
+        if (auto size = platform::U32be(data.first(bodyEnd), body)) total = *size;
+      } else if (subtype == 0) {
+        name.assign(data.begin() + body, data.begin() + std::min(body + std::min<std::size_t>(length, 9), bodyEnd));
+      }
+      at = body + length;
+    } else if (kind == 0xF0) {
+      if (std::ranges::equal(name, kTextRecordName)) {
+        // The text runs on through the data records that follow directly.
+        const std::size_t want = total ? *total : length;
+        std::vector<std::uint8_t> text;
+        std::size_t len = length;
+        std::size_t pos = body;
+        while (true) {
+          const std::size_t avail = pos <= data.size() ? data.size() - pos : 0;
+          const std::size_t take = std::min({len, want - text.size(), avail});
+          text.insert(text.end(), data.begin() + pos, data.begin() + pos + take);
+          pos += take;
+          if (take < len || text.size() >= want || pos + 4 > data.size() || data[pos] != 0xF0) break;
+          len = *platform::U16be(data, pos + 2);
+          pos += 4;
+        }
+        return DecodeOasysText(text, layoutBreaks, oasysExtraChars);
+      }
+      at = body + length;
+    } else {
+      at = body;
+    }
+  }
+  why_ = "no text record";
+  return std::nullopt;
+}
+
+}  // namespace scrivo

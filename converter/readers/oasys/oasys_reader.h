@@ -1,0 +1,43 @@
+// OASYS word-processor documents: ".oas" cell files, ".oa2" record files,
+// ".oa3" compound files (the text stream named in "OasysStreamFileList") and
+// ".doc" files that are OASYS text throughout. The text comes out as Shift_JIS
+// with CR LF breaks; nullopt when the file holds no text stream or record.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "converter/core/reader.h"
+
+namespace scrivo {
+
+class OasysReader {
+ public:
+  using Bytes = std::span<const std::uint8_t>;
+
+  // `layoutBreaks`: soft line ends become CR LF; `oasysExtraChars`: extended
+  // characters go through the extended-character table, else a white square.
+  ExtractedText Read(const InputFile& file, int layoutBreaks, int oasysExtraChars);
+
+  // Shift_JIS with two-byte control codes and the extended rows 0xEC..0xEF.
+  std::string DecodeOasysText(Bytes data, int layoutBreaks, int oasysExtraChars);
+  // Two-byte JIS-style cells from offset 0x300.
+  std::string DecodeOasCells(Bytes data, int layoutBreaks, int oasysExtraChars);
+  // The text record(s) of a record file through DecodeOasysText; nullopt
+  // without a text record.
+  ExtractedText DecodeOa2Records(Bytes data, int layoutBreaks, int oasysExtraChars);
+
+  // Why the last Read failed, for tests and diagnostics.
+  const std::string& Why() const { return why_; }
+
+ private:
+  void Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, std::string& out);
+
+  // The last code ended a paragraph or forced a line, so a following soft
+  // line end adds no second break.
+  bool breakDone = false;
+  std::string why_;
+};
+
+}  // namespace scrivo
