@@ -1,0 +1,206 @@
+// Image generation and burning with stand-in tools that record their arguments.
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <filesystem>
+
+#include "builder/cd/iso_rules.h"
+#include "tests/builder_cd/iso_page_fixture.h"
+
+namespace libravo {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const char kList1[] = " 002 books\r\n         30 bytes\r\nB\r\n         10\r\nA\r\n         20\r\n";
+
+class GenerateTest : public IsoPageTest {
+ protected:
+  // One small compiled group, writers in cdinfo.txt, the page on top.
+  void Ready(const std::string& cdinfo = "\t0,1,0\t  1) 'ACME' 'WRITER' Removable CD-ROM\n"
+                                         "\t1,10,0\t  2) 'WIDE' Removable CD-ROM\n"
+                                         "\t10,0,0\t  3) 'ODD' Removable CD-ROM\n") {
+    w_.Write("cdinfo.txt", cdinfo);
+    MakeSheet();
+    FakeCompiled(1, 2, 30, kList1);
+    ShowPage();
+  }
+  void Generate() { Page().m_generateButton->click(); }
+  void Burn() { Page().m_burnButton->click(); }
+  // Selects the writer whose item starts with `prefix`.
+  void SelectWriter(const QString& prefix) {
+    QComboBox& box = *Page().m_driveSelector;
+    for (int i = 0; i < box.count(); ++i)
+      if (box.itemText(i).startsWith(prefix)) box.setCurrentIndex(i);
+  }
+  std::string DateLabel() const {
+    const QDate today = QDate::currentDate();
+    return cd::DateLabel(today.year(), today.month(), today.day());
+  }
+};
+
+const char kMakesImage[] = ": > \"$3\"";
+
+TEST_F(GenerateTest, NoBooksDoesNothing) {
+  w_.Write("cdinfo.txt", "");
+  MakeSheet();
+  StandInTool("cdmake", kMakesImage);
+  ShowPage();
+  Generate();
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_FALSE(fs::exists(w_.path() / "iso" / "CATALOG"));
+  EXPECT_FALSE(fs::exists(m_.path() / "cdmake.args"));
+}
+
+TEST_F(GenerateTest, SizeQuestionAboveLimit) {
+  Ready();
+  StandInTool("cdmake", kMakesImage);
+  sheet_->GroupPage(0).m_compiledSize = 190'000'001;
+  ShowPage();
+  box_.answers = {false};
+  Generate();
+  EXPECT_EQ(Texts(), std::vector<QString>{
+      "ISO size will exceed 190Million byte limit. Do you wish to generate ISO?"});
+  EXPECT_FALSE(fs::exists(w_.path() / "iso" / "CATALOG"));
+
+  // Exactly the limit does not ask; a vanished ISO directory has no free space.
+  box_.texts.clear();
+  sheet_->GroupPage(0).m_compiledSize = 190'000'000;
+  ShowPage();
+  const fs::path gone = w_.path() / "gone";
+  fs::create_directory(gone);
+  desktop_.folderAnswers.push_back(gone.string());
+  Page().m_isoDirButton->click();
+  fs::remove(gone);
+  Generate();
+  EXPECT_EQ(Texts(), std::vector<QString>{"Insufficient space on hard drive"});
+  EXPECT_TRUE(fs::exists(w_.path() / "iso" / "CATALOG"));  // written before the check
+  EXPECT_FALSE(fs::exists(m_.path() / "cdmake.args"));
+}
+
+TEST_F(GenerateTest, FileNameBlanksLabelRulesAndBooklist) {
+  Ready();
+  StandInTool("cdmake", kMakesImage);
+  CPropertyPageIso& page = Page();
+  page.m_isoFileNameEdit->setText("my cd.iso");
+  page.m_labelEdit->setText("ab");  // too short: the date label stays
+  Generate();
+
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO finished!"});
+  EXPECT_EQ(page.m_isoFileNameEdit->text(), "my_cd.iso");
+  EXPECT_EQ(page.m_isoPath, W() + "my_cd.iso");
+  EXPECT_EQ(RecordedArguments("cdmake"), (Args{W() + "iso/", DateLabel(), W() + "my_cd.iso"}));
+  EXPECT_EQ(page.m_isoProgress->value(), 0);
+  EXPECT_EQ(page.m_isoProgress->maximum(), 5);
+  EXPECT_EQ(testsupport::ReadFileBytes(w_.path() / (DateLabel() + ".txt")),
+            std::string("Group 1:") + kList1);
+  EXPECT_EQ(testsupport::ReadFileBytes(w_.path() / "iso" / "CATALOG").size(), 336u);
+
+  // A label with blanks, quotes and a leading dash is one argument as typed.
+  box_.texts.clear();
+  page.m_labelEdit->setText("-v \"Poetry\" CD");
+  Generate();
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO finished!"});
+  EXPECT_EQ(RecordedArguments("cdmake"), (Args{W() + "iso/", "-v \"Poetry\" CD", W() + "my_cd.iso"}));
+  EXPECT_TRUE(fs::exists(w_.path() / "-v \"Poetry\" CD.txt"));
+
+  // Create Booklist now follows the accepted label.
+  fs::remove(w_.path() / "-v \"Poetry\" CD.txt");
+  page.m_booklistButton->click();
+  EXPECT_TRUE(fs::exists(w_.path() / "-v \"Poetry\" CD.txt"));
+}
+
+TEST_F(GenerateTest, ChosenDirectoryGetsItsSlashAndCancelKeepsIt) {
+  Ready();
+  StandInTool("cdmake", kMakesImage);
+  const fs::path chosen = w_.path() / "iso out";
+  fs::create_directory(chosen);
+  desktop_.folderAnswers.push_back(chosen.string());
+  Page().m_isoDirButton->click();
+  EXPECT_EQ(Page().m_isoDirEdit->text().toStdString(), chosen.string());
+  EXPECT_EQ(desktop_.folderPromptsStartedAt, Args{W()});
+  Page().m_isoDirButton->click();  // cancelled: nothing changes
+  EXPECT_EQ(Page().m_isoDirEdit->text().toStdString(), chosen.string());
+
+  Generate();
+  EXPECT_EQ(RecordedArguments("cdmake").at(2), chosen.string() + "/myIso.iso");
+  EXPECT_TRUE(fs::exists(chosen / "myIso.iso"));
+}
+
+TEST_F(GenerateTest, ToolFailuresAreReported) {
+  struct Case { const char* body; const char* message; };
+  const Case cases[] = {
+      {nullptr, "CreateProcess failed."},  // no cdmake in M, W or PATH
+      {"exit 3", "ISO generation failed: no image was written. Check the ISO directory and the file name."},
+      {"exit 0", "ISO generation failed: no image was written. Check the ISO directory and the file name."},
+  };
+  Ready();
+  for (const Case& c : cases) {
+    fs::remove(m_.path() / "cdmake");
+    if (c.body) StandInTool("cdmake", c.body);
+    box_.texts.clear();
+    Generate();
+    EXPECT_EQ(Texts(), std::vector<QString>{c.message}) << (c.body ? c.body : "missing");
+    EXPECT_FALSE(fs::exists(w_.path() / (DateLabel() + ".txt")));
+  }
+}
+
+TEST_F(GenerateTest, BurnChecksWriterThenImage) {
+  Ready();
+  StandInTool("cdrecord", "exit 0");
+  Burn();
+  EXPECT_EQ(Texts(), std::vector<QString>{"Please select CDR Drive"});
+
+  // Second character not a comma: silent, even with no image.
+  box_.texts.clear();
+  SelectWriter("10,0,0");
+  Burn();
+  EXPECT_TRUE(Texts().empty());
+
+  // An image from an earlier run does not count.
+  w_.Write("myIso.iso", "old");
+  SelectWriter("0,1,0");
+  Burn();
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO file doesn't exist yet!"});
+  EXPECT_FALSE(fs::exists(m_.path() / "cdrecord.args"));
+}
+
+TEST_F(GenerateTest, BurnPassesAddressOptionsAndImage) {
+  Ready();
+  StandInTool("cdmake", kMakesImage);
+  Generate();
+  struct Case { QString writer; const char* body; std::string dev; const char* message; };
+  const Case cases[] = {
+      {"0,1,0", "sleep 0.2", "dev=0,1,0", "Burn finished!"},
+      {"1,10,0", "exit 0", "dev=1,10,", "Burn finished!"},
+      {"0,1,0", "exit 1", "dev=0,1,0", "Write to CDR failed"},  // no disc, write error
+  };
+  for (const Case& c : cases) {
+    StandInTool("cdrecord", c.body);
+    SelectWriter(c.writer);
+    box_.texts.clear();
+    Burn();
+    EXPECT_EQ(Texts(), std::vector<QString>{c.message}) << c.body;
+    EXPECT_EQ(RecordedArguments("cdrecord"),
+              (Args{c.dev, "-multi", "-v", "speed=2", W() + "myIso.iso"}));
+    EXPECT_EQ(Page().m_burnProgress->value(), 0);
+    EXPECT_EQ(Page().m_burnProgress->maximum(), 100);
+  }
+
+  // The image removed meanwhile, then no burn tool at all.
+  fs::remove(w_.path() / "myIso.iso");
+  box_.texts.clear();
+  Burn();
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO file doesn't exist yet!"});
+  w_.Write("myIso.iso", "image");
+  fs::remove(m_.path() / "cdrecord");
+  box_.texts.clear();
+  Burn();
+  EXPECT_EQ(Texts(), std::vector<QString>{"Write to CDR failed"});
+}
+
+}  // namespace
+}  // namespace libravo
