@@ -1,0 +1,17 @@
+// The Lotus worksheet reader on arbitrary bytes. The first byte sets the
+// options (bit 0 row and cell labels, bit 1 one cell per line, bit 2 no
+// numbers); the rest is the file.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "converter/readers/lotus/lotus_worksheet_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t options = data[0];
+  std::vector<std::uint8_t> bytes(data + 1, data + size);
+  (void)scrivo::LotusWorksheetReader().Read(scrivo::InputFile::FromBytes("fuzz.wk1", std::move(bytes)),
+                                            options & 1, (options >> 1) & 1, ((options >> 2) & 1) ^ 1);
+  return 0;
+}
