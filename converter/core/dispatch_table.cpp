@@ -2,6 +2,7 @@
 #include "converter/readers/ichitaro/jtd_reader.h"
 #include "converter/readers/matsu/matsu_reader.h"
 #include "converter/readers/oasys/oasys_reader.h"
+#include "converter/readers/pdf/pdf_reader.h"
 #include "converter/readers/excel/excel_reader.h"
 #include "converter/readers/word/word_reader.h"
 #include "converter/readers/lotus/lotus_worksheet_reader.h"
@@ -22,7 +23,7 @@ constexpr ReaderRow kReaders[] = {
     {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", nullptr, [](const InputFile& f, const ConvertOptions& o) { return JtdReader().Read(f, o.jtdFieldMarks); }},
     {"Matsu", "bun", nullptr, [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layoutBreaks); }},
     {"PowerPoint", "ppt", nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
-    {"PDF", "pdf", PdfEnabled, nullptr},
+    {"PDF", "pdf", PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser); }},
 };
 
 bool HasWord(std::string_view list, std::string_view word) {

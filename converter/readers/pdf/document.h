@@ -1,0 +1,133 @@
+// A PDF file held in memory and read lazily: the cross-reference chain (classic
+// tables and cross-reference streams), and indirect objects parsed on first
+// use, from the file or from object streams. Objects are never re-parsed; a
+// dictionary or array object is its text, walked again with NextToken by
+// whoever needs a key. The document refers to the caller's bytes and must not
+// outlive them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/readers/pdf/tokens.h"
+
+namespace scrivo::pdf {
+
+struct PdfPage;
+struct PdfFont;
+struct ToUnicodeMap;
+struct ResourceSet;
+
+struct XrefEntry {
+  std::int64_t offset = 0;      // from the base; for 'c' the object stream's number
+  std::int32_t generation = 0;  // for 'c' the index inside the object stream
+  char kind = 0;                // 'n' in use, 'f' free, 'c' in an object stream, 0 not yet defined
+};
+
+struct TrailerInfo {
+  std::int32_t size = 0;
+  std::int32_t info = 0;
+  std::int32_t root = 0;
+  std::int64_t prev = 0;
+  std::int64_t xrefStm = 0;  // hybrid files: offset of the cross-reference stream
+  bool encrypted = false;
+};
+
+// Offsets of the objects inside one object stream.
+struct ObjectStreamIndex {
+  std::vector<std::pair<std::int32_t, std::size_t>> objects;  // number, offset from /First
+  std::size_t first = 0;
+};
+
+struct PdfObject {
+  PdfObject();
+  ~PdfObject();
+  PdfObject(const PdfObject&) = delete;
+  PdfObject& operator=(const PdfObject&) = delete;
+
+  int type = kEnd;
+  std::int32_t value = 0;  // Boolean, Number, Reference
+  // Dictionary and Stream: the text between "<<" and its ">>"; Array: between
+  // "[" and its "]"; String and Name: from "(" or "/" on.
+  std::string_view body;
+  std::string_view raw;                // stream data as stored in the file
+  std::optional<std::string> decoded;  // stream data after its filters
+  std::size_t extent = 0;              // bytes of the body, through the white space after it
+
+  // The stream's bytes for interpretation: the decoded data, else the raw data.
+  std::string_view StreamData() const { return decoded ? std::string_view(*decoded) : raw; }
+
+  // Attachments, created by whoever reads the object as that thing first.
+  std::unique_ptr<PdfPage> page;
+  std::unique_ptr<PdfFont> font;
+  std::unique_ptr<ToUnicodeMap> toUnicode;
+  std::shared_ptr<const ResourceSet> resources;
+  std::unique_ptr<ObjectStreamIndex> objectStream;
+  bool contentsExpanded = false;  // a /Contents array already handed to a page
+};
+
+struct ObjectSlot {
+  XrefEntry entry;
+  bool loaded = false;
+  std::int32_t generation = 0;
+  std::unique_ptr<PdfObject> object;
+  bool contentDone = false;  // already extracted as page content
+};
+
+class PdfDocument {
+ public:
+  enum class OpenResult { kOk, kEncrypted, kFailed };
+
+  // Finds the header (at 0 or after a 128-byte prefix) and reads the
+  // cross-reference chain. `why` says what failed.
+  OpenResult Open(std::span<const std::uint8_t> file);
+  const std::string& why() const { return why_; }
+  const TrailerInfo& trailer() const { return trailer_; }
+  std::size_t ObjectCount() const { return tableSize_; }
+  // The file from its "%PDF" on.
+  std::string_view text() const { return text_; }
+
+  // Object n, parsed on first use; null when n lies outside the table.
+  PdfObject* LoadObject(std::int32_t n);
+  // Integer value of a Boolean, Number or Reference object; 0 otherwise.
+  std::int32_t ObjectValue(std::int32_t n);
+  ObjectSlot* Slot(std::int32_t n);
+  // Dictionary text of object n if it is a dictionary (or stream); empty otherwise.
+  std::string_view DictionaryText(std::int32_t n);
+
+  // Decoded-bytes budget left for the document.
+  std::size_t DecodeBudget() const { return decodeBudget_; }
+  void SpendDecodeBudget(std::size_t n) { decodeBudget_ -= std::min(n, decodeBudget_); }
+
+ private:
+  bool ReadXrefChain(std::int64_t startxref);
+  bool ReadClassicSection(std::size_t at, TrailerInfo& info);
+  bool ReadXrefStream(std::size_t at, TrailerInfo* info);
+  void ReadTrailer(std::size_t at, TrailerInfo& info);
+  void SetEntry(std::int64_t index, const XrefEntry& e, bool overrideFree);
+  void GrowTable(std::int64_t size);
+
+  void ParseBody(std::string_view src, std::size_t at, PdfObject& obj, bool streamsAllowed);
+  std::size_t LoadStream(PdfObject& obj, std::string_view src, std::size_t at);
+  void LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfObject& obj);
+  // Where the dictionary or array opened just before `at` closes; npos when it does not.
+  std::size_t FindClose(std::string_view src, std::size_t at, char open, char close);
+
+  std::string_view text_;
+  std::vector<ObjectSlot> slots_;  // grows to the highest defined entry
+  std::size_t tableSize_ = 0;      // the largest /Size read (bounded)
+  TrailerInfo trailer_;
+  std::string why_;
+  std::size_t decodeBudget_ = 0;
+  std::size_t scanBudget_ = 0;  // bytes the bracket and endstream searches may still look at
+  int depth_ = 0;
+  bool readingXref_ = false;  // no object loads before the table is complete
+};
+
+}  // namespace scrivo::pdf

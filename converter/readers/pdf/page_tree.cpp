@@ -1,0 +1,99 @@
+#include "converter/readers/pdf/page_tree.h"
+
+#include "converter/readers/pdf/document.h"
+#include "converter/readers/pdf/fonts.h"
+#include "converter/readers/pdf/pdf_limits.h"
+#include "converter/readers/pdf/tokens.h"
+
+namespace scrivo::pdf {
+namespace {
+
+bool IsDelimiter(const Token& t, std::string_view text) { return t.kind == kDelimiter && t.text == text; }
+
+class PageWalk {
+ public:
+  explicit PageWalk(PdfDocument& doc) : doc_(doc) {}
+
+  void Visit(std::int32_t n, std::int32_t parent, int depth) {
+    if (depth > limits::kMaxDepth) return;
+    PdfObject* obj = doc_.LoadObject(n);
+    // A dictionary already visited ends a cycle in /Kids.
+    if (!obj || obj->type != kDictionary || obj->page) return;
+    obj->page = std::make_unique<PdfPage>();
+    PdfPage& page = *obj->page;
+    page.objectNumber = n;
+    page.parent = parent;
+    pages_.push_back(&page);
+    TokenCursor cursor(obj->body);
+    for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
+      if (t.kind != kName) continue;
+      if (t.text == "/Type" || t.text == "/Parent") {
+        cursor.Next();
+      } else if (t.text == "/Kids") {
+        if (!IsDelimiter(cursor.Next(), "[")) return;
+        for (Token k = cursor.Next(); k.kind != kEnd && !IsDelimiter(k, "]"); k = cursor.Next()) {
+          if (k.kind == kReference) Visit(k.value, n, depth + 1);
+        }
+      } else if (t.text == "/Resources") {
+        const std::size_t before = cursor.pos();
+        const Token v = cursor.Next();
+        if (v.kind == kReference) {
+          page.resources = LoadResourceSet(doc_, v.value);
+        } else if (IsDelimiter(v, "<<")) {
+          page.resources = LoadInlineResourceSet(doc_, obj->body.substr(cursor.pos()));
+        } else {
+          cursor.set_pos(before);
+        }
+      } else if (t.text == "/Contents") {
+        ReadContents(cursor, page, n);
+      }
+    }
+  }
+
+  std::vector<PdfPage*> TakePages() { return std::move(pages_); }
+
+ private:
+  void ReadContents(TokenCursor& cursor, PdfPage& page, std::int32_t n) {
+    const Token v = cursor.Next();
+    if (v.kind == kReference) {
+      PdfObject* target = doc_.LoadObject(v.value);
+      if (!target) return;
+      if (target->type == kStream) {
+        page.contents.push_back({n, v.value});
+      } else if (target->type == kArray && !target->contentsExpanded) {
+        // A shared array's streams are extracted with its first page only.
+        target->contentsExpanded = true;
+        TokenCursor array(target->body);
+        for (Token r = array.Next(); r.kind != kEnd; r = array.Next()) {
+          if (r.kind == kReference) page.contents.push_back({n, r.value});
+        }
+      }
+    } else if (IsDelimiter(v, "[")) {
+      for (Token r = cursor.Next(); r.kind != kEnd && !IsDelimiter(r, "]"); r = cursor.Next()) {
+        if (r.kind == kReference) page.contents.push_back({n, r.value});
+      }
+    }
+  }
+
+  PdfDocument& doc_;
+  std::vector<PdfPage*> pages_;
+};
+
+}  // namespace
+
+std::vector<PdfPage*> CollectPages(PdfDocument& doc) {
+  const std::string_view catalog = doc.DictionaryText(doc.trailer().root);
+  TokenCursor cursor(catalog);
+  std::vector<PdfPage*> pages;
+  for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
+    if (t.kind != kName || t.text != "/Pages") continue;
+    const Token ref = cursor.Next();
+    if (ref.kind != kReference) continue;
+    PageWalk fresh(doc);
+    fresh.Visit(ref.value, 0, 0);
+    pages = fresh.TakePages();
+  }
+  return pages;
+}
+
+}  // namespace scrivo::pdf

@@ -1,0 +1,171 @@
+#include "converter/readers/pdf/stream_filters.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "converter/readers/pdf/pdf_limits.h"
+
+namespace scrivo::pdf {
+namespace {
+
+constexpr std::size_t kWindow = 32000;
+
+void ReportZlib(const char* what, const z_stream& z) {
+  std::fprintf(stderr, "%s: %s\n", what, z.msg ? z.msg : "???");
+}
+
+bool IsSpaceByte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0; }
+
+}  // namespace
+
+std::optional<InflateResult> Inflate(std::string_view data, std::size_t cap) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) {
+    ReportZlib("inflateInit", z);
+    return std::nullopt;
+  }
+  InflateResult result;
+  unsigned char window[kWindow];
+  std::size_t fed = 0;
+  int rc = Z_OK;
+  // zlib's counters are 32-bit; feed the input in slices.
+  while (true) {
+    if (z.avail_in == 0 && fed < data.size()) {
+      const std::size_t n = std::min<std::size_t>(data.size() - fed, 1u << 30);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + fed));
+      z.avail_in = static_cast<uInt>(n);
+      fed += n;
+    }
+    z.next_out = window;
+    z.avail_out = kWindow;
+    rc = inflate(&z, Z_NO_FLUSH);
+    const std::size_t produced = kWindow - z.avail_out;
+    if (rc != Z_OK && rc != Z_STREAM_END) {
+      // A stream that simply ends early is damaged as well.
+      ReportZlib("inflate", z);
+      inflateEnd(&z);
+      return std::nullopt;
+    }
+    std::size_t take = produced;
+    const std::size_t room = cap > result.data.size() ? cap - result.data.size() : 0;
+    if (take > room) {
+      take = room;
+      result.truncated = true;
+    }
+    result.data.append(reinterpret_cast<const char*>(window), take);
+    if (rc == Z_STREAM_END || result.truncated) break;
+    const std::size_t consumed = fed - z.avail_in;
+    if (result.data.size() > limits::kInflateRatioFreeBytes &&
+        result.data.size() / limits::kMaxInflateRatio > consumed) {
+      result.truncated = true;
+      break;
+    }
+    if (produced == 0 && z.avail_in == 0 && fed >= data.size()) {
+      // No input left and nothing produced: the stream was cut short.
+      ReportZlib("inflate", z);
+      inflateEnd(&z);
+      return std::nullopt;
+    }
+  }
+  if (inflateEnd(&z) != Z_OK) {
+    ReportZlib("inflateEnd", z);
+    return std::nullopt;
+  }
+  return result;
+}
+
+std::optional<std::string> Ascii85Decode(std::string_view data) {
+  std::string out;
+  out.reserve(data.size() / 5 * 4 + 4);
+  std::uint32_t group[5];
+  int k = 0;
+  const auto flush = [&](int count) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 5; ++i) v = v * 85 + (i < count ? group[i] : 84);
+    for (int i = 0; i < count - 1; ++i) out.push_back(static_cast<char>((v >> (24 - 8 * i)) & 0xFF));
+  };
+  for (const char ch : data) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '~') break;
+    if (IsSpaceByte(c)) continue;
+    if (c == 'z') {
+      if (k != 0) return std::nullopt;
+      out.append(4, '\0');
+      continue;
+    }
+    if (c < '!' || c > 'u') return std::nullopt;
+    group[k++] = c - '!';
+    if (k == 5) {
+      std::uint64_t v = 0;
+      for (int i = 0; i < 5; ++i) v = v * 85 + group[i];
+      if (v > 0xFFFFFFFFu) return std::nullopt;  // not a 32-bit group
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (24 - 8 * i)) & 0xFF));
+      k = 0;
+    }
+  }
+  if (k == 1) return std::nullopt;
+  if (k > 1) flush(k);
+  return out;
+}
+
+std::optional<std::string> UndoPredictor(std::string_view data, const PredictorParams& p) {
+  if (p.predictor < 2) return std::string(data);
+  if (p.colors < 1 || p.colors > 32 || p.columns < 1 || p.columns > (1 << 24)) return std::nullopt;
+  if (p.bitsPerComponent != 1 && p.bitsPerComponent != 2 && p.bitsPerComponent != 4 &&
+      p.bitsPerComponent != 8 && p.bitsPerComponent != 16) {
+    return std::nullopt;
+  }
+  const std::size_t bitsPerPixel = static_cast<std::size_t>(p.colors) * p.bitsPerComponent;
+  const std::size_t rowBytes = (bitsPerPixel * static_cast<std::size_t>(p.columns) + 7) / 8;
+  const std::size_t bpp = std::max<std::size_t>(1, bitsPerPixel / 8);
+  std::string out;
+  if (p.predictor == 2) {
+    if (p.bitsPerComponent != 8) return std::nullopt;  // the only depth used for data streams
+    out.assign(data);
+    for (std::size_t row = 0; row < out.size(); row += rowBytes) {
+      for (std::size_t i = bpp; i < rowBytes && row + i < out.size(); ++i) {
+        out[row + i] = static_cast<char>(out[row + i] + out[row + i - bpp]);
+      }
+    }
+    return out;
+  }
+  if (p.predictor < 10 || p.predictor > 15) return std::nullopt;
+  out.reserve(data.size());
+  std::vector<unsigned char> prev(rowBytes, 0), cur(rowBytes, 0);
+  std::size_t at = 0;
+  while (at < data.size()) {
+    const unsigned filter = static_cast<unsigned char>(data[at++]);
+    const std::size_t n = std::min(rowBytes, data.size() - at);
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned x = static_cast<unsigned char>(data[at + i]);
+      const unsigned a = i >= bpp ? cur[i - bpp] : 0;
+      const unsigned b = prev[i];
+      const unsigned c = i >= bpp ? prev[i - bpp] : 0;
+      unsigned v = x;
+      switch (filter) {
+        case 1: v = x + a; break;
+        case 2: v = x + b; break;
+        case 3: v = x + (a + b) / 2; break;
+        case 4: {
+          const int pa = std::abs(static_cast<int>(b) - static_cast<int>(c));
+          const int pb = std::abs(static_cast<int>(a) - static_cast<int>(c));
+          const int pc = std::abs(static_cast<int>(a) + static_cast<int>(b) - 2 * static_cast<int>(c));
+          v = x + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
+          break;
+        }
+        default: break;  // 0 None; unknown filter bytes are taken as None
+      }
+      cur[i] = static_cast<unsigned char>(v & 0xFF);
+    }
+    out.append(reinterpret_cast<const char*>(cur.data()), n);
+    at += n;
+    prev.swap(cur);
+  }
+  return out;
+}
+
+}  // namespace scrivo::pdf

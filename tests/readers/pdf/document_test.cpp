@@ -1,0 +1,180 @@
+#include "converter/readers/pdf/document.h"
+
+#include <gtest/gtest.h>
+
+#include "pdf_builder.h"
+#include "platform/bytes/byte_reader.h"
+
+namespace scrivo::pdf {
+namespace {
+
+using pdftest::PdfBuilder;
+
+TEST(PdfDocument, LoadsObjectsOfEveryType) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R /Nested << /A [1 [2] 3] >> >>");
+  b.Object(2, "[1 2 [3 4] 5]");
+  b.Object(3, "42");
+  b.Object(4, "7 0 R");
+  b.Object(5, "true");
+  b.Object(6, "(a string) trailing");
+  b.Object(7, "/AName");
+  b.Object(8, "null");
+  b.Object(9, "% a comment\n<< /K 1 >>");
+  b.Stream(10, "", "raw data");
+  const std::string file = b.Finish();
+  PdfDocument doc;
+  ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk);
+  EXPECT_EQ(doc.ObjectCount(), 11u);
+
+  PdfObject* catalog = doc.LoadObject(1);
+  ASSERT_TRUE(catalog);
+  EXPECT_EQ(catalog->type, kDictionary);
+  EXPECT_EQ(catalog->body, " /Type /Catalog /Pages 2 0 R /Nested << /A [1 [2] 3] >> ");
+  EXPECT_EQ(doc.LoadObject(2)->body, "1 2 [3 4] 5");
+  EXPECT_EQ(doc.LoadObject(2)->type, kArray);
+  EXPECT_EQ(doc.ObjectValue(3), 42);
+  EXPECT_EQ(doc.LoadObject(4)->type, kReference);
+  EXPECT_EQ(doc.ObjectValue(4), 7);
+  EXPECT_EQ(doc.ObjectValue(5), 1);
+  EXPECT_EQ(doc.LoadObject(6)->type, kString);
+  EXPECT_EQ(doc.LoadObject(6)->body, "(a string)");
+  EXPECT_EQ(doc.LoadObject(7)->type, kName);
+  EXPECT_EQ(doc.LoadObject(8)->type, kEnd);
+  EXPECT_EQ(doc.ObjectValue(8), 0);
+  EXPECT_EQ(doc.LoadObject(9)->body, " /K 1 ");
+  EXPECT_EQ(doc.LoadObject(10)->type, kStream);
+  EXPECT_EQ(doc.LoadObject(10)->StreamData(), "raw data");
+  EXPECT_EQ(doc.LoadObject(11), nullptr);  // beyond /Size
+  EXPECT_EQ(doc.LoadObject(-1), nullptr);
+  EXPECT_EQ(doc.LoadObject(1), catalog);   // loaded once
+}
+
+TEST(PdfDocument, DecodesStreamsThroughTheirFilters) {
+  const std::string text = "BT (x) Tj ET";
+  PdfBuilder b;
+  b.Object(1, "<< >>");
+  b.FlateStream(2, "", text);
+  b.Stream(3, "/Filter [/FlateDecode]", pdftest::Deflate(text));
+  b.Stream(4, "/Filter [/ASCII85Decode /FlateDecode]", pdftest::Ascii85(pdftest::Deflate(text)));
+  b.Stream(5, "/Filter /DCTDecode", "jpeg");
+  b.Object(6, "12");
+  b.Object(7, "<< /Length 6 0 R >>\nstream\nabcdefghijklmnop\nendstream");
+  b.Stream(8, "/Filter /FlateDecode", "not zlib");
+  b.Object(9, "<< /Length 0 >>\nstream\nsome data\nendstream");
+  b.Object(10, "<< /Length 99999 >>\nstream\nshort\nendstream");
+  b.Object(11, "<< /Length1 5 /Length 4 >>\nstream\nabcd\nendstream");
+  b.Object(12, "<< /Length 3 >>\nstream\n\n\nabc\nendstream");
+  const std::string file = b.Finish();
+  PdfDocument doc;
+  ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk);
+  EXPECT_EQ(doc.LoadObject(2)->StreamData(), text);
+  EXPECT_EQ(doc.LoadObject(3)->StreamData(), text);
+  EXPECT_EQ(doc.LoadObject(4)->StreamData(), text);
+  EXPECT_EQ(doc.LoadObject(5)->StreamData(), "");   // unknown filter: no text
+  EXPECT_EQ(doc.LoadObject(7)->StreamData(), "abcdefghijkl");  // indirect /Length
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(doc.LoadObject(8)->StreamData(), "");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("inflate: "), std::string::npos);
+  EXPECT_EQ(doc.LoadObject(9)->StreamData(), "");   // /Length 0: empty
+  EXPECT_EQ(doc.LoadObject(10)->StreamData().substr(0, 5), "short");  // cut at the end of the file
+  EXPECT_EQ(doc.LoadObject(11)->StreamData(), "abcd");  // /Length1 is another key
+  EXPECT_EQ(doc.LoadObject(12)->StreamData(), "abc");   // leading white space is skipped
+}
+
+TEST(PdfDocument, ChainsIncrementalUpdatesNewestFirst) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Version /Old >>");
+  b.Object(2, "(old)");
+  b.Finish();
+  b.Object(2, "(new)");
+  const std::string file = b.Finish();
+  PdfDocument doc;
+  ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk);
+  EXPECT_EQ(doc.LoadObject(2)->body, "(new)");
+  EXPECT_EQ(doc.trailer().root, 1);
+}
+
+TEST(PdfDocument, ReadsCrossReferenceAndObjectStreams) {
+  for (const bool predictor : {true, false}) {
+    PdfBuilder b("%PDF-1.5\n");
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.ObjectStream(3, {{2, "<< /Type /Pages /Kids [] /Count 0 >>"}, {4, "[7 8 9]"}, {5, "99"}});
+    const std::string file = b.FinishWithXrefStream("/Root 1 0 R", predictor);
+    PdfDocument doc;
+    ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk) << doc.why();
+    EXPECT_EQ(doc.trailer().root, 1);
+    EXPECT_EQ(doc.LoadObject(2)->body, " /Type /Pages /Kids [] /Count 0 ");
+    EXPECT_EQ(doc.LoadObject(4)->body, "7 8 9");
+    EXPECT_EQ(doc.ObjectValue(5), 99);
+  }
+}
+
+TEST(PdfDocument, ReadsHybridFiles) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.ObjectStream(3, {{2, "<< /Type /Pages /Count 0 >>"}});
+  const std::string file = b.FinishHybrid();
+  PdfDocument doc;
+  ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk) << doc.why();
+  ASSERT_TRUE(doc.LoadObject(2));
+  EXPECT_EQ(doc.LoadObject(2)->type, kDictionary);
+}
+
+TEST(PdfDocument, RejectsWhatIsNoPdf) {
+  struct Case {
+    std::string_view name;
+    std::string file;
+  };
+  const std::string good = pdftest::OnePageDocument("BT (x) Tj ET");
+  std::string noTrailer = good;
+  noTrailer.replace(noTrailer.find("trailer"), 7, "trailor");
+  std::string sizeZero = good;
+  sizeZero.replace(sizeZero.find("/Size 5"), 7, "/Size 0");
+  std::string badOffset = good;
+  badOffset.replace(badOffset.rfind("startxref\n") + 10, 1, "9");
+  const Case cases[] = {
+      {"empty", ""},
+      {"no header", "hello world, this is not a PDF file at all"},
+      {"no startxref", "%PDF-1.4\n1 0 obj << >> endobj\n"},
+      {"startxref without number", "%PDF-1.4\nstartxref\nxyz\n%%EOF\n"},
+      {"no trailer", noTrailer},
+      {"size 0", sizeZero},
+      {"offset not at xref", badOffset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    PdfDocument doc;
+    EXPECT_EQ(doc.Open(platform::AsBytes(c.file)), PdfDocument::OpenResult::kFailed);
+    EXPECT_FALSE(doc.why().empty());
+  }
+}
+
+TEST(PdfDocument, EndsLoopsAndBoundsHostileNumbers) {
+  // /Prev pointing at its own section.
+  std::string loop = pdftest::OnePageDocument("BT (x) Tj ET");
+  const std::size_t xref = std::stoul(loop.substr(loop.rfind("startxref\n") + 10));
+  loop.insert(loop.find("/Root 1 0 R"), "/Prev " + std::to_string(xref) + " ");
+  PdfDocument a;
+  EXPECT_EQ(a.Open(platform::AsBytes(loop)), PdfDocument::OpenResult::kOk);
+
+  // A /Size of two thousand million does not make a table that large.
+  std::string huge = pdftest::OnePageDocument("BT (x) Tj ET");
+  huge.replace(huge.find("/Size 5"), 7, "/Size 2000000000");
+  PdfDocument b;
+  ASSERT_EQ(b.Open(platform::AsBytes(huge)), PdfDocument::OpenResult::kOk);
+  EXPECT_LE(b.ObjectCount(), std::size_t{1} << 22);
+  EXPECT_EQ(b.LoadObject(1999999999), nullptr);
+
+  // Streams whose /Length refers to each other, and an object stream holding itself.
+  PdfBuilder c;
+  c.Object(1, "<< /Length 2 0 R >>\nstream\nabc\nendstream");
+  c.Object(2, "<< /Length 1 0 R >>\nstream\nabc\nendstream");
+  const std::string mutual = c.Finish();
+  PdfDocument d;
+  ASSERT_EQ(d.Open(platform::AsBytes(mutual)), PdfDocument::OpenResult::kOk);
+  EXPECT_EQ(d.LoadObject(1)->type, kStream);
+}
+
+}  // namespace
+}  // namespace scrivo::pdf

@@ -1,0 +1,66 @@
+// Writes small PDF files for tests: objects in order, then a classic
+// cross-reference table or a cross-reference stream with the right offsets.
+// Further objects and another Finish make an incremental update.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pdftest {
+
+// zlib-compresses data.
+std::string Deflate(std::string_view data);
+// ASCII85-encodes data, ending with "~>".
+std::string Ascii85(std::string_view data);
+
+class PdfBuilder {
+ public:
+  explicit PdfBuilder(std::string_view header = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") : out_(header) {}
+
+  // "n 0 obj <body> endobj".
+  void Object(int n, std::string_view body);
+  // A stream with a direct /Length; `dict` holds the other keys.
+  void Stream(int n, std::string_view dict, std::string_view data);
+  // A Flate-compressed stream.
+  void FlateStream(int n, std::string_view dict, std::string_view data);
+  // An object stream holding the given objects (compressed entries in a
+  // cross-reference stream written by FinishWithXrefStream).
+  void ObjectStream(int n, const std::vector<std::pair<int, std::string>>& objects);
+
+  // A cross-reference table for the objects written since the last Finish,
+  // its trailer (`trailer` is the dictionary's content besides /Size and
+  // /Prev) and startxref. Returns the file so far.
+  std::string Finish(std::string_view trailer = "/Root 1 0 R");
+  // The same with a cross-reference stream (Flate, PNG Up predictor when asked).
+  std::string FinishWithXrefStream(std::string_view trailer = "/Root 1 0 R", bool predictor = true);
+
+  // A hybrid file: a cross-reference stream with every entry, then a classic
+  // table of the uncompressed objects whose trailer points at the stream (/XRefStm).
+  std::string FinishHybrid(std::string_view trailer = "/Root 1 0 R");
+
+  const std::string& text() const { return out_; }
+  std::size_t lastXref() const { return lastXref_; }
+
+ private:
+  struct Entry {
+    int type;  // 1 offset, 2 in object stream
+    std::size_t field2;
+    int field3;
+  };
+  int Size() const;
+
+  std::string out_;
+  std::map<int, Entry> entries_;  // every object written so far
+  std::map<int, Entry> fresh_;    // since the last Finish
+  std::size_t lastXref_ = 0;
+  bool first_ = true;
+};
+
+// A one-page document: catalog 1, pages 2, page 3, content 4; `resources` is
+// the page's /Resources value; `extra` objects follow from number 5 on.
+std::string OnePageDocument(std::string_view content, std::string_view resources = "<< >>",
+                            const std::vector<std::string>& extra = {});
+
+}  // namespace pdftest
