@@ -10,16 +10,14 @@
 #include "builder/app/message_box.h"
 #include "builder/app/startup.h"
 #include "builder/app/work_layout.h"
+#include "builder/cd/property_page_iso.h"
 
 namespace libravo {
 namespace {
 
-// The CD image tab. Until its page exists the tab holds a plain page.
-std::unique_ptr<QWidget> MakeIsoPage(CFirstPropertySheet& /*sheet*/, const std::string& /*isoRoot*/) {
-  auto page = std::make_unique<QWidget>();
-  auto* layout = new QVBoxLayout(page.get());
-  layout->addWidget(new QLabel(QStringLiteral("ISO")));
-  return page;
+// The CD image tab.
+std::unique_ptr<QWidget> MakeIsoPage(CFirstPropertySheet& sheet, const std::string& isoRoot) {
+  return std::make_unique<CPropertyPageIso>(sheet, isoRoot);
 }
 
 }  // namespace
