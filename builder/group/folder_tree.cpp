@@ -52,15 +52,20 @@ void CFolderTree::Populate() {
   auto* root = new QTreeWidgetItem(this, QStringList(QString::fromLatin1(kTreeRootText)));
   root->setData(0, kBytesRole, QByteArray(kTreeRootText));
   root->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
-  for (const Volume& volume : ReachableVolumes()) {
-    auto* item = new QTreeWidgetItem(root, QStringList(Decode(volume.mountPoint)));
-    item->setData(0, kBytesRole, QByteArray::fromStdString(volume.mountPoint));
-    item->setData(0, kVolumeRole, true);
-    item->setIcon(0, IconFor(volume.kind));
-    AddPlaceholder(item);
-  }
+  for (const Volume& volume : ReachableVolumes()) AddVolumeItem(volume.mountPoint, static_cast<int>(volume.kind));
   QSignalBlocker block(this);
   root->setExpanded(true);
+}
+
+QTreeWidgetItem* CFolderTree::AddVolumeItem(const std::string& mountPoint, int kind) {
+  QTreeWidgetItem* root = topLevelItem(0);
+  if (root == nullptr) return nullptr;
+  auto* item = new QTreeWidgetItem(root, QStringList(Decode(mountPoint)));
+  item->setData(0, kBytesRole, QByteArray::fromStdString(mountPoint));
+  item->setData(0, kVolumeRole, true);
+  item->setIcon(0, IconFor(static_cast<VolumeKind>(kind)));
+  AddPlaceholder(item);
+  return item;
 }
 
 std::string CFolderTree::ItemPath(const QTreeWidgetItem* item) const {

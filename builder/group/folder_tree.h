@@ -15,6 +15,8 @@ class CFolderTree : public QTreeWidget {
 
   // Fills the root and its volumes (once, at the page's first display).
   void Populate();
+  // Adds one volume under the root (Populate adds the reachable ones).
+  QTreeWidgetItem* AddVolumeItem(const std::string& mountPoint, int kind);
   // The full path of an item: "My Computer" for the root, the mount point for
   // a volume, the folder's path (no trailing '/') for a folder.
   std::string ItemPath(const QTreeWidgetItem* item) const;

@@ -1,0 +1,93 @@
+// Start-up of the sheet, its tabs, Escape, F1 and the refresh message.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "builder/app/startup.h"
+#include "gui_fixture.h"
+
+namespace libravo {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(SheetTest, StartUpBuildsTheLayoutAndTheTabs) {
+  fs::create_directories(w.path() / "iso" / "GROUP2");
+  w.Write("iso/GROUP2/START", "old");
+  w.Write("Group2.txt", "old");
+  w.Write("GROUP2/Kept.txt", "book");
+  w.Write("cdinfo.txt", "present, so cd.sh is not run");
+  ProgramInM("cd.sh", "touch ran");
+  CFirstPropertySheet& s = Open();
+
+  ASSERT_EQ(s.count(), 9);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(s.tabText(i).toStdString(), "Group" + std::to_string(i + 1));
+    EXPECT_EQ(Page(i).m_groupNumber, i + 1);
+    EXPECT_EQ(Page(i).m_isCompiled, 0);
+    EXPECT_TRUE(fs::is_directory(w.path() / ("iso/GROUP" + std::to_string(i + 1))));
+  }
+  EXPECT_EQ(s.m_calibration, 10);
+  EXPECT_EQ(Page(2).GroupListPath(), w_dir + "Group3.txt");
+  EXPECT_FALSE(fs::exists(w.path() / "iso/GROUP2/START"));
+  EXPECT_FALSE(fs::exists(w.path() / "Group2.txt"));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso" / "LANGUAGE"), "en\r\n");
+  EXPECT_FALSE(fs::exists(w.path() / "ran"));
+  EXPECT_TRUE(messages.texts.empty());
+
+  s.setCurrentIndex(1);
+  EXPECT_EQ(Page(1).m_bookList->count(), 1);
+  EXPECT_EQ(Page(1).m_bookList->item(0)->text(), "Kept");
+}
+
+TEST_F(SheetTest, MissingLanguageFileIsTheOnlyComplaint) {
+  fs::remove(m.path() / "LANGUAGE");
+  ProgramInM("cd.sh", "echo '0,1,0 CD-ROM' > cdinfo.txt");
+  Open();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Language file copy failed"});
+  EXPECT_TRUE(fs::exists(w.path() / "cdinfo.txt"));  // cd.sh ran in W
+}
+
+TEST_F(SheetTest, EscapeIsSwallowedAndF1OpensTheGroupTopic) {
+  CFirstPropertySheet& s = Open();
+  s.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+  s.setCurrentIndex(4);
+  QTest::keyClick(Page(4).m_bookList, Qt::Key_Escape);
+  QTest::keyClick(&s, Qt::Key_Escape);
+  EXPECT_TRUE(s.isVisible());
+
+  s.WinHelp();
+  ASSERT_EQ(desktop.opened.size(), 1u);
+  EXPECT_EQ(desktop.opened[0].path, m_dir + "help/LIBRAVO HELP.htm");
+  EXPECT_EQ(desktop.opened[0].fragment, "H07");
+}
+
+TEST_F(SheetTest, RefreshReListsTheVisibleGroupOnly) {
+  CFirstPropertySheet& s = Open();
+  s.setCurrentIndex(2);
+  w.Write("GROUP3/Arrived.txt", "x");
+  EXPECT_EQ(Page(2).m_bookList->count(), 0);
+  s.OnRefreshMessage();
+  EXPECT_EQ(Page(2).m_bookList->count(), 1);
+
+  s.setCurrentIndex(8);  // the CD image tab
+  w.Write("GROUP3/Later.txt", "x");
+  s.OnRefreshMessage();
+  EXPECT_EQ(Page(2).m_bookList->count(), 1);
+}
+
+TEST_F(SheetTest, RefreshChannelDeliversRequests) {
+  const QString name = QString::fromStdString(w_dir + "refresh-channel");
+  int refreshes = 0;
+  RefreshChannel channel(name, [&] { ++refreshes; });
+  ASSERT_TRUE(channel.IsListening());
+  EXPECT_TRUE(SendRefresh(name));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 3000));
+  EXPECT_FALSE(SendRefresh(QString::fromStdString(w_dir + "nobody")));
+}
+
+}  // namespace
+}  // namespace libravo
