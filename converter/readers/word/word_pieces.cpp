@@ -41,12 +41,21 @@ void AppendCp1252(ByteSpan bytes, std::string& out) {
   }
 }
 
+// Through a small reused buffer, so that a long piece never needs a second
+// copy of itself in memory.
 void AppendUtf16(ByteSpan bytes, std::string& out) {
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (std::size_t k = 0; k < units.size(); ++k) {
-    units[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  constexpr std::size_t kChunkUnits = 4096;
+  char16_t units[kChunkUnits];
+  const std::size_t total = bytes.size() / 2;
+  for (std::size_t done = 0; done < total;) {
+    const std::size_t n = std::min(kChunkUnits, total - done);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t at = 2 * (done + k);
+      units[k] = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
+    }
+    platform::cp932::AppendFromUtf16(out, {units, n});
+    done += n;
   }
-  out += platform::cp932::FromUtf16(units);
 }
 
 }  // namespace

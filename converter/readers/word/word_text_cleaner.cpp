@@ -112,8 +112,15 @@ std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::
 std::string CleanWordText(std::span<const std::uint8_t> raw) {
   std::string out;
   out.reserve(raw.size() + raw.size() / 16);
+  const char* bytes = reinterpret_cast<const char*>(raw.data());
   std::size_t i = 0;
   while (i < raw.size() && out.size() < limits::kMaxTextBytes) {
+    // Text runs go over whole; only control bytes need a look.
+    std::size_t end = i;
+    while (end < raw.size() && raw[end] >= 0x20) ++end;
+    out.append(bytes + i, end - i);
+    i = end;
+    if (i == raw.size()) break;
     const std::uint8_t c = raw[i];
     if (c == kFieldBegin) {
       std::size_t consumed = 0;
@@ -123,7 +130,6 @@ std::string CleanWordText(std::span<const std::uint8_t> raw) {
     }
     if (c == 0x0D || c == 0x0B) out += "\r\n";
     else if (c == 0x07 || c == 0x09) out += '\t';
-    else if (c >= 0x20) out += static_cast<char>(c);
     ++i;
   }
   return out;
