@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "builder/cd/plain_file.h"
 #include "platform/files/wildcard.h"
 
 namespace libravo::cd {
@@ -27,6 +28,9 @@ bool HasAnyGroupList(const std::filesystem::path& workDir) {
 
 // The whole file, or nullopt when it is missing, unreadable or too large.
 std::optional<std::string> ReadGroupList(const std::filesystem::path& path) {
+  // Only a plain file: a pipe or device in its place could block or never end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes;
@@ -83,7 +87,9 @@ bool WriteBooklist(const std::filesystem::path& workDir, std::string_view label,
     text += *list;
   }
 
-  std::ofstream out(workDir / fileName, std::ios::binary | std::ios::trunc);
+  const std::filesystem::path target = workDir / fileName;
+  if (!IsPlainOrMissing(target)) return false;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();

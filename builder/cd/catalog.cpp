@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "builder/cd/plain_file.h"
 #include "platform/cp932/cp932.h"
 
 namespace libravo::cd {
@@ -77,6 +78,7 @@ std::array<std::uint8_t, kCatalogFileSize> CatalogBytes(const Selection& selecti
 
 bool WriteCatalogFile(const std::filesystem::path& path,
                       const std::array<std::uint8_t, kCatalogFileSize>& bytes) {
+  if (!IsPlainOrMissing(path)) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(reinterpret_cast<const char*>(bytes.data()),

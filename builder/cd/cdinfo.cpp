@@ -46,6 +46,11 @@ DriveLines ParseCdInfo(std::string_view text) {
 }
 
 std::optional<DriveLines> ReadCdInfo(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) return std::nullopt;
+  // A pipe or device in its place would block or never end: no writers then.
+  if (!std::filesystem::is_regular_file(status)) return DriveLines{};
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::string text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 
@@ -73,15 +75,20 @@ TEST(Booklist, NeverReplacesAGroupListOrTheWriterList) {
   EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "cdinfo.txt"), "0,1,0 CD-ROM\n");
 }
 
-TEST(Booklist, UnreadableGroupListIsSkipped) {
+TEST(Booklist, UnreadableGroupListsAreSkippedWithoutBlocking) {
   testsupport::TempDir w;
   w.Write("Group1.txt", kList1);
   std::filesystem::create_directory(w.path() / "Group2.txt");  // not a readable file
+  ASSERT_EQ(::mkfifo((w.path() / "Group3.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", w.path() / "Group4.txt");
   Groups groups;
-  groups[0] = {true, true, 2, 1290, ""};
-  groups[1] = {true, true, 2, 1290, ""};
+  for (int i = 0; i < 4; ++i) groups[static_cast<std::size_t>(i)] = {true, true, 2, 1290, ""};
   ASSERT_TRUE(WriteBooklist(w.path(), "label", groups));
   EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "label.txt"), std::string("Group 1:") + kList1);
+
+  // Nor is a pipe in the list's own place opened for writing.
+  ASSERT_EQ(::mkfifo((w.path() / "piped.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(WriteBooklist(w.path(), "piped", groups));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 
@@ -105,6 +107,8 @@ TEST(Catalog, WritesFileAndReportsUncreatablePath) {
   const std::string onDisk = testsupport::ReadFileBytes(dir.path() / "CATALOG");
   EXPECT_EQ(onDisk, std::string(bytes.begin(), bytes.end()));
   EXPECT_FALSE(WriteCatalogFile(dir.path() / "missing" / "CATALOG", bytes));
+  ASSERT_EQ(::mkfifo((dir.path() / "PIPE").c_str(), 0600), 0);
+  EXPECT_FALSE(WriteCatalogFile(dir.path() / "PIPE", bytes));  // would block: refused
 }
 
 }  // namespace

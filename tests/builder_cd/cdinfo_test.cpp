@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <string>
 
 #include "tests/support/fixture_files.h"
@@ -54,6 +58,15 @@ TEST(CdInfo, MissingFileIsNotAnEmptyFile) {
   EXPECT_TRUE(ReadCdInfo(dir.path() / "cdinfo.txt")->items.empty());
   dir.Write("cdinfo.txt", "x 0,1,0 CD-ROM\n");
   EXPECT_EQ(ReadCdInfo(dir.path() / "cdinfo.txt")->items.at(0), "x0,1,0CD-ROM");
+}
+
+TEST(CdInfo, PipeOrDeviceInsteadOfTheFileGivesNoWritersWithoutBlocking) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "cdinfo.txt").c_str(), 0600), 0);
+  ASSERT_TRUE(ReadCdInfo(dir.path() / "cdinfo.txt").has_value());
+  EXPECT_TRUE(ReadCdInfo(dir.path() / "cdinfo.txt")->items.empty());
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.txt");
+  EXPECT_TRUE(ReadCdInfo(dir.path() / "zero.txt")->items.empty());
 }
 
 TEST(CdInfo, DeviceAddress) {
