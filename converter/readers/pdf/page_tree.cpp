@@ -14,7 +14,9 @@ class PageWalk {
  public:
   explicit PageWalk(PdfDocument& doc) : doc_(doc) {}
 
-  void Visit(std::int32_t n, std::int32_t parent, int depth) {
+  // `inherited`: the resources of the nearest ancestor that has some, for a
+  // page that names none itself.
+  void Visit(std::int32_t n, std::int32_t parent, int depth, const std::shared_ptr<const ResourceSet>& inherited) {
     if (depth > limits::kMaxDepth) return;
     PdfObject* obj = doc_.LoadObject(n);
     // A dictionary already visited ends a cycle in /Kids.
@@ -24,15 +26,16 @@ class PageWalk {
     page.objectNumber = n;
     page.parent = parent;
     pages_.push_back(&page);
+    std::vector<std::int32_t> kids;
     TokenCursor cursor(obj->body);
     for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
       if (t.kind != kName) continue;
       if (t.text == "/Type" || t.text == "/Parent") {
         cursor.Next();
       } else if (t.text == "/Kids") {
-        if (!IsDelimiter(cursor.Next(), "[")) return;
+        if (!IsDelimiter(cursor.Next(), "[")) break;
         for (Token k = cursor.Next(); k.kind != kEnd && !IsDelimiter(k, "]"); k = cursor.Next()) {
-          if (k.kind == kReference) Visit(k.value, n, depth + 1);
+          if (k.kind == kReference) kids.push_back(k.value);
         }
       } else if (t.text == "/Resources") {
         const std::size_t before = cursor.pos();
@@ -48,6 +51,9 @@ class PageWalk {
         ReadContents(cursor, page, n);
       }
     }
+    if (!page.resources) page.resources = inherited;
+    // Kids come after the whole dictionary, so that they see its resources.
+    for (const std::int32_t kid : kids) Visit(kid, n, depth + 1, page.resources);
   }
 
   std::vector<PdfPage*> TakePages() { return std::move(pages_); }
@@ -90,7 +96,7 @@ std::vector<PdfPage*> CollectPages(PdfDocument& doc) {
     const Token ref = cursor.Next();
     if (ref.kind != kReference) continue;
     PageWalk fresh(doc);
-    fresh.Visit(ref.value, 0, 0);
+    fresh.Visit(ref.value, 0, 0, nullptr);
     pages = fresh.TakePages();
   }
   return pages;

@@ -1,6 +1,7 @@
 // The page walk: from the catalog's /Pages through /Kids, depth first, every
 // dictionary reached becomes a PdfPage (the /Pages nodes too, which carry no
-// contents) with its own resources and content streams.
+// contents) with its resources (its own, else its nearest ancestor's) and its
+// content streams.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct ContentRef {
 struct PdfPage {
   std::int32_t objectNumber = 0;
   std::int32_t parent = 0;
-  std::shared_ptr<const ResourceSet> resources;  // null: the page has none of its own
+  std::shared_ptr<const ResourceSet> resources;  // null: neither the page nor an ancestor has any
   std::vector<ContentRef> contents;
 };
 

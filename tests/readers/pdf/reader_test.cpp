@@ -109,7 +109,7 @@ TEST(PdfReader, DecodesThroughPageFonts) {
       "1 beginbfrange <0003> <0004> <0041> endbfrange\nendcmap";
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << /FP 9 0 R >> >> >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R 13 0 R] /Count 2 /Resources << /Font << /FP 9 0 R >> >> >>");
   b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources 5 0 R /Contents 4 0 R >>");
   b.Stream(4, "",
            "BT /FW 10 Tf 0 700 Td (\x93q\x94) Tj 0 -20 Td /FD 10 Tf (!A) Tj 0 -20 Td /FI 10 Tf <00010002 0003> Tj "
@@ -122,9 +122,13 @@ TEST(PdfReader, DecodesThroughPageFonts) {
   b.FlateStream(10, "", cmap);
   b.Object(11, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H >>");
   b.Object(12, "<< /Type /Font /Subtype /Type0 /Encoding /90ms-RKSJ-H >>");
-  // Fonts of the /Pages node are not inherited: /FW2 is unknown on the page.
+  // A page without resources of its own takes its parent's (/FP); a page with
+  // its own does not see the parent's.
+  b.Object(13, "<< /Type /Page /Parent 2 0 R /Contents 14 0 R >>");
+  b.Stream(14, "", "BT /FP 10 Tf 0 700 Td (\x93) Tj /FW 10 Tf (\x93) Tj ET");
   EXPECT_EQ(ReadPdf(b.Finish()),
-            "\r\n\"q\"\r\n'A\r\n\x93\xFA\x96\x7B" "A\r\nA\x81\x40\r\n\x82\xA0\r\n\x93");
+            "\r\n\"q\"\r\n'A\r\n\x93\xFA\x96\x7B" "A\r\nA\x81\x40\r\n\x82\xA0\r\n\x93"
+            "\r\n\"\x93");
 }
 
 TEST(PdfReader, IsTheReaderOfPdfFiles) {
