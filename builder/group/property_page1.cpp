@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -70,6 +72,8 @@ void MakePlain(const std::string& path) {
 QLineEdit* ReadOnlyEdit(const char* name) {
   auto* edit = new QLineEdit;
   edit->setReadOnly(true);
+  // The number texts are fixed-width: their digits line up only in a fixed font.
+  edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   edit->setObjectName(QLatin1String(name));
   return edit;
 }
@@ -150,17 +154,22 @@ void CPropertyPage1::BuildControls() {
 
   auto* lower = new QGroupBox;
   auto* low = new QGridLayout(lower);
-  low->addWidget(new QLabel(QStringLiteral("COMPILED LIST")), 0, 0);
-  low->addWidget(m_compiledList, 1, 0, 3, 1);
-  low->addWidget(m_clearButton, 1, 1);
-  low->addWidget(new QLabel(QStringLiteral("FILES:")), 2, 1);
-  low->addWidget(m_compiledFilesEdit, 2, 2);
-  low->addWidget(new QLabel(QStringLiteral("SIZE:")), 3, 1);
-  low->addWidget(m_compiledSizeEdit, 3, 2);
+  auto* compiledColumn = new QVBoxLayout;
+  compiledColumn->addWidget(new QLabel(QStringLiteral("COMPILED LIST")));
+  compiledColumn->addWidget(m_compiledList, 1);
+  low->addLayout(compiledColumn, 0, 0, 4, 1);
+  low->addWidget(m_clearButton, 0, 1);
+  low->addWidget(new QLabel(QStringLiteral("FILES:")), 1, 1);
+  low->addWidget(m_compiledFilesEdit, 1, 2);
+  low->addWidget(new QLabel(QStringLiteral("SIZE:")), 2, 1);
+  low->addWidget(m_compiledSizeEdit, 2, 2);
+  low->setRowStretch(3, 1);
 
   auto* page = new QGridLayout(this);
   page->addWidget(upper, 0, 0);
   page->addWidget(lower, 1, 0);
+  page->setRowStretch(0, 3);
+  page->setRowStretch(1, 2);
 
   ShowStateIcon();
   connect(m_addFromTreeButton, &QPushButton::clicked, this, &CPropertyPage1::OnAddFromTree);
