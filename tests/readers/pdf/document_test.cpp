@@ -1,4 +1,5 @@
 #include "converter/readers/pdf/document.h"
+#include "converter/readers/pdf/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,45 @@ TEST(PdfDocument, EndsLoopsAndBoundsHostileNumbers) {
   PdfDocument d;
   ASSERT_EQ(d.Open(platform::AsBytes(mutual)), PdfDocument::OpenResult::kOk);
   EXPECT_EQ(d.LoadObject(1)->type, kStream);
+}
+
+}  // namespace
+}  // namespace scrivo::pdf
+
+namespace scrivo::pdf {
+namespace {
+
+TEST(PdfDocument, ReadsFontDictionariesOnce) {
+  PdfBuilder b;
+  b.Object(1, "<< /Widths [500 600 700] /FirstChar 65 /LastChar 67 >>");
+  b.Object(2, "<< /FirstChar 65 /LastChar 67 /Widths 3 0 R /Encoding 4 0 R /ToUnicode 5 0 R >>");
+  b.Object(3, "[500 600 700]");
+  b.Object(4, "<< /Type /Encoding /Differences [65 /quoteright /nosuch /Z] /Differences [65 /C] >>");
+  b.Stream(5, "", "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <41> <3042> endbfchar");
+  b.Object(6, "<< /Encoding /90msp-RKSJ-H >>");
+  b.Object(7, "(not a dictionary)");
+  const std::string file = b.Finish("");
+  PdfDocument doc;
+  ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk);
+
+  const PdfFont* early = LoadFont(doc, 1);
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->widths.size(), 1u);  // /Widths before /FirstChar and /LastChar
+  EXPECT_EQ(CodeWidth(*early, 65), 500);
+  EXPECT_EQ(CodeWidth(*early, 66), 600);
+
+  const PdfFont* full = LoadFont(doc, 2);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(LoadFont(doc, 2), full);
+  EXPECT_EQ(CodeWidth(*full, 67), 700);
+  EXPECT_STREQ(SimpleText(*full, 65), "'");
+  EXPECT_STREQ(SimpleText(*full, 66), "B");  // unknown glyph name: the Standard table
+  EXPECT_STREQ(SimpleText(*full, 67), "Z");  // only the first /Differences counts
+  ASSERT_TRUE(full->toUnicode);               // an unfiltered CMap counts too
+  EXPECT_EQ(full->toUnicode->Lookup(0x41), 0x3042);
+  EXPECT_EQ(LoadFont(doc, 6)->encoding, kEncodingShiftJisCMap);
+  EXPECT_EQ(LoadFont(doc, 7)->encoding, kEncodingNone);
+  EXPECT_EQ(LoadFont(doc, 99), nullptr);
 }
 
 }  // namespace
