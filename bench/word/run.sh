@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Speed and memory of the Word and RTF readers against antiword and catdoc.
+# Makes a ~200-page Word 97 document and its RTF form with LibreOffice (in a
+# temporary folder, nothing committed) and times each program with hyperfine.
+#   bench/word/run.sh [path/to/scrivo]     (default: build/release/converter/main/scrivo)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scrivo=$(realpath "${1:-build/release/converter/main/scrivo}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# About 200 pages: 1000 paragraphs of English and Japanese text, with a table
+# and a hyperlink now and then.
+python3 - "$work/book.html" <<'PY'
+import sys
+en = ("The reading room opens at nine and closes at five; members may borrow up to "
+      "six books at a time and keep them for three weeks. ")
+ja = "図書館の閲覧室は九時に開き、五時に閉まります。会員は一度に六冊まで借りられます。"
+out = ['<html><head><meta charset="utf-8"></head><body>']
+for i in range(1000):
+    out.append(f"<p>{i + 1}. {en * 2}{ja}</p>")
+    if i % 50 == 0:
+        out.append('<p>See <a href="https://example.com/">the catalogue</a>.</p>')
+        out.append("<table><tr><td>Shelf</td><td>%d</td></tr></table>" % i)
+out.append("</body></html>")
+open(sys.argv[1], "w", encoding="utf-8").write("\n".join(out))
+PY
+profile="file://$work/profile"
+soffice -env:UserInstallation="$profile" --headless --infilter="HTML (StarWriter)" \
+  --convert-to doc:"MS Word 97" --outdir "$work" "$work/book.html" >/dev/null 2>&1
+soffice -env:UserInstallation="$profile" --headless --infilter="HTML (StarWriter)" \
+  --convert-to rtf --outdir "$work" "$work/book.html" >/dev/null 2>&1
+ls -l "$work/book.doc" "$work/book.rtf"
+
+for doc in book.doc book.rtf; do
+  f="$work/$doc"
+  echo "== $doc ($(stat -c %s "$f") bytes)"
+  cmds=("$scrivo $f" "catdoc $f")
+  [ "$doc" = book.doc ] && cmds+=("antiword $f")
+  hyperfine -N --warmup 3 --min-runs 20 --export-markdown "$work/$doc.md" "${cmds[@]}" >/dev/null
+  cat "$work/$doc.md"
+  for c in "${cmds[@]}"; do
+    kb=$( { /usr/bin/time -f %M $c >/dev/null; } 2>&1 | tail -1)
+    echo "peak memory: $c: ${kb} KB"
+  done
+done
