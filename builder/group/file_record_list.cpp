@@ -72,12 +72,17 @@ int AddFolderBounded(CFileRecordList& list, const std::string& folder, std::stri
 
 std::size_t CFileRecordList::Insert(const CFileRecord& record, RecordOrder order) {
   if (order == RecordOrder::ByPath) {
-    auto at = std::find_if(records_.begin(), records_.end(),
-                           [&](const CFileRecord& r) { return r.path >= record.path; });
+    // The first record whose path is >= the new one; on a sorted list that is
+    // the lower bound, which keeps large folders from costing n^2 comparisons.
+    auto at = sorted_ ? std::lower_bound(records_.begin(), records_.end(), record,
+                                         [](const CFileRecord& r, const CFileRecord& n) { return r.path < n.path; })
+                      : std::find_if(records_.begin(), records_.end(),
+                                     [&](const CFileRecord& r) { return r.path >= record.path; });
     const auto position = static_cast<std::size_t>(at - records_.begin());
     records_.insert(at, record);
     return position;
   }
+  if (!records_.empty() && record.path < records_.back().path) sorted_ = false;
   records_.push_back(record);
   return records_.size() - 1;
 }

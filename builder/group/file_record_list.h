@@ -25,7 +25,10 @@ enum class RecordOrder { Append, ByPath };
 
 class CFileRecordList {
  public:
-  void Clear() { records_.clear(); }
+  void Clear() {
+    records_.clear();
+    sorted_ = true;
+  }
   // Append: at the end. ByPath: before the first record whose path compares
   // greater than or equal (byte-wise), else at the end. Returns the position.
   std::size_t Insert(const CFileRecord& record, RecordOrder order);
@@ -44,6 +47,7 @@ class CFileRecordList {
 
  private:
   std::vector<CFileRecord> records_;
+  bool sorted_ = true;  // paths ascending: ByPath can search by halving
 };
 
 // The file name without folder and extension ("/g/Alpha.txt" -> "Alpha").

@@ -138,6 +138,13 @@ TEST(FileRecordList, InsertOrdersAndTitles) {
   for (const auto& r : list.records()) paths.push_back(r.path);
   EXPECT_EQ(paths, (std::vector<std::string>{"/a", "/a", "/b", "/c"}));
   EXPECT_EQ(list.Insert({"/0", 0}, RecordOrder::Append), 4u);
+  // Out of order after an append: the new record goes before the first greater path.
+  EXPECT_EQ(list.Insert({"/b", 0}, RecordOrder::ByPath), 2u);
+  CFileRecordList mixed;
+  mixed.Insert({"/c", 0}, RecordOrder::Append);
+  mixed.Insert({"/a", 0}, RecordOrder::Append);
+  EXPECT_EQ(mixed.Insert({"/b", 0}, RecordOrder::ByPath), 0u);
+  EXPECT_EQ(mixed.Insert({"/0", 0}, RecordOrder::ByPath), 0u);
 
   struct Case {
     const char* path;
