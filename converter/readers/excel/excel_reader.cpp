@@ -117,7 +117,6 @@ class RecordPass {
   void Separator(std::uint16_t row, std::uint16_t column);
   void Write(std::string_view text);
   bool Full() const { return out_.size() >= maxTextBytes_; }
-  EightBit Eight() const { return biff8_ ? EightBit::kLatin1 : EightBit::kCodePage; }
 
   ByteSpan stream_;
   Options options_;
@@ -439,7 +438,7 @@ void RecordPass::Separator(std::uint16_t row, std::uint16_t column) {
       lastColumn_ = 0;
     }
     // Empty cells keep their tab; a cell out of column order gets none.
-    for (std::int32_t c = lastColumn_; c < column && !Full(); ++c) Write("\t");
+    if (column > lastColumn_) Write(std::string(static_cast<std::size_t>(column - lastColumn_), '\t'));
   }
   lastRow_ = row;
   lastColumn_ = column;
