@@ -99,6 +99,8 @@ PieceText ReadPieces(ByteSpan stream, ByteSpan table, std::uint32_t fcClx, std::
 
   const std::size_t count = pieceList->size() < 4 ? 0 : (pieceList->size() - 4) / 12;
   const ByteSpan descriptors = pieceList->subspan(4 * (count + 1));
+  // Room for the whole text at once (pages not written are never touched).
+  result.text.reserve(std::min(limit, 2 * stream.size()));
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t cpStart = *platform::U32le(*pieceList, 4 * i);
     const std::uint32_t cpEnd = *platform::U32le(*pieceList, 4 * (i + 1));
