@@ -125,6 +125,21 @@ TEST(ExcelReader, NumbersFollowTheCellsFormat) {
   }
 }
 
+TEST(ExcelReader, FormatRecordsOfBothLayouts) {
+  // Excel 97: 16-bit count, flag byte, 8-bit or UTF-16 text; Excel 5: a length byte, then the text.
+  Bytes utf16Format;
+  biff::U16(utf16Format, 170);
+  biff::U16(utf16Format, 4);
+  utf16Format.push_back(1);
+  biff::Utf16(utf16Format, u"0.0%");
+  const std::vector<Bytes> cells = {biff::Number(0, 0, 0.25, 0), biff::Number(0, 1, 2, 1)};
+  EXPECT_EQ(SheetBody(cells, {}, {biff::Record(0x041E, utf16Format), biff::Xf(170), biff::Xf(171), biff::Format(171, "0.000")}),
+            "25.0%\t2.000");
+  const Bytes biff5 = biff::Workbook(
+      {biff::Record(0x041E, {171, 0, 5, '0', '.', '0', '0', '0'}), biff::Xf(171)}, {{"S", {biff::Number(0, 0, 2, 0)}}}, 0x0500);
+  EXPECT_EQ(Convert(biff5), "\r\n[S]\r\n2.000\r\n");
+}
+
 TEST(ExcelReader, Options) {
   const std::vector<Bytes> globals = {biff::Xf(0), biff::Sst({"one", "two"})};  // XF 0: General
   const std::vector<Bytes> cells = {biff::LabelSst(0, 0, 0), biff::Number(0, 2, 1.23456), biff::Label(2, 1, "b"),
