@@ -164,18 +164,20 @@ std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, 
   const ByteSpan data = stream.first(static_cast<std::size_t>(std::min<std::uint64_t>(total, stream.size())));
   TextWriter writer(fieldMarks, static_cast<std::size_t>(std::min<std::uint64_t>(total, limits::kMaxTextBytes)));
 
+  // A chunk ends at its count or at the next chunk marker, whichever comes
+  // first, so no byte is walked twice and a marker is never read as text.
   std::size_t p = kHeaderSize;
   while (p < data.size() && !writer.Full()) {
     std::size_t start = p;
-    std::size_t end = data.size();
-    if (MagicAt(data, p, kChunkMagic) && p + kChunkHeaderSize <= data.size()) {
+    if (MagicAt(data, p, kChunkMagic) && p + kChunkHeaderSize <= data.size()) start = p + kChunkHeaderSize;
+    const std::size_t next = FindChunk(data, std::max(start, p + 1));
+    std::size_t end = next;
+    if (start != p) {
       const std::uint64_t units = *platform::U32be(data, p + 8);
-      start = p + kChunkHeaderSize;
-      end = start + static_cast<std::size_t>(std::min<std::uint64_t>(2 * units, data.size() - start));
+      end = std::min<std::uint64_t>(end, start + std::min<std::uint64_t>(2 * units, data.size() - start));
     }
     writer.Chunk(data.subspan(start, end - start));
-    // The next chunk is found by its marker, whatever the count said.
-    p = FindChunk(data, std::max(start, p + 1));
+    p = next;
   }
   return writer.Take();
 }

@@ -76,6 +76,7 @@ TEST(DocumentText, ChunksAndTotals) {
       {"two chunks", ib::TextStream({{one}, {two}}), "one two"},
       {"count larger than the stream runs to the end", ib::TextStream({{two, 1000}}), "two"},
       {"count smaller than the data drops the rest of the chunk", ib::TextStream({{one, 2}, {two}}), "ontwo"},
+      {"a count past the next chunk stops at its marker", ib::TextStream({{one, 20}, {two}}), "one two"},
       {"total ends the text", ib::TextStream({{one}, {two}}, 1, 12 + 8), "one "},
       {"total from A x B", ib::TextStream({{one}, {two}}, 2, 10), "one "},
       {"huge total is bounded by the stream", ib::TextStream({{one}}, 0xFFFFFFFF, 0xFFFFFFFF), "one "},
