@@ -8,7 +8,6 @@
 #include "converter/readers/word/word_pieces.h"
 #include "converter/readers/word/word_text_cleaner.h"
 #include "platform/bytes/byte_reader.h"
-#include "platform/cfb/compound_file.h"
 
 namespace scrivo {
 namespace {
@@ -16,6 +15,9 @@ namespace {
 using platform::ByteSpan;
 
 constexpr std::string_view kRtfSignature = "{\\rtf";
+// The first half of the compound-file signature decides; a file that starts
+// so but is no well-formed compound file has no text stream.
+constexpr std::string_view kCompoundSignature = "\xD0\xCF\x11\xE0";
 constexpr std::size_t kMinNativeBytes = 512;
 constexpr std::size_t kWriteTextStart = 128;
 constexpr std::uint16_t kProduct8Bit = 0xE063;
@@ -90,7 +92,7 @@ ExtractedText WordReader::Read(const InputFile& file) {
   problem_.clear();
   ByteSpan data = file.Bytes();
   std::optional<std::vector<std::uint8_t>> document, table0, table1;
-  if (platform::CompoundFile::HasSignature(data)) {
+  if (StartsWith(data, kCompoundSignature)) {
     CompoundStreamLoader loader;
     document = loader.ReadStream(file, "WordDocument");
     if (!document) {
@@ -117,8 +119,9 @@ std::string WordReader::ReadWordNative(ByteSpan stream,
   // whole stream.
   std::uint64_t start = fib.fcMin;
   std::uint64_t count = static_cast<std::uint32_t>(fib.fcMac - fib.fcMin);
+  const bool usesPieces = fib.nFib > 104 && (table0 || table1);
   if (count == 0 || count > stream.size() || start + count > stream.size()) {
-    if (count != 0) problem_ = "text range outside the WordDocument stream";
+    if (count != 0 && !usesPieces) problem_ = "text range outside the WordDocument stream";
     start = 0;
     count = stream.size();
   }
@@ -131,7 +134,7 @@ std::string WordReader::ReadWordNative(ByteSpan stream,
     // store each pair the other way round.
     const ByteSpan text = stream.subspan(start, count);
     raw = fib.nProduct == kProduct8Bit ? AsString(text) : SwapPairs(text);
-  } else if (!table0 && !table1) {
+  } else if (!usesPieces) {
     raw = AsString(stream.first(std::min<std::uint64_t>(count, stream.size())));
   } else {
     const auto& table = (fib.flags & kFlagTable1) ? table1 : table0;

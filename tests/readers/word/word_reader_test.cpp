@@ -211,6 +211,7 @@ TEST(WordReader, OtherContent) {
   Bytes broken = book;
   broken.resize(600);
   EXPECT_EQ(ReadBytes(broken).text, std::nullopt);
+  EXPECT_EQ(ReadBytes(Raw("\xD0\xCF\x11\xE0 short")).text, std::nullopt);
 }
 
 // Documents made by LibreOffice (see fixtures/README.md).
