@@ -42,8 +42,10 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
 }
 
 int DayOfYear(int year, int month, int day) {
-  static constexpr std::array<int, 12> kBefore = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  return kBefore[static_cast<std::size_t>(month - 1)] + day - 1 + (month > 2 && IsLeap(year) ? 1 : 0);
+  static constexpr std::array<int, 12> kBefore = {0,   31,  59,  90,  120, 151,
+                                                  181, 212, 243, 273, 304, 334};
+  return kBefore[static_cast<std::size_t>(month - 1)] + day - 1 +
+         (month > 2 && IsLeap(year) ? 1 : 0);
 }
 
 void AppendNumber(std::string& out, int value, int width, bool pad) {
@@ -57,7 +59,8 @@ void AppendNumber(std::string& out, int value, int width, bool pad) {
 }  // namespace
 
 std::optional<DateTime> FromOleDate(double serial) {
-  if (std::isnan(serial) || serial < kMinSerial || serial >= kMaxSerialExclusive) return std::nullopt;
+  if (std::isnan(serial) || serial < kMinSerial || serial >= kMaxSerialExclusive)
+    return std::nullopt;
   // Negative serials count whole days backwards while the fraction still
   // runs forward from midnight (-1.25 is 29 December 1899, 06:00). Rounding
   // to the nearest second away from zero keeps 0.99999999 from showing 23:59:59.
@@ -83,7 +86,9 @@ std::optional<DateTime> FromOleDate(double serial) {
 std::string FormatDateTime(std::string_view format, const DateTime& when) {
   std::string out;
   // A hand-built DateTime may hold anything; names never index outside their tables.
-  const auto index = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
+  const auto index = [](int v, int size) {
+    return static_cast<std::size_t>(std::clamp(v, 0, size - 1));
+  };
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char c = format[i];
     if (c != '%' || i + 1 >= format.size()) {
@@ -101,23 +106,57 @@ std::string FormatDateTime(std::string_view format, const DateTime& when) {
     }
     const int hour12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
     switch (format[at]) {
-      case 'Y': AppendNumber(out, when.year, 4, pad); break;
-      case 'y': AppendNumber(out, ((when.year % 100) + 100) % 100, 2, pad); break;
-      case 'm': AppendNumber(out, when.month, 2, pad); break;
-      case 'd': AppendNumber(out, when.day, 2, pad); break;
-      case 'H': AppendNumber(out, when.hour, 2, pad); break;
-      case 'I': AppendNumber(out, hour12, 2, pad); break;
-      case 'M': AppendNumber(out, when.minute, 2, pad); break;
-      case 'S': AppendNumber(out, when.second, 2, pad); break;
-      case 'j': AppendNumber(out, when.dayOfYear + 1, 3, pad); break;
-      case 'w': AppendNumber(out, when.dayOfWeek, 1, pad); break;
-      case 'p': out += when.hour < 12 ? "AM" : "PM"; break;
-      case 'b': out += kMonthShort[index(when.month - 1, 12)]; break;
-      case 'B': out += kMonthLong[index(when.month - 1, 12)]; break;
-      case 'a': out += kDayShort[index(when.dayOfWeek, 7)]; break;
-      case 'A': out += kDayLong[index(when.dayOfWeek, 7)]; break;
-      case '%': out += '%'; break;
-      default: out.append(format.substr(i, at - i + 1)); break;
+      case 'Y':
+        AppendNumber(out, when.year, 4, pad);
+        break;
+      case 'y':
+        AppendNumber(out, ((when.year % 100) + 100) % 100, 2, pad);
+        break;
+      case 'm':
+        AppendNumber(out, when.month, 2, pad);
+        break;
+      case 'd':
+        AppendNumber(out, when.day, 2, pad);
+        break;
+      case 'H':
+        AppendNumber(out, when.hour, 2, pad);
+        break;
+      case 'I':
+        AppendNumber(out, hour12, 2, pad);
+        break;
+      case 'M':
+        AppendNumber(out, when.minute, 2, pad);
+        break;
+      case 'S':
+        AppendNumber(out, when.second, 2, pad);
+        break;
+      case 'j':
+        AppendNumber(out, when.dayOfYear + 1, 3, pad);
+        break;
+      case 'w':
+        AppendNumber(out, when.dayOfWeek, 1, pad);
+        break;
+      case 'p':
+        out += when.hour < 12 ? "AM" : "PM";
+        break;
+      case 'b':
+        out += kMonthShort[index(when.month - 1, 12)];
+        break;
+      case 'B':
+        out += kMonthLong[index(when.month - 1, 12)];
+        break;
+      case 'a':
+        out += kDayShort[index(when.dayOfWeek, 7)];
+        break;
+      case 'A':
+        out += kDayLong[index(when.dayOfWeek, 7)];
+        break;
+      case '%':
+        out += '%';
+        break;
+      default:
+        out.append(format.substr(i, at - i + 1));
+        break;
     }
     i = at;
   }

@@ -9,9 +9,7 @@
 namespace platform {
 namespace {
 
-std::string Iso(const DateTime& t) {
-  return FormatDateTime("%Y-%m-%d %H:%M:%S w%w j%j", t);
-}
+std::string Iso(const DateTime& t) { return FormatDateTime("%Y-%m-%d %H:%M:%S w%w j%j", t); }
 
 TEST(OleDate, ConvertsSerialsToCalendarDates) {
   struct Case {
@@ -54,8 +52,9 @@ TEST(OleDate, RejectsSerialsOutsideTheDateType) {
 }
 
 TEST(OleDate, FormatsEveryConversionWithoutLocale) {
-  const DateTime t = *FromOleDate(37000.0 + (15 * 3600 + 7 * 60 + 9) / 86400.0);  // 2001-04-19 15:07:09
-  const DateTime morning = *FromOleDate(37000.0 + 5.0 / 1440.0);                 // 00:05
+  const DateTime t =
+      *FromOleDate(37000.0 + (15 * 3600 + 7 * 60 + 9) / 86400.0);  // 2001-04-19 15:07:09
+  const DateTime morning = *FromOleDate(37000.0 + 5.0 / 1440.0);   // 00:05
   struct Case {
     const char* format;
     const DateTime* when;
@@ -72,7 +71,10 @@ TEST(OleDate, FormatsEveryConversionWithoutLocale) {
       {"%#j", &t, "109"},
       {"100%%", &t, "100%"},
       // Shift_JIS text between the conversions passes unchanged.
-      {"%Y\x94\x4e%m\x8c\x8e%d\x93\xfa", &t, "2001\x94\x4e" "04\x8c\x8e" "19\x93\xfa"},
+      {"%Y\x94\x4e%m\x8c\x8e%d\x93\xfa", &t,
+       "2001\x94\x4e"
+       "04\x8c\x8e"
+       "19\x93\xfa"},
       // Unknown or cut-off conversions are copied.
       {"%Q %", &t, "%Q %"},
       {"x%#", &t, "x%#"},

@@ -7,8 +7,9 @@
 namespace scrivo::excel {
 
 void AppendChars(std::string& out, platform::ByteSpan bytes, bool utf16, EightBit eightBit) {
-  if (!utf16 && (eightBit == EightBit::kCodePage ||
-                 std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; }))) {
+  if (!utf16 &&
+      (eightBit == EightBit::kCodePage ||
+       std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; }))) {
     out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return;
   }

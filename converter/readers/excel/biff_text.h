@@ -25,7 +25,8 @@ void AppendChars(std::string& out, platform::ByteSpan bytes, bool utf16, EightBi
 // The data of one record followed by its CONTINUE records, read as one.
 class ContinuedData {
  public:
-  explicit ContinuedData(std::vector<platform::ByteSpan> segments) : segments_(std::move(segments)) {}
+  explicit ContinuedData(std::vector<platform::ByteSpan> segments)
+      : segments_(std::move(segments)) {}
 
   // Moves past a used-up segment (a boundary between two items); false when
   // no data is left at all.

@@ -18,8 +18,8 @@
 namespace scrivo {
 namespace {
 
-using platform::ByteSpan;
 using excel::EightBit;
+using platform::ByteSpan;
 
 namespace record {
 constexpr std::uint16_t kBof2 = 0x0009, kBof3 = 0x0209, kBof4 = 0x0409, kBof = 0x0809;
@@ -52,14 +52,22 @@ constexpr std::size_t kMaxMulRkEntries = 256;
 
 std::string_view ErrorText(std::uint8_t code) {
   switch (code) {
-    case 0: return "#NULL!";
-    case 7: return "#DIV/0!";
-    case 15: return "#VALUE!";
-    case 23: return "#REF!";
-    case 29: return "#NAME?";
-    case 36: return "#NUM!";
-    case 42: return "#N/A";
-    default: return {};
+    case 0:
+      return "#NULL!";
+    case 7:
+      return "#DIV/0!";
+    case 15:
+      return "#VALUE!";
+    case 23:
+      return "#REF!";
+    case 29:
+      return "#NAME?";
+    case 36:
+      return "#NUM!";
+    case 42:
+      return "#N/A";
+    default:
+      return {};
   }
 }
 
@@ -305,7 +313,8 @@ void RecordPass::OnBoundSheet(ByteSpan data) {
     // Excel 5 and older: the name's bytes follow the length directly.
     excel::AppendChars(name, Clip(data, 7, length), false, EightBit::kCodePage);
   } else if (const std::uint8_t flags = ByteAt(data, 7); flags == 0 || flags == 1) {
-    excel::AppendChars(name, Clip(data, 8, std::size_t{length} * (flags + 1u)), flags == 1, EightBit::kLatin1);
+    excel::AppendChars(name, Clip(data, 8, std::size_t{length} * (flags + 1u)), flags == 1,
+                       EightBit::kLatin1);
   }
   sheetAt_.emplace(*offset, std::move(name));  // the first sheet at an offset keeps it
 }
@@ -317,7 +326,8 @@ void RecordPass::OnFormat(ByteSpan data) {
   if (biff8_) {
     const std::uint16_t chars = platform::U16le(data, 2).value_or(0);
     const bool utf16 = (ByteAt(data, 4) & 1) != 0;
-    excel::AppendChars(text, Clip(data, 5, std::size_t{chars} * (utf16 ? 2 : 1)), utf16, EightBit::kLatin1);
+    excel::AppendChars(text, Clip(data, 5, std::size_t{chars} * (utf16 ? 2 : 1)), utf16,
+                       EightBit::kLatin1);
   } else {
     excel::AppendChars(text, Clip(data, 3, ByteAt(data, 2)), false, EightBit::kCodePage);
   }
@@ -335,7 +345,8 @@ void RecordPass::OnLabel(ByteSpan data, bool rstring) {
   std::string text;
   const std::uint8_t flags = ByteAt(data, 8);
   if (!rstring && biff8_ && (flags == 0 || flags == 1)) {
-    excel::AppendChars(text, Clip(data, 9, std::size_t{length} * (flags + 1u)), flags == 1, EightBit::kLatin1);
+    excel::AppendChars(text, Clip(data, 9, std::size_t{length} * (flags + 1u)), flags == 1,
+                       EightBit::kLatin1);
   } else {
     // No flag byte: older workbooks, and rich-text labels.
     excel::AppendChars(text, Clip(data, 8, length), false, EightBit::kCodePage);
@@ -354,10 +365,17 @@ void RecordPass::OnFormula(ByteSpan data) {
   }
   Separator(row, column);
   switch (result[0]) {
-    case 0: stringResultPending_ = true; break;  // the text follows in a STRING record
-    case 1: Write(result[2] ? "TRUE" : "FALSE"); break;
-    case 2: Write(ErrorText(result[2])); break;
-    default: break;  // an empty string
+    case 0:
+      stringResultPending_ = true;
+      break;  // the text follows in a STRING record
+    case 1:
+      Write(result[2] ? "TRUE" : "FALSE");
+      break;
+    case 2:
+      Write(ErrorText(result[2]));
+      break;
+    default:
+      break;  // an empty string
   }
 }
 
@@ -420,7 +438,8 @@ void RecordPass::OnMulRk(ByteSpan data) {
   }
 }
 
-void RecordPass::WriteNumber(std::uint16_t row, std::uint16_t column, std::uint16_t xf, double value) {
+void RecordPass::WriteNumber(std::uint16_t row, std::uint16_t column, std::uint16_t xf,
+                             double value) {
   if (!options_.includeNumbers) return;
   Separator(row, column);
   Write(formats_.Format(xf, value, date1904_, options_.generalDecimals));
@@ -430,7 +449,8 @@ void RecordPass::Separator(std::uint16_t row, std::uint16_t column) {
   const bool firstCell = lastRow_ == -1 && lastColumn_ == -1;
   if (options_.cellPerLine) {
     if (!firstCell) Write("\r\n");
-    if (options_.cellLabels) Write("[R" + std::to_string(row + 1) + "C" + std::to_string(column + 1) + "]");
+    if (options_.cellLabels)
+      Write("[R" + std::to_string(row + 1) + "C" + std::to_string(column + 1) + "]");
   } else {
     if (row != lastRow_) {
       if (!firstCell) Write("\r\n");
@@ -438,7 +458,8 @@ void RecordPass::Separator(std::uint16_t row, std::uint16_t column) {
       lastColumn_ = 0;
     }
     // Empty cells keep their tab; a cell out of column order gets none.
-    if (column > lastColumn_) Write(std::string(static_cast<std::size_t>(column - lastColumn_), '\t'));
+    if (column > lastColumn_)
+      Write(std::string(static_cast<std::size_t>(column - lastColumn_), '\t'));
   }
   lastRow_ = row;
   lastColumn_ = column;
@@ -451,11 +472,11 @@ void RecordPass::Write(std::string_view text) {
 
 }  // namespace
 
-ExtractedText ExcelReader::Read(const InputFile& file, int cellLabels, int cellPerLine, int includeNumbers,
-                                int generalDecimals, int listSharedStrings) {
+ExtractedText ExcelReader::Read(const InputFile& file, int cellLabels, int cellPerLine,
+                                int includeNumbers, int generalDecimals, int listSharedStrings) {
   error_.clear();
-  const Options options{cellLabels != 0 && listSharedStrings == 0, cellPerLine != 0, includeNumbers != 0,
-                        generalDecimals, listSharedStrings != 0};
+  const Options options{cellLabels != 0 && listSharedStrings == 0, cellPerLine != 0,
+                        includeNumbers != 0, generalDecimals, listSharedStrings != 0};
   std::optional<std::vector<std::uint8_t>> workbook;
   ByteSpan stream = file.Bytes();
   static constexpr std::array<std::uint8_t, 4> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0};

@@ -17,7 +17,8 @@ namespace scrivo {
 class ExcelReader {
  public:
   // `maxTextBytes` bounds the text; it is cut there.
-  explicit ExcelReader(std::size_t maxTextBytes = limits::kMaxTextBytes) : maxTextBytes_(maxTextBytes) {}
+  explicit ExcelReader(std::size_t maxTextBytes = limits::kMaxTextBytes)
+      : maxTextBytes_(maxTextBytes) {}
 
   // cellLabels: "[R<row>]" at every row ("[R<row>C<column>]" per cell with
   // cellPerLine); cellPerLine: each cell on a line of its own; includeNumbers:

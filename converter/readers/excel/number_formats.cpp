@@ -28,7 +28,9 @@ struct BuiltinFormat {
 
 constexpr BuiltinFormat General() { return {FormatKind::kGeneral, 0, nullptr}; }
 constexpr BuiltinFormat Fixed(int decimals) { return {FormatKind::kFixed, decimals, nullptr}; }
-constexpr BuiltinFormat Percent(int decimals) { return {FormatKind::kPercentage, decimals, nullptr}; }
+constexpr BuiltinFormat Percent(int decimals) {
+  return {FormatKind::kPercentage, decimals, nullptr};
+}
 constexpr BuiltinFormat Scientific() { return {FormatKind::kScientific, 6, nullptr}; }
 constexpr BuiltinFormat Date(const char* pattern) { return {FormatKind::kDate, 0, pattern}; }
 
@@ -40,6 +42,7 @@ constexpr BuiltinFormat Date(const char* pattern) { return {FormatKind::kDate, 0
 #define SJ_MINUTE "\x95\xaa"
 #define SJ_SECOND "\x95\x62"
 
+// clang-format off
 constexpr std::array<BuiltinFormat, 64> kBuiltin = {{
     General(),                                      // 0
     Fixed(0), Fixed(2), Fixed(0), Fixed(2),         // 1-4
@@ -78,6 +81,7 @@ constexpr std::array<BuiltinFormat, 64> kBuiltin = {{
     Fixed(0), Fixed(0), Fixed(0), Fixed(0),         // 59-62
     Fixed(0),                                       // 63
 }};
+// clang-format on
 
 NumberFormat FromBuiltin(const BuiltinFormat& b) {
   return {b.kind, b.decimals, b.date ? b.date : ""};
@@ -85,20 +89,24 @@ NumberFormat FromBuiltin(const BuiltinFormat& b) {
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     return lower(x) == lower(y);
   });
 }
 
 std::string Chars(double value, std::chars_format style, int precision) {
   std::array<char, 512> buffer{};  // %.30f of the largest double needs 340
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, precision);
+  const auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, precision);
   if (ec != std::errc{}) return {};
   return std::string(buffer.data(), end);
 }
 
 std::string General(double value, int generalDecimals) {
-  std::string text = Chars(value, std::chars_format::fixed, std::clamp(generalDecimals, 0, kMaxDecimals));
+  std::string text =
+      Chars(value, std::chars_format::fixed, std::clamp(generalDecimals, 0, kMaxDecimals));
   if (text.find('.') != std::string::npos) {
     while (!text.empty() && text.back() == '0') text.pop_back();
     if (!text.empty() && text.back() == '.') text.pop_back();
@@ -119,7 +127,8 @@ std::optional<NumberFormat> ClassifyFormatText(std::string_view text) {
     }
     const bool percent = text.find('%') != std::string_view::npos;
     return NumberFormat{percent ? FormatKind::kPercentage : FormatKind::kFixed,
-                        std::min(decimals, kMaxDecimals), {}};
+                        std::min(decimals, kMaxDecimals),
+                        {}};
   }
   // Every custom date or time format with a date part is written as the date alone.
   if (text.find_first_of("ymd") != std::string_view::npos) {
@@ -128,7 +137,8 @@ std::optional<NumberFormat> ClassifyFormatText(std::string_view text) {
   return std::nullopt;
 }
 
-std::string FormatValue(const NumberFormat& format, double value, bool date1904, int generalDecimals) {
+std::string FormatValue(const NumberFormat& format, double value, bool date1904,
+                        int generalDecimals) {
   switch (format.kind) {
     case FormatKind::kGeneral:
       return General(value, generalDecimals);
@@ -137,7 +147,9 @@ std::string FormatValue(const NumberFormat& format, double value, bool date1904,
     case FormatKind::kScientific:
       return Chars(value, std::chars_format::scientific, 6);
     case FormatKind::kPercentage:
-      return Chars(value * 100.0, std::chars_format::fixed, std::clamp(format.decimals, 0, kMaxDecimals)) + "%";
+      return Chars(value * 100.0, std::chars_format::fixed,
+                   std::clamp(format.decimals, 0, kMaxDecimals)) +
+             "%";
     case FormatKind::kDate: {
       const auto when = platform::FromOleDate(date1904 ? value + k1904Offset : value);
       if (!when) return std::string(platform::kInvalidDateText);
@@ -163,7 +175,8 @@ NumberFormat NumberFormats::ForFormatIndex(std::uint16_t formatIndex) const {
   return NumberFormat{FormatKind::kFixed, formatIndex < kTwoDecimalsFrom ? 0 : 2, {}};
 }
 
-std::string NumberFormats::Format(std::uint16_t xfIndex, double value, bool date1904, int generalDecimals) const {
+std::string NumberFormats::Format(std::uint16_t xfIndex, double value, bool date1904,
+                                  int generalDecimals) const {
   // A cell whose XF the workbook never defined is printed as an integer.
   const std::uint16_t formatIndex = xfIndex < xfFormats_.size() ? xfFormats_[xfIndex] : 1;
   return FormatValue(ForFormatIndex(formatIndex), value, date1904, generalDecimals);

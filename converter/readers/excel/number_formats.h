@@ -17,8 +17,8 @@ enum class FormatKind { kGeneral, kFixed, kScientific, kPercentage, kDate };
 
 struct NumberFormat {
   FormatKind kind = FormatKind::kFixed;
-  int decimals = 0;         // kFixed and kPercentage
-  std::string dateFormat;   // kDate: a FormatDateTime pattern (Shift_JIS)
+  int decimals = 0;        // kFixed and kPercentage
+  std::string dateFormat;  // kDate: a FormatDateTime pattern (Shift_JIS)
 };
 
 // The format a FORMAT record's text stands for, or nullopt when the text is
@@ -27,7 +27,8 @@ std::optional<NumberFormat> ClassifyFormatText(std::string_view text);
 
 // The cell value as text. `generalDecimals` bounds the General rule's
 // decimals; `date1904` shifts serials of the 1904 date system.
-std::string FormatValue(const NumberFormat& format, double value, bool date1904, int generalDecimals);
+std::string FormatValue(const NumberFormat& format, double value, bool date1904,
+                        int generalDecimals);
 
 // The XF table and the custom formats of one workbook.
 class NumberFormats {

@@ -96,7 +96,8 @@ inline Bytes MulRk(std::uint16_t row, std::uint16_t first, const std::vector<std
   U16(d, static_cast<std::uint16_t>(first + rks.size() - 1));
   return Record(0x00BD, d);
 }
-inline Bytes FormulaNumber(std::uint16_t row, std::uint16_t column, double v, std::uint16_t xf = 0) {
+inline Bytes FormulaNumber(std::uint16_t row, std::uint16_t column, double v,
+                           std::uint16_t xf = 0) {
   Bytes d = Cell(row, column, xf);
   F64(d, v);
   U16(d, 0);
@@ -105,7 +106,8 @@ inline Bytes FormulaNumber(std::uint16_t row, std::uint16_t column, double v, st
   return Record(0x0006, d);
 }
 // A non-numeric result: kind 0 string, 1 boolean, 2 error, 3 empty.
-inline Bytes FormulaSpecial(std::uint16_t row, std::uint16_t column, std::uint8_t kind, std::uint8_t value) {
+inline Bytes FormulaSpecial(std::uint16_t row, std::uint16_t column, std::uint8_t kind,
+                            std::uint8_t value) {
   Bytes d = Cell(row, column);
   const Bytes result = {kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
   d.insert(d.end(), result.begin(), result.end());
@@ -183,7 +185,9 @@ struct Sheet {
   std::vector<Bytes> records;
 };
 
-inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void Append(Bytes& out, const Bytes& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
 
 // Globals (BOF, `globals`, one BOUNDSHEET per sheet, EOF), then the sheets.
 // BIFF8 by default; version 0x0500 writes Excel 5 BOUNDSHEETs (no flag byte).

@@ -28,10 +28,12 @@ std::string Convert(const Bytes& bytes, Opts o = {}, std::string* error = nullpt
 
 // The text of a workbook with one sheet "S", without the frame that every such
 // workbook gets: "\r\n" (end of the globals), "[S]\r\n", and "\r\n" at the end.
-std::string SheetBody(const std::vector<Bytes>& records, Opts o = {}, const std::vector<Bytes>& globals = {}) {
+std::string SheetBody(const std::vector<Bytes>& records, Opts o = {},
+                      const std::vector<Bytes>& globals = {}) {
   const std::string text = Convert(biff::Workbook(globals, {{"S", records}}), o);
   const std::string head = "\r\n[S]\r\n";
-  if (text.rfind(head, 0) != 0 || text.size() < head.size() + 2 || text.substr(text.size() - 2) != "\r\n") {
+  if (text.rfind(head, 0) != 0 || text.size() < head.size() + 2 ||
+      text.substr(text.size() - 2) != "\r\n") {
     return "<unframed>" + text;
   }
   return text.substr(head.size(), text.size() - head.size() - 2);
@@ -51,47 +53,67 @@ TEST(ExcelReader, CellRecordsAndLayout) {
   } const cases[] = {
       {"empty cells keep their tabs", {biff::Label(0, 0, "a"), biff::Label(0, 2, "c")}, "a\t\tc"},
       {"an empty row leaves no line", {biff::Label(0, 0, "a"), biff::Label(2, 0, "b")}, "a\r\nb"},
-      {"first cell of a row at column 2", {biff::Label(0, 2, "x"), biff::Label(1, 1, "y")}, "\t\tx\r\n\ty"},
-      {"a cell out of column order gets no tab", {biff::Label(0, 2, "c"), biff::Label(0, 0, "a")}, "\t\tca"},
+      {"first cell of a row at column 2",
+       {biff::Label(0, 2, "x"), biff::Label(1, 1, "y")},
+       "\t\tx\r\n\ty"},
+      {"a cell out of column order gets no tab",
+       {biff::Label(0, 2, "c"), biff::Label(0, 0, "a")},
+       "\t\tca"},
       {"UTF-16 label", {biff::LabelUtf16(0, 0, u"\u6771\u4eac")}, "\x93\x8c\x8b\x9e"},
       {"Latin-1 label becomes Shift_JIS", {biff::Label(0, 0, "caf\xe9 \xa5")}, "caf? \\"},
       {"character without Shift_JIS form", {biff::LabelUtf16(0, 0, u"a\u0101b")}, "a?b"},
       {"label without flag byte", {biff::LabelNoFlag(0, 0, "old")}, "old"},
       {"RSTRING", {biff::LabelNoFlag(0, 1, "rich", 0x00D6)}, "\trich"},
-      {"label longer than 255 keeps only its cell", {biff::LabelNoFlag(0, 1, std::string(256, 'x')), biff::Label(0, 2, "z")}, "\t\tz"},
-      {"label length past the record", {biff::Record(0x0204, {0, 0, 0, 0, 0, 0, 9, 0, 0, 'a', 'b'})}, "ab"},
+      {"label longer than 255 keeps only its cell",
+       {biff::LabelNoFlag(0, 1, std::string(256, 'x')), biff::Label(0, 2, "z")},
+       "\t\tz"},
+      {"label length past the record",
+       {biff::Record(0x0204, {0, 0, 0, 0, 0, 0, 9, 0, 0, 'a', 'b'})},
+       "ab"},
       {"General numbers",
-       {biff::Number(0, 0, 3.14159), biff::Number(0, 1, 2.5), biff::Number(0, 2, 10), biff::Number(0, 3, 0),
-        biff::Number(0, 4, -0.001)},
+       {biff::Number(0, 0, 3.14159), biff::Number(0, 1, 2.5), biff::Number(0, 2, 10),
+        biff::Number(0, 3, 0), biff::Number(0, 4, -0.001)},
        "3.14\t2.5\t10\t0\t0"},
       {"RK numbers",
        {biff::Rk(0, 0, 0x3FF00000), biff::Rk(0, 1, 0x193), biff::Rk(0, 2, 6),
-        biff::Rk(0, 3, static_cast<std::uint32_t>(-5 * 4) | 2), biff::Rk(0, 4, 0x405EC000), biff::Rk(0, 5, 0x405EC001)},
+        biff::Rk(0, 3, static_cast<std::uint32_t>(-5 * 4) | 2), biff::Rk(0, 4, 0x405EC000),
+        biff::Rk(0, 5, 0x405EC001)},
        "1\t1\t1\t-5\t123\t1.23"},
       {"MULRK", {biff::MulRk(1, 1, {0x3FF00000, 10, 14})}, "\t1\t2\t3"},
-      {"MULRK without entries", {biff::Record(0x00BD, {0, 0, 1, 0, 1, 0}), biff::Label(0, 2, "z")}, "\t\tz"},
+      {"MULRK without entries",
+       {biff::Record(0x00BD, {0, 0, 1, 0, 1, 0}), biff::Label(0, 2, "z")},
+       "\t\tz"},
       {"FORMULA results",
-       {biff::FormulaNumber(0, 0, 7.25), biff::FormulaSpecial(0, 1, 1, 0), biff::FormulaSpecial(0, 2, 1, 1),
-        biff::FormulaSpecial(0, 3, 2, 7), biff::FormulaSpecial(0, 4, 3, 0), biff::Label(0, 5, "end")},
+       {biff::FormulaNumber(0, 0, 7.25), biff::FormulaSpecial(0, 1, 1, 0),
+        biff::FormulaSpecial(0, 2, 1, 1), biff::FormulaSpecial(0, 3, 2, 7),
+        biff::FormulaSpecial(0, 4, 3, 0), biff::Label(0, 5, "end")},
        "7.25\tFALSE\tTRUE\t#DIV/0!\t\tend"},
       {"string result from the STRING record",
-       {biff::FormulaSpecial(0, 0, 0, 0), biff::Record(0x04BC, {}), biff::String("text"), biff::Label(0, 1, "next")},
+       {biff::FormulaSpecial(0, 0, 0, 0), biff::Record(0x04BC, {}), biff::String("text"),
+        biff::Label(0, 1, "next")},
        "text\tnext"},
-      {"a STRING without its FORMULA is no cell", {biff::Label(0, 0, "a"), biff::String("stray")}, "a"},
+      {"a STRING without its FORMULA is no cell",
+       {biff::Label(0, 0, "a"), biff::String("stray")},
+       "a"},
       {"BOOLERR",
        {biff::BoolErr(0, 0, 42, true), biff::BoolErr(0, 1, 5, true), biff::BoolErr(0, 2, 1, false),
         biff::BoolErr(0, 3, 0, false), biff::BoolErr(0, 4, 29, true)},
        "#N/A\t\tTRUE\tFALSE\t#NAME?"},
       {"shared strings, an index past the table keeps its cell",
-       {biff::LabelSst(0, 0, 1), biff::LabelSst(0, 1, 0), biff::LabelSst(0, 2, 7), biff::LabelSst(0, 3, 1)},
+       {biff::LabelSst(0, 0, 1), biff::LabelSst(0, 1, 0), biff::LabelSst(0, 2, 7),
+        biff::LabelSst(0, 3, 1)},
        "two\tone\t\ttwo"},
-      {"text box", {biff::Label(0, 0, "a"), biff::Txo(4), biff::Continue({0, 'n', 'o', 't', 'e'})}, "a\r\nnote"},
+      {"text box",
+       {biff::Label(0, 0, "a"), biff::Txo(4), biff::Continue({0, 'n', 'o', 't', 'e'})},
+       "a\r\nnote"},
       {"text box in UTF-16 over two CONTINUE records",
-       {biff::Txo(3), biff::Continue({1, 'a', 0, 'b', 0}), biff::Continue({0, 'c'}), biff::Continue({0, 0, 0, 0})},
+       {biff::Txo(3), biff::Continue({1, 'a', 0, 'b', 0}), biff::Continue({0, 'c'}),
+        biff::Continue({0, 0, 0, 0})},
        "\r\nabc"},
       {"cell records too short are no cells",
        {biff::Record(0x0203, {0, 0, 0, 0}), biff::Record(0x00FD, {0, 0}), biff::Record(0x0006, {0}),
-        biff::Record(0x0205, {}), biff::Record(0x027E, {1}), biff::Record(0x01B6, {}), biff::Label(0, 0, "ok")},
+        biff::Record(0x0205, {}), biff::Record(0x027E, {1}), biff::Record(0x01B6, {}),
+        biff::Label(0, 0, "ok")},
        "ok"},
   };
   const std::vector<Bytes> globals = {biff::Xf(0), biff::Sst({"one", "two"})};  // XF 0: General
@@ -99,9 +121,14 @@ TEST(ExcelReader, CellRecordsAndLayout) {
 }
 
 TEST(ExcelReader, NumbersFollowTheCellsFormat) {
-  const std::vector<Bytes> globals = {
-      biff::Xf(0),  biff::Xf(10), biff::Xf(14), biff::Xf(164), biff::Xf(165),
-      biff::Xf(22), biff::Format(164, "0.00"), biff::Format(165, "0.0%")};
+  const std::vector<Bytes> globals = {biff::Xf(0),
+                                      biff::Xf(10),
+                                      biff::Xf(14),
+                                      biff::Xf(164),
+                                      biff::Xf(165),
+                                      biff::Xf(22),
+                                      biff::Format(164, "0.00"),
+                                      biff::Format(165, "0.0%")};
   struct Case {
     const char* name;
     Bytes cell;
@@ -133,17 +160,20 @@ TEST(ExcelReader, FormatRecordsOfBothLayouts) {
   utf16Format.push_back(1);
   biff::Utf16(utf16Format, u"0.0%");
   const std::vector<Bytes> cells = {biff::Number(0, 0, 0.25, 0), biff::Number(0, 1, 2, 1)};
-  EXPECT_EQ(SheetBody(cells, {}, {biff::Record(0x041E, utf16Format), biff::Xf(170), biff::Xf(171), biff::Format(171, "0.000")}),
+  EXPECT_EQ(SheetBody(cells, {},
+                      {biff::Record(0x041E, utf16Format), biff::Xf(170), biff::Xf(171),
+                       biff::Format(171, "0.000")}),
             "25.0%\t2.000");
-  const Bytes biff5 = biff::Workbook(
-      {biff::Record(0x041E, {171, 0, 5, '0', '.', '0', '0', '0'}), biff::Xf(171)}, {{"S", {biff::Number(0, 0, 2, 0)}}}, 0x0500);
+  const Bytes biff5 =
+      biff::Workbook({biff::Record(0x041E, {171, 0, 5, '0', '.', '0', '0', '0'}), biff::Xf(171)},
+                     {{"S", {biff::Number(0, 0, 2, 0)}}}, 0x0500);
   EXPECT_EQ(Convert(biff5), "\r\n[S]\r\n2.000\r\n");
 }
 
 TEST(ExcelReader, Options) {
   const std::vector<Bytes> globals = {biff::Xf(0), biff::Sst({"one", "two"})};  // XF 0: General
-  const std::vector<Bytes> cells = {biff::LabelSst(0, 0, 0), biff::Number(0, 2, 1.23456), biff::Label(2, 1, "b"),
-                                    biff::BoolErr(2, 2, 1, false)};
+  const std::vector<Bytes> cells = {biff::LabelSst(0, 0, 0), biff::Number(0, 2, 1.23456),
+                                    biff::Label(2, 1, "b"), biff::BoolErr(2, 2, 1, false)};
   struct Case {
     const char* name;
     Opts opts;
@@ -152,7 +182,9 @@ TEST(ExcelReader, Options) {
       {"defaults", {}, "\r\n[S]\r\none\t\t1.23\r\n\tb\tTRUE\r\n"},
       {"row labels", {.labels = 1}, "\r\n[S]\r\n[R1]one\t\t1.23\r\n[R3]\tb\tTRUE\r\n"},
       {"one cell per line", {.perLine = 1}, "\r\n[S]\r\none\r\n1.23\r\nb\r\nTRUE\r\n"},
-      {"cell labels", {.labels = 1, .perLine = 1}, "\r\n[S]\r\n[R1C1]one\r\n[R1C3]1.23\r\n[R3C2]b\r\n[R3C3]TRUE\r\n"},
+      {"cell labels",
+       {.labels = 1, .perLine = 1},
+       "\r\n[S]\r\n[R1C1]one\r\n[R1C3]1.23\r\n[R3C2]b\r\n[R3C3]TRUE\r\n"},
       {"no numbers", {.numbers = 0}, "\r\n[S]\r\none\r\n\tb\r\n"},
       {"General decimals", {.decimals = 4}, "\r\n[S]\r\none\t\t1.2346\r\n\tb\tTRUE\r\n"},
       {"shared string list, labels off",
@@ -165,8 +197,8 @@ TEST(ExcelReader, Options) {
 }
 
 TEST(ExcelReader, SheetsStreamsAndVersions) {
-  const Bytes twoSheets =
-      biff::Workbook({}, {{"First", {biff::Label(0, 0, "a")}}, {"Second", {biff::Label(0, 0, "b")}}});
+  const Bytes twoSheets = biff::Workbook(
+      {}, {{"First", {biff::Label(0, 0, "a")}}, {"Second", {biff::Label(0, 0, "b")}}});
   EXPECT_EQ(Convert(twoSheets), "\r\n[First]\r\na\r\n[Second]\r\nb\r\n");
 
   // The same stream inside a compound file, as "Workbook" or, from Excel 5, "Book".
@@ -181,9 +213,12 @@ TEST(ExcelReader, SheetsStreamsAndVersions) {
   EXPECT_NE(error, "");
 
   // Excel 5: sheet names and string results have no flag byte.
-  const Bytes biff5 = biff::Workbook(
-      {}, {{"Alt", {biff::LabelNoFlag(0, 0, "\x93\x8c"), biff::FormulaSpecial(0, 1, 0, 0), biff::StringNoFlag("res")}}},
-      0x0500);
+  const Bytes biff5 =
+      biff::Workbook({},
+                     {{"Alt",
+                       {biff::LabelNoFlag(0, 0, "\x93\x8c"), biff::FormulaSpecial(0, 1, 0, 0),
+                        biff::StringNoFlag("res")}}},
+                     0x0500);
   EXPECT_EQ(Convert(biff5), "\r\n[Alt]\r\n\x93\x8c\tres\r\n");
 
   // BIFF8 sheet names in UTF-16; an unknown flag leaves the name empty.
@@ -202,14 +237,15 @@ TEST(ExcelReader, SharedStringsAcrossContinueRecords) {
   Bytes sst = {4, 0, 0, 0, 4, 0, 0, 0};
   biff::Append(sst, {4, 0, 0, 'a', 'b'});
   Bytes more = {1, 'c', 0, 'd', 0};
-  biff::Append(more, {1, 0, 0x0C, 1, 0, 2, 0, 0, 0, 'r', 0xAA, 0xAA});  // rich + extended, 1 run, 2 bytes ext
+  biff::Append(more, {1, 0, 0x0C, 1, 0, 2, 0, 0, 0, 'r', 0xAA,
+                      0xAA});  // rich + extended, 1 run, 2 bytes ext
   Bytes last = {0xAA, 0xAA, 0xEE, 0xEE};
   Bytes after = {2, 0, 1, 0x42, 0x30, 0x44, 0x30};  // "あい" in UTF-16 after a clean boundary
-  biff::Append(after, {0, 0, 0});                       // an empty string
-  const std::vector<Bytes> globals = {biff::Record(0x00FC, sst), biff::Continue(more), biff::Continue(last),
-                                      biff::Continue(after)};
-  const std::vector<Bytes> cells = {biff::LabelSst(0, 0, 0), biff::LabelSst(0, 1, 1), biff::LabelSst(0, 2, 2),
-                                    biff::LabelSst(0, 3, 3)};
+  biff::Append(after, {0, 0, 0});                   // an empty string
+  const std::vector<Bytes> globals = {biff::Record(0x00FC, sst), biff::Continue(more),
+                                      biff::Continue(last), biff::Continue(after)};
+  const std::vector<Bytes> cells = {biff::LabelSst(0, 0, 0), biff::LabelSst(0, 1, 1),
+                                    biff::LabelSst(0, 2, 2), biff::LabelSst(0, 3, 3)};
   EXPECT_EQ(SheetBody(cells, {}, globals), "abcd\tr\t\x82\xa0\x82\xa2\t");
 }
 
@@ -220,14 +256,17 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
     Bytes stream;
     std::string expected;
   } const cases[] = {
-      {"encrypted", Concat({biff::Bof(0x0600, 5), biff::Record(0x002F, {0, 0}), biff::Label(0, 0, "x")}),
+      {"encrypted",
+       Concat({biff::Bof(0x0600, 5), biff::Record(0x002F, {0, 0}), biff::Label(0, 0, "x")}),
        "encrypted file.\r\n"},
-      {"record running past the stream", Concat({biff::Bof(0x0600, 0x10), biff::Label(0, 0, "a"), {0x04, 0x02, 0xFF, 0x00, 1}}),
-       "a"},
+      {"record running past the stream",
+       Concat({biff::Bof(0x0600, 0x10), biff::Label(0, 0, "a"), {0x04, 0x02, 0xFF, 0x00, 1}}), "a"},
       {"header cut", Concat({biff::Label(0, 0, "a"), {0x04}}), "a"},
-      {"record type 0 ends the stream", Concat({biff::Label(0, 0, "a"), {0, 0, 0, 0}, biff::Label(1, 0, "b")}), "a"},
+      {"record type 0 ends the stream",
+       Concat({biff::Label(0, 0, "a"), {0, 0, 0, 0}, biff::Label(1, 0, "b")}), "a"},
       {"SST count larger than the data",
-       Concat({biff::Label(0, 0, "a"), biff::Record(0x00FC, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'}),
+       Concat({biff::Label(0, 0, "a"),
+               biff::Record(0x00FC, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'}),
                biff::Label(0, 1, "b")}),
        "a"},
       {"CONTINUE chain stopping early",
@@ -235,14 +274,17 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
                biff::Continue({0, 'y'}), biff::Label(0, 1, "b")}),
        "a"},
       {"SST too short", Concat({biff::Record(0x00FC, {1, 0}), biff::Label(0, 0, "b")}), ""},
-      {"text box without CONTINUE", Concat({biff::Label(0, 0, "a"), biff::Txo(3), biff::Label(0, 1, "b")}), "a"},
+      {"text box without CONTINUE",
+       Concat({biff::Label(0, 0, "a"), biff::Txo(3), biff::Label(0, 1, "b")}), "a"},
       {"sheet offset pointing nowhere",
-       Concat({biff::Record(0x0085, {0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 'S'}), biff::Bof(0x0600, 0x10), biff::Label(0, 0, "a")}),
+       Concat({biff::Record(0x0085, {0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 'S'}), biff::Bof(0x0600, 0x10),
+               biff::Label(0, 0, "a")}),
        "a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(c.stream, {}, &error), c.expected) << c.name;
-    if (std::string(c.name) != "record type 0 ends the stream" && std::string(c.name) != "encrypted" &&
+    if (std::string(c.name) != "record type 0 ends the stream" &&
+        std::string(c.name) != "encrypted" &&
         std::string(c.name) != "sheet offset pointing nowhere") {
       EXPECT_NE(error, "") << c.name;
     }
@@ -252,7 +294,8 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
 TEST(ExcelReader, TextIsCutAtTheLimit) {
   const Bytes stream = Concat({biff::Label(0, 0, "abcdef"), biff::Label(1, 0, "ghij")});
   ExcelReader reader(8);
-  EXPECT_EQ(reader.Read(InputFile::FromBytes("t.xls", stream), 0, 0, 1, 2, 0).value_or("<null>"), "abcdef\r\n");
+  EXPECT_EQ(reader.Read(InputFile::FromBytes("t.xls", stream), 0, 0, 1, 2, 0).value_or("<null>"),
+            "abcdef\r\n");
 }
 
 // Every prefix and many single-byte changes of a workbook that uses every
@@ -260,21 +303,27 @@ TEST(ExcelReader, TextIsCutAtTheLimit) {
 TEST(ExcelReader, SurvivesTruncationAndCorruption) {
   Bytes sst = {2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 'a', 'b', 3, 0, 0x0C, 1, 0, 2, 0, 0, 0, 'c'};
   const Bytes book = biff::Workbook(
-      {biff::Xf(14), biff::Format(170, "0.0"), biff::Record(0x00FC, sst), biff::Continue({1, 'd', 0, 'e', 0, 1, 1, 1, 1, 2, 2})},
+      {biff::Xf(14), biff::Format(170, "0.0"), biff::Record(0x00FC, sst),
+       biff::Continue({1, 'd', 0, 'e', 0, 1, 1, 1, 1, 2, 2})},
       {{"S",
-        {biff::LabelSst(0, 0, 1), biff::Number(0, 1, 1e300), biff::Rk(1, 0, 0x193, 0), biff::MulRk(1, 1, {1, 2}),
-         biff::FormulaSpecial(1, 4, 0, 0), biff::String("s"), biff::BoolErr(2, 0, 7, true), biff::Txo(2),
-         biff::Continue({1, 'x', 0, 'y', 0}), biff::LabelUtf16(3, 0, u"u"), biff::Label(3, 1, "l")}}});
+        {biff::LabelSst(0, 0, 1), biff::Number(0, 1, 1e300), biff::Rk(1, 0, 0x193, 0),
+         biff::MulRk(1, 1, {1, 2}), biff::FormulaSpecial(1, 4, 0, 0), biff::String("s"),
+         biff::BoolErr(2, 0, 7, true), biff::Txo(2), biff::Continue({1, 'x', 0, 'y', 0}),
+         biff::LabelUtf16(3, 0, u"u"), biff::Label(3, 1, "l")}}});
   ASSERT_EQ(Convert(book),
-            "\r\n[S]\r\ncde\tInvalid DateTime\r\n1899/12/31\t1899/12/30\t1899/12/30\t\ts\r\n#DIV/0!\r\nxy\r\nu\tl\r\n");
+            "\r\n[S]\r\ncde\tInvalid "
+            "DateTime\r\n1899/12/31\t1899/12/30\t1899/12/30\t\ts\r\n#DIV/0!\r\nxy\r\nu\tl\r\n");
   for (std::size_t n = 0; n <= book.size(); ++n) {
     Convert(Bytes(book.begin(), book.begin() + static_cast<std::ptrdiff_t>(n)));
   }
   for (std::size_t i = 0; i < book.size(); ++i) {
-    for (std::uint8_t v : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x3C}, std::uint8_t{0x01}}) {
+    for (std::uint8_t v :
+         {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x3C}, std::uint8_t{0x01}}) {
       Bytes bad = book;
       bad[i] = v;
-      Convert(bad, {.labels = static_cast<int>(i & 1), .perLine = static_cast<int>(i & 2), .list = static_cast<int>(i & 4)});
+      Convert(bad, {.labels = static_cast<int>(i & 1),
+                    .perLine = static_cast<int>(i & 2),
+                    .list = static_cast<int>(i & 4)});
     }
   }
 }

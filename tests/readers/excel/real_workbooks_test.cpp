@@ -39,7 +39,8 @@ TEST(ExcelRealWorkbooks, SharedStringsSpanningContinueRecords) {
   for (int i = 0; i < 400; ++i) {
     char row[16];
     std::snprintf(row, sizeof row, "%04d", i + 1);
-    expected += std::to_string(i + 1) + "\t行" + row + " 東京都の天気は晴れ、気温" + std::to_string(i % 40) + "度です\r\n";
+    expected += std::to_string(i + 1) + "\t行" + row + " 東京都の天気は晴れ、気温" +
+                std::to_string(i % 40) + "度です\r\n";
   }
   EXPECT_EQ(text, expected);
 }
