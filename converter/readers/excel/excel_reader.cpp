@@ -133,6 +133,7 @@ class RecordPass {
   std::string error_;
 
   bool biff8_ = true;  // until a BOF says otherwise
+  bool biff2_ = false;
   bool date1904_ = false;
   std::int32_t lastRow_ = -1;
   std::int32_t lastColumn_ = -1;
@@ -294,8 +295,10 @@ void RecordPass::OnBof(std::uint16_t type, ByteSpan data, std::size_t offset) {
   stringResultPending_ = false;
   if (type == record::kBof) {
     if (const auto version = platform::U16le(data, 0)) biff8_ = *version >= kBiff8Version;
+    biff2_ = false;
   } else {
     biff8_ = false;
+    biff2_ = type == record::kBof2;
   }
   if (const auto it = sheetAt_.find(static_cast<std::uint32_t>(offset)); it != sheetAt_.end()) {
     Write("[");
@@ -355,6 +358,9 @@ void RecordPass::OnLabel(ByteSpan data, bool rstring) {
 }
 
 void RecordPass::OnFormula(ByteSpan data) {
+  // Excel 2 formulas share the record type but not the layout (no XF index,
+  // the result one byte later); like the other Excel 2 cells they are not read.
+  if (biff2_) return;
   platform::ByteReader in(data);
   const std::uint16_t row = in.u16le(), column = in.u16le(), xf = in.u16le();
   const ByteSpan result = in.bytes(8);

@@ -221,6 +221,13 @@ TEST(ExcelReader, SheetsStreamsAndVersions) {
                      0x0500);
   EXPECT_EQ(Convert(biff5), "\r\n[Alt]\r\n\x93\x8c\tres\r\n");
 
+  // Excel 2 formulas have another layout: not misread as numbers.
+  Bytes biff2 = biff::Record(0x0009, {2, 0, 0x10, 0});
+  biff::Append(biff2,
+               biff::Record(0x0006, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0}));
+  biff::Append(biff2, biff::LabelNoFlag(0, 1, "label"));
+  EXPECT_EQ(Convert(biff2), "\tlabel");
+
   // BIFF8 sheet names in UTF-16; an unknown flag leaves the name empty.
   Bytes utf16Name = biff::Bof(0x0600, 5);
   biff::Append(utf16Name, biff::Record(0x0085, {0, 0, 0, 0, 0, 0, 2, 1, 0x71, 0x67, 0xAC, 0x4E}));
