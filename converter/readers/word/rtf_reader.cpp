@@ -27,7 +27,7 @@ std::optional<int> HexDigit(char c) {
 }
 
 // The parameter of a control word as a number; nullopt when it is none.
-std::optional<long> Number(const std::string& parameter) {
+std::optional<long> Number(std::string_view parameter) {
   long value = 0;
   const char* end = parameter.data() + parameter.size();
   const auto [ptr, ec] = std::from_chars(parameter.data(), end, value);
@@ -106,19 +106,21 @@ std::uint8_t HexByte(char high, char low) {
 ControlWord ReadControlWord(Bytes data, std::size_t at) {
   ControlWord cw;
   if (at >= data.size()) return cw;
+  const char* text = reinterpret_cast<const char*>(data.data());
   if (!IsLetter(data[at])) {
-    cw.word.assign(1, static_cast<char>(data[at]));
+    cw.word = {text + at, 1};
     cw.consumed = 1;
     return cw;
   }
   std::size_t i = at;
-  while (i < data.size() && IsLetter(data[i]) && cw.word.size() < kMaxWordLetters) {
-    cw.word.push_back(static_cast<char>(data[i++]));
-  }
+  while (i < data.size() && IsLetter(data[i]) && i - at < kMaxWordLetters) ++i;
+  cw.word = {text + at, i - at};
+  const std::size_t digits = i;
   while (i < data.size() && (IsDigit(data[i]) || data[i] == '-') &&
-         cw.parameter.size() < kMaxParameterChars) {
-    cw.parameter.push_back(static_cast<char>(data[i++]));
+         i - digits < kMaxParameterChars) {
+    ++i;
   }
+  cw.parameter = {text + digits, i - digits};
   if (cw.word == "pntxta" || cw.word == "pntxtb") {
     // The list number's text is dropped, up to the group's closing brace.
     while (i < data.size() && data[i] != '}') ++i;
@@ -177,8 +179,15 @@ std::string ReadRtf(Bytes data) {
         }
       }
     } else {
-      if (writing && IsPrintable(c)) out.push_back(static_cast<char>(c));
-      ++i;
+      // A run of ordinary bytes up to the next brace or backslash.
+      std::size_t end = i + 1;
+      while (end < data.size() && data[end] != '{' && data[end] != '}' && data[end] != '\\') ++end;
+      if (writing) {
+        for (; i < end; ++i) {
+          if (IsPrintable(data[i])) out.push_back(static_cast<char>(data[i]));
+        }
+      }
+      i = end;
     }
   }
   return out;

@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace scrivo::word {
 
 std::string ReadRtf(std::span<const std::uint8_t> data);
 
+// Views into the scanned data.
 struct ControlWord {
-  std::string word;       // letters, or the one character of a control symbol
-  std::string parameter;  // digits and '-' after the letters
+  std::string_view word;       // letters, or the one character of a control symbol
+  std::string_view parameter;  // digits and '-' after the letters
   std::size_t consumed = 0;  // bytes after the backslash that belong to it
 };
 
