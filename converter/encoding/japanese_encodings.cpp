@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/cp932/cp932.h"
+#include "platform/memory/chunk_writer.h"
 #include "platform/memory/large_buffer.h"
 
 namespace scrivo::encoding {
@@ -179,6 +180,8 @@ void JisPairToSjis(std::uint8_t& j1, std::uint8_t& j2) {
 std::string JisToSjis(Bytes data) {
   std::string out;
   platform::ReserveLarge(out, data.size());
+  platform::ChunkWriter w(out);
+  char* p = w.Begin();
   bool doubleByte = false;
   const std::size_t n = data.size();
   std::size_t i = 0;
@@ -203,43 +206,49 @@ std::string JisToSjis(Bytes data) {
         continue;
       }
     }
+    p = w.Room(p);
     if (doubleByte) {
       if (i + 1 >= n || data[i + 1] == 0) break;
       std::uint8_t j1 = b, j2 = data[i + 1];
       JisPairToSjis(j1, j2);
-      out.push_back(static_cast<char>(j1));
-      out.push_back(static_cast<char>(j2));
+      *p++ = static_cast<char>(j1);
+      *p++ = static_cast<char>(j2);
       i += 2;
     } else {
-      out.push_back(static_cast<char>(b));
+      *p++ = static_cast<char>(b);
       ++i;
     }
   }
+  w.Finish(p);
   return out;
 }
 
 std::string EucToSjis(Bytes data) {
   std::string out;
   platform::ReserveLarge(out, data.size());
+  platform::ChunkWriter w(out);
+  char* p = w.Begin();
   const std::size_t n = data.size();
   std::size_t i = 0;
   while (i < n && data[i] != 0) {
     const std::uint8_t b = data[i];
+    p = w.Room(p);
     if (b == 0x8E && i + 1 < n && data[i + 1] >= 0xA1 && data[i + 1] <= 0xDF) {
-      out.push_back(static_cast<char>(data[i + 1]));
+      *p++ = static_cast<char>(data[i + 1]);
       i += 2;
     } else if (b >= 0xA0) {
       if (i + 1 >= n || data[i + 1] == 0) break;
       std::uint8_t j1 = b & 0x7F, j2 = data[i + 1] & 0x7F;
       JisPairToSjis(j1, j2);
-      out.push_back(static_cast<char>(j1));
-      out.push_back(static_cast<char>(j2));
+      *p++ = static_cast<char>(j1);
+      *p++ = static_cast<char>(j2);
       i += 2;
     } else {
-      out.push_back(static_cast<char>(b));
+      *p++ = static_cast<char>(b);
       ++i;
     }
   }
+  w.Finish(p);
   return out;
 }
 
@@ -310,50 +319,64 @@ std::string ToEuc(std::string_view sjis) {
   const std::string_view s = sjis.substr(0, TextEnd(sjis));
   std::string out;
   platform::ReserveLarge(out, 2 * s.size());  // the most a text can grow
+  platform::ChunkWriter w(out);
+  char* p = w.Begin();
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(s[i]);
-    if (platform::cp932::IsLeadByte(b)) {
+    p = w.Room(p);
+    if (b < 0x80) {
+      *p++ = static_cast<char>(b);
+    } else if (platform::cp932::IsLeadByte(b)) {
       if (i + 1 >= s.size()) break;
       const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
-      out.push_back(static_cast<char>((jis >> 8) | 0x80));
-      out.push_back(static_cast<char>((jis & 0xFF) | 0x80));
+      *p++ = static_cast<char>(static_cast<std::uint8_t>((jis >> 8) | 0x80));
+      *p++ = static_cast<char>(static_cast<std::uint8_t>((jis & 0xFF) | 0x80));
     } else if (b >= 0xA1 && b <= 0xDF) {
-      out.push_back(static_cast<char>(0x8E));
-      out.push_back(static_cast<char>(b));
+      *p++ = static_cast<char>(static_cast<std::uint8_t>(0x8E));
+      *p++ = static_cast<char>(b);
     } else {
-      out.push_back(static_cast<char>(b));
+      *p++ = static_cast<char>(b);
     }
   }
+  w.Finish(p);
   return out;
 }
 
 std::string ToJis(std::string_view sjis) {
-  static constexpr char kToDouble[] = "\x1B$B";
-  static constexpr char kToSingle[] = "\x1B(J";
   const std::string_view s = sjis.substr(0, TextEnd(sjis));
   std::string out;
   platform::ReserveLarge(out, 4 * s.size() + 3);  // the most a text can grow
+  platform::ChunkWriter w(out);
+  char* p = w.Begin();
+  auto escape = [&p](char last) {
+    *p++ = static_cast<char>('\x1B');
+    *p++ = static_cast<char>(last == 'B' ? '$' : '(');
+    *p++ = static_cast<char>(last);
+  };
   bool doubleByte = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(s[i]);
+    p = w.Room(p);
     if (platform::cp932::IsLeadByte(b)) {
       if (!doubleByte) {
-        out.append(kToDouble, 3);
+        escape('B');  // ESC $ B: JIS X 0208
         doubleByte = true;
       }
       if (i + 1 >= s.size()) break;
       const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
-      out.push_back(static_cast<char>(jis >> 8));
-      out.push_back(static_cast<char>(jis & 0xFF));
+      *p++ = static_cast<char>(static_cast<std::uint8_t>(jis >> 8));
+      *p++ = static_cast<char>(static_cast<std::uint8_t>(jis & 0xFF));
     } else {
       if (doubleByte) {
-        out.append(kToSingle, 3);
+        escape('J');  // ESC ( J: JIS X 0201 Roman
         doubleByte = false;
       }
-      out.push_back(static_cast<char>(b));
+      *p++ = static_cast<char>(b);
     }
   }
-  if (doubleByte) out.append(kToSingle, 3);
+  p = w.Room(p);
+  if (doubleByte) escape('J');
+  w.Finish(p);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "platform/memory/chunk_writer.h"
 #include "platform/memory/large_buffer.h"
 
 namespace platform::cp932 {
@@ -74,17 +75,21 @@ std::string FromUtf16(std::u16string_view text) {
 
 void AppendFromUtf16(std::string& out, std::u16string_view text) {
   const Tables& t = GetTables();
+  ChunkWriter w(out);
+  char* p = w.Begin();
   for (char16_t u : text) {
     const std::uint16_t code = t.encode[u];
+    p = w.Room(p);
     if (code == kNone) {
-      out.push_back(kReplacement);
+      *p++ = static_cast<char>(kReplacement);
     } else if (code < 0x100) {
-      out.push_back(static_cast<char>(code));
+      *p++ = static_cast<char>(code);
     } else {
-      out.push_back(static_cast<char>(code >> 8));
-      out.push_back(static_cast<char>(code & 0xFF));
+      *p++ = static_cast<char>(code >> 8);
+      *p++ = static_cast<char>(code & 0xFF);
     }
   }
+  w.Finish(p);
 }
 
 std::u16string ToUtf16(std::string_view text) {
@@ -125,11 +130,14 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 std::string ToUtf8(std::string_view text) {
   const Tables& t = GetTables();
   std::string out;
-  ReserveLarge(out, text.size() + text.size() / 2);
+  ReserveLarge(out, 3 * text.size());  // the most a text can grow
+  ChunkWriter w(out);
+  char* p = w.Begin();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(text[i]);
+    p = w.Room(p);
     if (b < 0x80) {  // ASCII is itself in both
-      out.push_back(static_cast<char>(b));
+      *p++ = static_cast<char>(b);
       continue;
     }
     std::uint16_t unit = kNone;
@@ -138,24 +146,21 @@ std::string ToUtf8(std::string_view text) {
       if (unit != kNone) ++i;
     }
     if (unit == kNone) unit = t.decode[b];
-    AppendUtf8(out, unit == kNone ? 0xFFFD : unit);
+    if (unit == kNone) unit = 0xFFFD;
+    if (unit < 0x80) {
+      *p++ = static_cast<char>(unit);
+      continue;
+    }
+    if (unit < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (unit >> 6));
+    } else {
+      *p++ = static_cast<char>(0xE0 | (unit >> 12));
+      *p++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (unit & 0x3F));
   }
+  w.Finish(p);
   return out;
-}
-
-std::uint16_t SjisToJis(std::uint8_t lead, std::uint8_t trail) {
-  // JIS X 0208 has 94 rows: Shift_JIS leads 0x81..0x9F and 0xE0..0xEF.
-  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF))) return 0;
-  if (trail < 0x40 || trail > 0xFC || trail == 0x7F) return 0;
-  unsigned row = (lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2u + 0x21u;
-  unsigned cell;
-  if (trail >= 0x9F) {
-    ++row;
-    cell = trail - 0x7Eu;
-  } else {
-    cell = trail - (trail >= 0x80 ? 0x20u : 0x1Fu);
-  }
-  return static_cast<std::uint16_t>((row << 8) | cell);
 }
 
 }  // namespace platform::cp932

@@ -38,6 +38,19 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // Shift_JIS pair -> JIS X 0208 code (row/cell bytes 0x21..0x7E each), or 0 when
 // the pair lies outside the JIS X 0208 rows (the rule of the C run time's
 // _mbcjmstojis).
-std::uint16_t SjisToJis(std::uint8_t lead, std::uint8_t trail);
+constexpr std::uint16_t SjisToJis(std::uint8_t lead, std::uint8_t trail) {
+  // JIS X 0208 has 94 rows: Shift_JIS leads 0x81..0x9F and 0xE0..0xEF.
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF))) return 0;
+  if (trail < 0x40 || trail > 0xFC || trail == 0x7F) return 0;
+  unsigned row = (lead <= 0x9F ? lead - 0x81u : lead - 0xC1u) * 2u + 0x21u;
+  unsigned cell;
+  if (trail >= 0x9F) {
+    ++row;
+    cell = trail - 0x7Eu;
+  } else {
+    cell = trail - (trail >= 0x80 ? 0x20u : 0x1Fu);
+  }
+  return static_cast<std::uint16_t>((row << 8) | cell);
+}
 
 }  // namespace platform::cp932
