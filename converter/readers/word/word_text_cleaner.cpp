@@ -98,7 +98,11 @@ std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::
       if (!s.AtStop()) s.Skip(1);
     } else if (s.StartsWith("HYPERLINK", false)) {
       if (s.SkipTo(kFieldSeparator)) s.Skip(1);
-      out += s.TextToEnd();
+      // Control marks inside the display text (pictures, a nested field's
+      // marks) are not text, here as everywhere else.
+      for (const char c : s.TextToEnd()) {
+        if (static_cast<std::uint8_t>(c) >= 0x20) out += c;
+      }
     } else {
       s.Step();
     }

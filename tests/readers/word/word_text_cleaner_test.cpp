@@ -26,6 +26,8 @@ TEST(CleanWordText, ControlCharactersAndFields) {
       {"Shift_JIS passes through", "\x93\xfa\x96\x7b", "\x93\xfa\x96\x7b"},
       {"hyperlink shows its display text",
        "Go \x13 HYPERLINK \"http://x.example/\" \x14" "Click\x15 now", "Go Click now"},
+      {"hyperlink around a picture and a nested field",
+       "\x13 HYPERLINK \"u\" \x14\x01" "A\x13 PAGE \x14" "3\x15" "B\x15", "A PAGE 3B"},
       {"page number field shows nothing", "p\x13 PAGE \x14" "3\x15.", "p."},
       {"ruby: base text then reading",
        "\x13 EQ \\* jc2 \\o\\ad(\\s\\up 9(\x82\xa9\x82\xf1\x82\xb6),\x8a\xbf\x8e\x9a)\x15",
