@@ -1,0 +1,33 @@
+// scrivodrop: converts documents dropped on a small window through the
+// tgrun.sh and scrun.sh scripts.
+#include <QApplication>
+#include <QDir>
+#include <cstdlib>
+#include <filesystem>
+
+#include "dropwindow/drop_converter.h"
+#include "dropwindow/drop_dialog.h"
+#include "dropwindow/qt_message_boxes.h"
+#include "dropwindow/script_runner.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+
+  const std::filesystem::path work_dir = std::filesystem::current_path();
+  const std::filesystem::path program_dir =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const char* path_variable = std::getenv("PATH");
+  scrivodrop::ProcessScriptRunner runner(
+      scrivodrop::ScriptSearchFolders(program_dir, work_dir, path_variable ? path_variable : ""),
+      work_dir);
+
+  // Message boxes are captioned with the program's own path, at most 127 characters.
+  const std::string caption =
+      QCoreApplication::applicationFilePath().left(127).toLocal8Bit().toStdString();
+  scrivodrop::QtMessageBoxes boxes;
+  scrivodrop::DropConverter converter(runner, boxes, caption, work_dir);
+
+  scrivodrop::CDropDialog dialog(converter);
+  dialog.exec();
+  return 0;
+}

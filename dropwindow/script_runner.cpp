@@ -1,0 +1,91 @@
+#include "dropwindow/script_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+extern char** environ;
+
+namespace scrivodrop {
+namespace {
+
+constexpr const char* kShell = "/bin/sh";
+
+// Closes the spawn attributes however Run() leaves.
+class SpawnActions {
+ public:
+  SpawnActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+  ~SpawnActions() {
+    if (ok_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  bool ok() const { return ok_; }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  bool ok_ = false;
+};
+
+}  // namespace
+
+std::vector<std::filesystem::path> ScriptSearchFolders(const std::filesystem::path& program_dir,
+                                                       const std::filesystem::path& work_dir,
+                                                       std::string_view path_variable) {
+  std::vector<std::filesystem::path> folders = {program_dir, work_dir};
+  while (true) {
+    const std::size_t colon = path_variable.find(':');
+    const std::string_view entry = path_variable.substr(0, colon);
+    // An empty PATH entry means the current directory, as for the shell.
+    const std::filesystem::path folder = entry.empty() ? std::filesystem::path(".") : entry;
+    folders.push_back(folder.is_absolute() ? folder : work_dir / folder);
+    if (colon == std::string_view::npos) break;
+    path_variable.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
+std::optional<std::filesystem::path> FindScript(std::string_view script,
+                                                const std::vector<std::filesystem::path>& folders) {
+  for (const std::filesystem::path& folder : folders) {
+    std::filesystem::path candidate = folder / script;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool ProcessScriptRunner::Run(std::string_view script, const std::string& document) {
+  const std::optional<std::filesystem::path> found = FindScript(script, folders_);
+  if (!found) return false;
+  // An absolute script path can never read as a shell option; the document
+  // follows it as a positional argument.
+  std::error_code error;
+  const std::string script_path = std::filesystem::absolute(*found, error).string();
+  if (error) return false;
+
+  SpawnActions actions;
+  if (!actions.ok()) return false;
+  if (posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+      posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+      posix_spawn_file_actions_addchdir_np(actions.get(), work_dir_.c_str()) != 0) {
+    return false;
+  }
+  std::vector<char*> argv = {const_cast<char*>(kShell), const_cast<char*>(script_path.c_str()),
+                             const_cast<char*>(document.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, kShell, actions.get(), nullptr, argv.data(), environ) != 0) return false;
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+}  // namespace scrivodrop
