@@ -46,9 +46,9 @@ std::string FormatNumber(std::uint8_t format, double value) {
     case kScientific:
       return Printf("%.*e", digits, value);
     case kCurrency:
-      return "\\" + Printf("%.*f", digits, value);  // the yen sign in Shift_JIS
+      return Printf("\\%.*f", digits, value);  // the yen sign in Shift_JIS
     case kPercent:
-      return Printf("%.*f", digits, value * 100) + "%";
+      return Printf("%.*f%%", digits, value * 100);
     case kSpecial:
       switch (digits) {
         case 2: return Date("%Y/%m/%d", value);

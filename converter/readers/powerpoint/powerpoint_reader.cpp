@@ -5,7 +5,6 @@
 
 #include "converter/core/compound_stream_loader.h"
 #include "converter/core/limits.h"
-#include "platform/bytes/byte_reader.h"
 #include "platform/cfb/compound_file.h"
 #include "platform/cp932/cp932.h"
 
@@ -18,20 +17,31 @@ constexpr std::uint16_t kTextBytesAtom = 0x0FA8;  // low bytes of UTF-16 units
 constexpr std::uint32_t kContainerVersion = 0xF;
 constexpr std::size_t kHeaderBytes = 8;
 
-// Appends the units of one atom as Shift_JIS followed by CR LF. Paragraph
-// ends (CR) and breaks within a paragraph (VT) become CR LF, a surrogate pair
-// (one character without a CP932 form) becomes one '?', NULs are no text.
-void AppendAtomText(std::u16string_view units, std::string& out) {
-  std::u16string text;
-  text.reserve(units.size() + 2);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
+// Little-endian integers at offsets the caller has checked to lie inside `b`.
+std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
+  return Le16(b, at) | static_cast<std::uint32_t>(Le16(b, at + 2)) << 16;
+}
+
+// Appends one atom's units (UTF-16, or the low bytes of UTF-16 units) as
+// Shift_JIS followed by CR LF. Paragraph ends (CR) and breaks within a
+// paragraph (VT) become CR LF, a surrogate pair (one character without a
+// CP932 form) becomes one '?', NULs are no text. `text` is scratch space.
+template <bool kWide>
+void AppendAtom(std::span<const std::uint8_t> body, std::u16string& text, std::string& out) {
+  const std::size_t count = kWide ? body.size() / 2 : body.size();
+  const auto unit = [&](std::size_t i) -> char16_t { return kWide ? Le16(body, 2 * i) : body[i]; };
+  text.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const char16_t u = unit(i);
     if (u == u'\r' || u == u'\v') {
       text += u"\r\n";
     } else if (u == 0) {
       continue;
-    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-               units[i + 1] <= 0xDFFF) {
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 &&
+               unit(i + 1) <= 0xDFFF) {
       text += u'?';
       ++i;
     } else {
@@ -39,7 +49,7 @@ void AppendAtomText(std::u16string_view units, std::string& out) {
     }
   }
   text += u"\r\n";
-  out += platform::cp932::FromUtf16(text);
+  platform::cp932::AppendFromUtf16(out, text);
 }
 
 bool SameNameIgnoringCase(std::u16string_view a, std::string_view b) {
@@ -67,11 +77,11 @@ bool LacksPresentationStream(const InputFile& file) {
 
 std::string ExtractPptText(std::span<const std::uint8_t> stream) {
   std::string out;
-  std::u16string units;
+  std::u16string scratch;
   std::size_t p = 0;
   while (stream.size() - p >= kHeaderBytes && out.size() < limits::kMaxTextBytes) {
-    const std::uint32_t head = *platform::U32le(stream, p);
-    const std::uint32_t length = *platform::U32le(stream, p + 4);
+    const std::uint32_t head = Le32(stream, p);
+    const std::uint32_t length = Le32(stream, p + 4);
     const std::size_t bodyAt = p + kHeaderBytes;
     if (length > stream.size() - bodyAt) break;  // claims more than remains
     if ((head & 0xF) == kContainerVersion) {
@@ -81,12 +91,9 @@ std::string ExtractPptText(std::span<const std::uint8_t> stream) {
     const auto type = static_cast<std::uint16_t>(head >> 16);
     const auto body = stream.subspan(bodyAt, length);
     if (type == kTextCharsAtom) {
-      units.assign(length / 2, u'\0');
-      for (std::size_t i = 0; i < units.size(); ++i) units[i] = *platform::U16le(body, 2 * i);
-      AppendAtomText(units, out);
+      AppendAtom<true>(body, scratch, out);
     } else if (type == kTextBytesAtom) {
-      units.assign(body.begin(), body.end());
-      AppendAtomText(units, out);
+      AppendAtom<false>(body, scratch, out);
     }
     p = bodyAt + length;
   }
