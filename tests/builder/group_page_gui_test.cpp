@@ -94,7 +94,7 @@ TEST_F(GroupPageTest, InvalidUtf8NamesAreCopiedAndCompiled) {
   page->m_compileClearsList->setChecked(false);
   page->OnCompile();
   const std::string start = testsupport::ReadFileBytes(w.path() / "iso" / "GROUP1" / "START");
-  EXPECT_EQ(start, "BINDRY1\n1\n10 5\n\xff\xfe bad.txtbytesEND\n");
+  EXPECT_EQ(start, "BINDRY2\n1\n10 5\n\xff\xfe bad.txtDATA\nbytesEND\n");
   EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "Group1.txt"),
             " 001 books\r\n          5 bytes\r\n\xff\xfe bad\r\n          5\r\n");
 }
