@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "converter/core/document_converter.h"
+#include "platform/bytes/byte_reader.h"
+
+namespace scrivo {
+namespace {
+
+// Every extension of the Word row reaches the Word reader, which goes by content.
+TEST(WordDispatch, ExtensionsOfTheWordRow) {
+  const std::string rtf = "{\\rtf1\\par Hi}";
+  struct Case {
+    const char* name;
+    int docReader;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a.rtf", 1, "\r\n Hi"}, {"a.WRI", 1, "\r\n Hi"}, {"a.dot", 1, "\r\n Hi"},
+      {"a.wbk", 1, "\r\n Hi"}, {"a.doc", 1, "\r\n Hi"}, {"a.doc", 0, rtf},
+  };
+  for (const Case& c : cases) {
+    ConvertOptions options;
+    options.docReader = c.docReader;
+    const auto bytes = platform::AsBytes(rtf);
+    DocumentConverter converter;
+    const auto text =
+        converter.Dispatch(InputFile::FromBytes(c.name, {bytes.begin(), bytes.end()}), options);
+    EXPECT_EQ(text, c.text) << c.name << " " << c.docReader;
+    EXPECT_EQ(options.handled, c.docReader == 1 ? 1 : 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace scrivo
