@@ -218,3 +218,40 @@ TEST(PdfDocument, ReadsFontDictionariesOnce) {
 
 }  // namespace
 }  // namespace scrivo::pdf
+
+namespace scrivo::pdf {
+namespace {
+
+TEST(PdfDocument, RejectsDamagedCrossReferenceStreams) {
+  PdfBuilder b("%PDF-1.5\n");
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.ObjectStream(3, {{2, "<< /Type /Pages /Count 0 >>"}});
+  const std::string good = b.FinishWithXrefStream("/Root 1 0 R", false);
+  struct Case {
+    std::string_view from, to;
+    PdfDocument::OpenResult result;
+  };
+  // Replacements keep every length, so the offsets stay right.
+  const Case cases[] = {
+      {"/W [1 4 2]", "/W [1 4 2]", PdfDocument::OpenResult::kOk},
+      {"/W [1 4 2]", "/W [9 4 2]", PdfDocument::OpenResult::kFailed},
+      {"/W [1 4 2]", "/W [0 0 0]", PdfDocument::OpenResult::kFailed},
+      {"/W [1 4 2]", "/W [1 4  ]", PdfDocument::OpenResult::kFailed},
+      {"/Type /XRef", "/Type /XReg", PdfDocument::OpenResult::kFailed},
+      {"/W [1 4 2]", "/W [4 4 4]", PdfDocument::OpenResult::kOk},  // rows run past the data: ignored
+      {"/FlateDecode", "/FlateDecodX", PdfDocument::OpenResult::kOk},  // no data: an empty table
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to));
+    std::string file = good;
+    const std::size_t at = file.rfind(c.from);
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, c.from.size(), c.to);
+    PdfDocument doc;
+    EXPECT_EQ(doc.Open(platform::AsBytes(file)), c.result);
+    if (c.result == PdfDocument::OpenResult::kOk) (void)doc.LoadObject(2);
+  }
+}
+
+}  // namespace
+}  // namespace scrivo::pdf
