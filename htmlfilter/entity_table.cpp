@@ -1,10 +1,8 @@
 #include "htmlfilter/entity_table.h"
 
-#include <algorithm>
 #include <array>
-#include <string>
-#include <utility>
-#include <vector>
+#include <cstddef>
+#include <unordered_map>
 
 namespace tagshed {
 namespace {
@@ -117,25 +115,49 @@ constexpr std::array<EntityRow, 101> kRows = {{
     {255, "yuml", 0x98},
 }};
 
-struct KeyEntry {
-  std::string key;
-  const EntityRow* row;
-};
+constexpr std::size_t kNoRow = kRows.size();
 
-// Both keys of every row, sorted for binary search; built once.
-const std::vector<KeyEntry>& SortedKeys() {
-  static const std::vector<KeyEntry> keys = [] {
-    std::vector<KeyEntry> all;
-    all.reserve(2 * kRows.size());
-    for (const EntityRow& row : kRows) {
-      if (!row.name.empty()) all.push_back({std::string(row.name) + ";", &row});
-      all.push_back({"#" + std::to_string(row.code) + ";", &row});
-    }
-    std::sort(all.begin(), all.end(),
-              [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+// Row of each code for the numeric keys, built once.
+const std::array<std::size_t, 256>& RowOfCode() {
+  static const std::array<std::size_t, 256> rows = [] {
+    std::array<std::size_t, 256> all;
+    all.fill(kNoRow);
+    for (std::size_t i = 0; i < kRows.size(); ++i) all[static_cast<std::size_t>(kRows[i].code)] = i;
     return all;
   }();
-  return keys;
+  return rows;
+}
+
+// Row of each name (without ";"), built once; the keys view the constant table.
+const std::unordered_map<std::string_view, std::size_t>& RowOfName() {
+  static const std::unordered_map<std::string_view, std::size_t> rows = [] {
+    std::unordered_map<std::string_view, std::size_t> all;
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+      if (!kRows[i].name.empty()) all.emplace(kRows[i].name, i);
+    }
+    return all;
+  }();
+  return rows;
+}
+
+// The row a key names, or kNoRow. Numbers are plain decimal: no sign, no
+// leading zero, no "x".
+std::size_t FindRow(std::string_view key) {
+  if (key.size() < 2 || key.back() != ';') return kNoRow;
+  key.remove_suffix(1);
+  if (key.front() != '#') {
+    const auto& names = RowOfName();
+    const auto it = names.find(key);
+    return it == names.end() ? kNoRow : it->second;
+  }
+  key.remove_prefix(1);
+  if (key.empty() || key.size() > 3 || key.front() == '0') return kNoRow;
+  std::size_t code = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return kNoRow;
+    code = code * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return code < 256 ? RowOfCode()[code] : kNoRow;
 }
 
 }  // namespace
@@ -143,11 +165,9 @@ const std::vector<KeyEntry>& SortedKeys() {
 std::span<const EntityRow> EntityRows() { return kRows; }
 
 std::optional<std::uint8_t> DecodeEntity(std::string_view key, OutputMode mode) {
-  const std::vector<KeyEntry>& keys = SortedKeys();
-  auto it = std::lower_bound(keys.begin(), keys.end(), key,
-                             [](const KeyEntry& e, std::string_view k) { return e.key < k; });
-  if (it == keys.end() || it->key != key) return std::nullopt;
-  return mode == OutputMode::kAscii ? it->row->ascii : static_cast<std::uint8_t>(it->row->code);
+  const std::size_t row = FindRow(key);
+  if (row == kNoRow) return std::nullopt;
+  return mode == OutputMode::kAscii ? kRows[row].ascii : static_cast<std::uint8_t>(kRows[row].code);
 }
 
 }  // namespace tagshed

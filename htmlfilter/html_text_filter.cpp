@@ -1,6 +1,7 @@
 #include "htmlfilter/html_text_filter.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -13,6 +14,33 @@ namespace {
 constexpr std::array<bool, 256> kTextStops = [] {
   std::array<bool, 256> stops{};
   stops['<'] = stops['&'] = stops['\r'] = stops['\n'] = true;
+  return stops;
+}();
+
+// First byte at or after `i` that ends a run of plain text, or `size`. Eight
+// bytes at a time: a word holds a stop byte when one of its bytes XOR the stop
+// is zero, which (w - 0x01..) & ~w & 0x80.. shows exactly.
+std::size_t FindTextStop(const char* data, std::size_t i, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  auto holds = [](std::uint64_t word, unsigned char stop) {
+    const std::uint64_t x = word ^ (kOnes * stop);
+    return (x - kOnes) & ~x & kHighs;
+  };
+  while (size - i >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    if (holds(word, '<') | holds(word, '&') | holds(word, '\r') | holds(word, '\n')) break;
+    i += 8;
+  }
+  while (i < size && !kTextStops[static_cast<unsigned char>(data[i])]) ++i;
+  return i;
+}
+
+// Bytes that end an entity candidate, and CR, which may start a CR LF pair.
+constexpr std::array<bool, 256> kCandidateStops = [] {
+  std::array<bool, 256> stops{};
+  stops[';'] = stops[' '] = stops['\r'] = stops['\n'] = true;
   return stops;
 }();
 
@@ -42,7 +70,7 @@ void HtmlTextFilter::Feed(std::string_view input, std::string& out) {
   while (i < size) {
     if (state_ == State::kText) {
       const std::size_t start = i;
-      while (i < size && !kTextStops[static_cast<unsigned char>(data[i])]) ++i;
+      i = FindTextStop(data, i, size);
       out.append(data + start, i - start);
       if (i == size) break;
     } else if (state_ == State::kTag) {
@@ -52,6 +80,14 @@ void HtmlTextFilter::Feed(std::string_view input, std::string& out) {
       i = static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1;
       state_ = State::kText;
       continue;
+    } else if (state_ == State::kEntity) {
+      // Plain candidate bytes in one go; terminators, a CR and the byte that
+      // would overflow the candidate go the byte-wise way below.
+      const std::size_t start = i;
+      const std::size_t room = kMaxCandidate - candidate_.size();
+      while (i < size && i - start < room && !kCandidateStops[static_cast<unsigned char>(data[i])]) ++i;
+      candidate_.append(data + start, i - start);
+      if (i == size) break;
     }
     char c = data[i++];
     if (c == '\r') {

@@ -47,7 +47,9 @@ TEST(HtmlTextFilter, OverlongCandidatePassesThroughAndReadingGoesOn) {
       {"&" + std::string(max, 'a') + "<b>x&amp;", "&" + std::string(max, 'a') + "x&"},
       {"&" + std::string(max, 'a') + "&amp;", "&" + std::string(max, 'a') + "&"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FilterInPieces(c.input, 5), c.expected);
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1u, 5u, 1000u}) EXPECT_EQ(FilterInPieces(c.input, piece), c.expected);
+  }
 }
 
 }  // namespace
