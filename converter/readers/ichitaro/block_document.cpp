@@ -46,25 +46,43 @@ std::optional<std::uint32_t> FindTextEntry(ByteSpan file, std::size_t directory,
   return std::nullopt;
 }
 
-// The blocks of one chain, joined in order; a loop or a block outside the
-// file ends the chain. Stops once `enough` bytes are joined.
-std::vector<std::uint8_t> JoinChain(ByteSpan file, const BlockLayout& layout, const BlockMap& map,
-                                    std::uint32_t first) {
-  std::vector<std::uint8_t> joined;
+struct Extent {
+  std::size_t at;
+  std::size_t size;
+};
+
+// The file ranges of one chain's blocks, in chain order, adjacent blocks
+// merged; a loop or a block outside the file ends the chain. Stops once the
+// length field at the chain's start and that many text bytes are covered.
+std::vector<Extent> ChainExtents(ByteSpan file, const BlockLayout& layout, const BlockMap& map, std::uint32_t first) {
+  std::vector<Extent> extents;
   std::vector<bool> seen(layout.blockCount + 1, false);
   std::optional<std::uint32_t> block = first;
-  std::uint64_t enough = 4;
+  std::uint64_t joined = 0;
+  std::optional<std::uint64_t> enough;
   while (block && *block >= 1 && *block <= layout.blockCount && !seen[*block]) {
     seen[*block] = true;
     const std::size_t at = BlockOffset(layout, *block);
     const std::size_t take = std::min(layout.blockSize, file.size() - at);
-    joined.insert(joined.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                  file.begin() + static_cast<std::ptrdiff_t>(at + take));
-    if (joined.size() >= 4 && enough == 4) enough += *platform::U32le(joined, 0);
-    if (joined.size() >= enough) break;
+    if (!extents.empty() && extents.back().at + extents.back().size == at) {
+      extents.back().size += take;
+    } else {
+      extents.push_back({at, take});
+    }
+    joined += take;
+    if (!enough && joined >= 4) {
+      // The length field may itself straddle two blocks.
+      std::uint8_t field[4];
+      std::size_t got = 0;
+      for (const Extent& e : extents) {
+        for (std::size_t i = 0; i < e.size && got < 4; ++i) field[got++] = file[e.at + i];
+      }
+      enough = 4 + platform::U32le(field, 0).value_or(0);
+    }
+    if (enough && joined >= *enough) break;
     block = map.Next(*block);
   }
-  return joined;
+  return extents;
 }
 
 }  // namespace
@@ -131,10 +149,17 @@ std::optional<std::string> DecodeBlockDocument(ByteSpan file, std::string* why) 
     if (layout.blockSize != 0 && file.size() > layout.firstBlock) {
       layout.blockCount = (file.size() - layout.firstBlock - 1) / layout.blockSize + 1;
     }
-    joined = JoinChain(file, layout, BlockMap::Build(file, layout), *firstText);
-    const std::uint64_t length = platform::U32le(joined, 0).value_or(0);
-    if (joined.size() >= 4) {
-      text = ByteSpan(joined).subspan(4, static_cast<std::size_t>(std::min<std::uint64_t>(length, joined.size() - 4)));
+    const auto extents = ChainExtents(file, layout, BlockMap::Build(file, layout), *firstText);
+    ByteSpan chain;
+    if (extents.size() == 1) {
+      chain = file.subspan(extents.front().at, extents.front().size);  // the usual case: blocks in file order
+    } else {
+      for (const Extent& e : extents) joined.insert(joined.end(), file.begin() + e.at, file.begin() + e.at + e.size);
+      chain = joined;
+    }
+    const std::uint64_t length = platform::U32le(chain, 0).value_or(0);
+    if (chain.size() >= 4) {
+      text = chain.subspan(4, static_cast<std::size_t>(std::min<std::uint64_t>(length, chain.size() - 4)));
     }
   } else if (file.size() > kFallbackTextAt) {
     const std::uint64_t length = platform::U32le(file, kFallbackLengthAt).value_or(0);
@@ -145,16 +170,17 @@ std::optional<std::string> DecodeBlockDocument(ByteSpan file, std::string* why) 
 }
 
 std::string DecodeBlockText(ByteSpan text) {
-  std::string out;
-  out.reserve(text.size());
-  auto put = [&out](std::uint8_t a, std::uint8_t b) {
-    out.push_back(static_cast<char>(a));
-    out.push_back(static_cast<char>(b));
+  // Every code writes at most as many bytes as it consumes, so the text's
+  // length bounds the output.
+  std::string out(text.size(), '\0');
+  char* const begin = out.data();
+  char* o = begin;
+  auto put = [&o](std::uint8_t a, std::uint8_t b) {
+    *o++ = static_cast<char>(a);
+    *o++ = static_cast<char>(b);
   };
   const std::size_t n = text.size();
   std::size_t i = 0;
-  // Every code writes at most as many bytes as it consumes, so the output
-  // stays within the text's length.
   while (i < n) {
     const std::uint8_t b = text[i];
     switch (b) {
@@ -187,9 +213,10 @@ std::string DecodeBlockText(ByteSpan text) {
       i += 2;
       continue;
     }
-    if ((b >= 0x20 && b <= 0x7E) || b == '\r' || b == '\n') out.push_back(static_cast<char>(b));
+    if ((b >= 0x20 && b <= 0x7E) || b == '\r' || b == '\n') *o++ = static_cast<char>(b);
     i += 1;
   }
+  out.resize(static_cast<std::size_t>(o - begin));
   return out;
 }
 

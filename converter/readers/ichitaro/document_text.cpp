@@ -42,7 +42,10 @@ std::size_t FindChunk(ByteSpan data, std::size_t from) {
 
 class TextWriter {
  public:
-  TextWriter(bool fieldMarks, std::size_t limit) : fieldMarks_(fieldMarks), limit_(limit) {}
+  TextWriter(bool fieldMarks, std::size_t limit, std::size_t expected)
+      : fieldMarks_(fieldMarks), limit_(limit) {
+    out_.reserve(std::min(limit, expected));
+  }
 
   bool Full() const { return full_; }
   std::string Take() { return std::move(out_); }
@@ -162,7 +165,9 @@ std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, 
   const std::uint64_t b = platform::U32be(stream, 16).value_or(0);
   const std::uint64_t total = a * b + kHeaderSize;
   const ByteSpan data = stream.first(static_cast<std::size_t>(std::min<std::uint64_t>(total, stream.size())));
-  TextWriter writer(fieldMarks, static_cast<std::size_t>(std::min<std::uint64_t>(total, limits::kMaxTextBytes)));
+  // Two bytes of stream give at most two bytes of text.
+  TextWriter writer(fieldMarks, static_cast<std::size_t>(std::min<std::uint64_t>(total, limits::kMaxTextBytes)),
+                    data.size());
 
   // A chunk ends at its count or at the next chunk marker, whichever comes
   // first, so no byte is walked twice and a marker is never read as text.

@@ -1,5 +1,7 @@
 #include "converter/readers/matsu/matsu_reader.h"
 
+#include <algorithm>
+
 #include "converter/core/limits.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "platform/bytes/byte_reader.h"
@@ -52,6 +54,7 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   // after every character.
   const std::size_t lineBytes = layoutBreaks != 0 ? 2u * layout->lineWidth : 0;
   std::string out;
+  out.reserve(std::min(data.size(), limits::kMaxTextBytes));
   std::size_t col = 0;
   auto lineEnd = [&] {
     out += "\r\n";

@@ -17,9 +17,8 @@
 namespace scrivo {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kWhiteSquare = "\x81\xA0";
-constexpr std::string_view kIdeographicSpace = "\x81\x40";
+constexpr std::uint16_t kWhiteSquare = 0x81A0;
+constexpr std::uint16_t kIdeographicSpace = 0x8140;
 
 // The name of the record group that holds a record file's text.
 constexpr std::array<std::uint8_t, 9> kTextRecordName = {0x35, 0xC4, 0xD6, 0xE2, 0xE3,
@@ -28,10 +27,30 @@ constexpr std::array<std::uint8_t, 9> kTextRecordName = {0x35, 0xC4, 0xD6, 0xE2,
 bool Printable(unsigned c) { return c >= 0x20 && c <= 0x7E; }
 bool JisByte(unsigned c) { return c >= 0x21 && c <= 0x7E; }
 
-void PutPair(std::string& out, std::uint16_t code) {
-  out.push_back(static_cast<char>(code >> 8));
-  out.push_back(static_cast<char>(code & 0xFF));
-}
+// Writes into a buffer sized beforehand: no code writes more bytes than it
+// consumes, so the input's length bounds the output.
+struct Sink {
+  char* at;
+  void Put(std::uint8_t b) { *at++ = static_cast<char>(b); }
+  void Put(std::uint8_t a, std::uint8_t b) {
+    at[0] = static_cast<char>(a);
+    at[1] = static_cast<char>(b);
+    at += 2;
+  }
+  void Put(std::uint16_t code) { Put(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)); }
+  void CrLf() { Put('\r', '\n'); }
+};
+
+// A buffer of `bound` bytes for a sink; Finish trims it to what was written.
+struct SinkBuffer {
+  explicit SinkBuffer(std::size_t bound) : text(bound, '\0'), sink{text.data()} {}
+  std::string Finish() {
+    text.resize(static_cast<std::size_t>(sink.at - text.data()));
+    return std::move(text);
+  }
+  std::string text;
+  Sink sink;
+};
 
 // The extended-character entry of the code b a (lead 0xEC..0xEF), or 0.
 std::uint16_t ExtendedEntry(std::uint8_t b, std::uint8_t a) {
@@ -97,12 +116,14 @@ std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasys
   const bool layout = layoutBreaks != 0;
   const bool extra = oasysExtraChars != 0;
   const std::size_t n = data.size();
-  std::string out;
-  out.reserve(std::min(n, limits::kMaxTextBytes));
+  SinkBuffer buffer(std::min(n, limits::kMaxTextBytes));
+  Sink& out = buffer.sink;
+  const char* const last = buffer.text.data() + buffer.text.size();
+  // Within the limit the buffer holds everything; beyond it, stop when full.
+  const bool capped = n > limits::kMaxTextBytes;
   breakDone = false;
   std::size_t i = 0;
-  // Every code writes at most as many bytes as it consumes.
-  while (i < n && out.size() + 2 <= limits::kMaxTextBytes) {
+  while (i < n && (!capped || last - out.at >= 2)) {
     const std::uint8_t b = data[i];
     const bool haveTrail = i + 1 < n;
     const std::uint8_t a = haveTrail ? data[i + 1] : 0;
@@ -110,11 +131,11 @@ std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasys
     if (b == 0x1A || d == 0) break;
     if (d == 0x0D0A) {
       i += 2;
-      if (layout && !breakDone) out += kCrLf;
+      if (layout && !breakDone) out.CrLf();
       breakDone = false;
     } else if (d == 0xEFA0 || d == 0xEFA1) {
       // A forced break; the rest of its line is layout data.
-      out += kCrLf;
+      out.CrLf();
       i += 2;
       while (i < n && data[i] != 0x0D) ++i;
       breakDone = true;
@@ -123,7 +144,7 @@ std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasys
       breakDone = false;
     } else if (d == 0xEFA3) {
       i += 2;
-      if (layout && !breakDone) out += kCrLf;
+      if (layout && !breakDone) out.CrLf();
       breakDone = true;
     } else if (d == 0xEFAF || d == 0xEFBF) {
       i += 5;
@@ -143,35 +164,36 @@ std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasys
       if (!haveTrail) break;  // a lead byte cut off by the end of the data
       i += 2;
       if (d >= 0x8140 && d < 0xEC40) {
-        out.push_back(static_cast<char>(b));
-        out.push_back(static_cast<char>(a));
+        out.Put(b, a);
       } else if (b >= 0xEC && b <= 0xEF && extra) {
         const std::uint16_t entry = ExtendedEntry(b, a);
-        if ((entry >> 8) != 0 && (entry & 0xFF) != 0) PutPair(out, entry);
+        if ((entry >> 8) != 0 && (entry & 0xFF) != 0) out.Put(entry);
       } else {
-        out += kWhiteSquare;
+        out.Put(kWhiteSquare);
       }
       breakDone = false;
     } else {
       i += 1;
-      if (b >= 0x20) out.push_back(static_cast<char>(b));
+      if (b >= 0x20) out.Put(b);
       breakDone = false;
     }
   }
-  return out;
+  return buffer.Finish();
 }
 
-void OasysReader::Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, std::string& out) {
+void OasysReader::Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, char*& at) {
+  Sink out{at};
   if (Printable(x & 0x7F) && Printable(y)) x &= 0x7F;
   if (Printable(x) && Printable(y & 0x7F) && (y & 0x80) != 0) {
-    out.push_back(static_cast<char>(x));
-    out.push_back(static_cast<char>(y & 0x7F));
+    out.Put(x, static_cast<std::uint8_t>(y & 0x7F));
     breakDone = false;
+    at = out.at;
     return;
   }
   if (x == '/' && (y == '"' || y == '#')) {
-    out += kCrLf;
+    out.CrLf();
     breakDone = true;
+    at = out.at;
     return;
   }
   if (x == '/' && y == '$') {
@@ -179,43 +201,50 @@ void OasysReader::Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, 
     return;
   }
   if (x == '/' && y == '%') {
-    if (layout && !breakDone) out += kCrLf;
+    if (layout && !breakDone) out.CrLf();
     breakDone = true;
+    at = out.at;
     return;
   }
   if (x == '!' && y == '!') {
-    if (!breakDone) out += kIdeographicSpace;
+    if (!breakDone) out.Put(kIdeographicSpace);
+    at = out.at;
     return;
   }
   breakDone = false;
   if (extra && x >= 0x28 && x <= 0x2F && JisByte(y)) {
     const std::uint16_t entry = oasys::ExtendedChar(x, y - 0x21);
-    if ((entry >> 8) != 0 && (entry & 0xFF) != 0) PutPair(out, entry);
+    if ((entry >> 8) != 0 && (entry & 0xFF) != 0) out.Put(entry);
+    at = out.at;
     return;
   }
   if (JisByte(x) && JisByte(y)) {
     encoding::JisPairToSjis(x, y);
-    out.push_back(static_cast<char>(x));
-    out.push_back(static_cast<char>(y));
+    out.Put(x, y);
   }
+  at = out.at;
 }
 
 std::string OasysReader::DecodeOasCells(Bytes data, int layoutBreaks, int oasysExtraChars) {
   constexpr std::size_t kFirstCell = 0x300;
-  std::string out;
+  SinkBuffer buffer(data.size() > kFirstCell ? std::min(data.size() - kFirstCell, limits::kMaxTextBytes) : 0);
+  char* at = buffer.text.data();
+  const char* const last = at + buffer.text.size();
+  const bool capped = data.size() - std::min(data.size(), kFirstCell) > limits::kMaxTextBytes;
   breakDone = false;
   std::size_t i = kFirstCell;
-  while (i < data.size() && out.size() + 2 <= limits::kMaxTextBytes) {
+  while (i < data.size() && (!capped || last - at >= 2)) {
     const std::uint8_t x = data[i];
     if (x < 0x20) {
       i += 1;
       continue;
     }
     if (i + 1 >= data.size()) break;  // half a cell at the end
-    Cell(x, data[i + 1], layoutBreaks != 0, oasysExtraChars != 0, out);
+    Cell(x, data[i + 1], layoutBreaks != 0, oasysExtraChars != 0, at);
     i += 2;
   }
-  return out;
+  buffer.sink.at = at;
+  return buffer.Finish();
 }
 
 ExtractedText OasysReader::DecodeOa2Records(Bytes data, int layoutBreaks, int oasysExtraChars) {

@@ -32,7 +32,8 @@ class OasysReader {
   const std::string& Why() const { return why_; }
 
  private:
-  void Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, std::string& out);
+  // Writes the cell's text at `at` and moves it past what was written.
+  void Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, char*& at);
 
   // The last code ended a paragraph or forced a line, so a following soft
   // line end adds no second break.

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Throughput of scrivo on Ichitaro, OASYS and Matsu documents of about 20 MB
+# each (built by jwp_document_writer from the test builders) against a plain
+# Shift_JIS text of the same size. Target: every kind converts at no less than
+# a third of the plain text's throughput.
+#   bench/jwp/run.sh [MB]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+mb=${1:-20}
+build=build/bench-jwp
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVO_GUI=OFF >/dev/null
+cmake --build "$build" -j2 --target scrivo jwp_document_writer >/dev/null
+scrivo=$build/converter/main/scrivo
+writer=$build/tests/readers/ichitaro/jwp_document_writer
+
+# Text bytes that give a document of about $mb MB, per kind (the formats
+# differ in overhead per text byte).
+declare -A factor=([jtd]=1.205 [jbw]=1.15 [oas]=1.24 [oa2]=1.23 [oa3]=1.225 [oasys-doc]=1.23 [bun]=1.725)
+declare -A name=([jtd]=big.jtd [jbw]=big.jbw [oas]=big.oas [oa2]=big.oa2 [oa3]=big.oa3 [oasys-doc]=big.doc [bun]=big.bun)
+for kind in jtd jbw oas oa2 oa3 oasys-doc bun; do
+  bytes=$(python3 -c "print(int($mb * 1000000 * ${factor[$kind]}))")
+  "$writer" "$kind" "$work/${name[$kind]}" "$bytes"
+done
+python3 - "$work/big.txt" "$mb" <<'PY'
+import sys
+p = ["吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。",
+     "The quick brown fox jumps over the lazy dog; 一九〇五年, Tokyo.",
+     "本書は、古い文書を読みやすいテキストに変えるための手引きです。表と罫線も含みます。",
+     "Chapter 2: old word processors kept their text in blocks and cells."]
+out, n, i = [], 0, 0
+while n < int(sys.argv[2]) * 1000000:
+    s = (p[i % 4] + "\r\n").encode("cp932"); out.append(s); n += len(s); i += 1
+open(sys.argv[1], "wb").write(b"".join(out))
+PY
+
+cmds=("$scrivo $work/big.txt")
+for kind in jtd jbw oas oa2 oa3 oasys-doc bun; do cmds+=("$scrivo $work/${name[$kind]}"); done
+hyperfine -N --warmup 1 --runs 5 --export-json "$work/times.json" "${cmds[@]}"
+python3 - "$work/times.json" <<'PY'
+import json, os, sys
+r = json.load(open(sys.argv[1]))["results"]
+def mbps(x):
+    path = x["command"].split()[-1]
+    return os.path.getsize(path) / 1e6 / x["mean"], os.path.getsize(path) / 1e6
+plain, _ = mbps(r[0])
+print(f"{'file':<10} {'MB':>6} {'mean s':>8} {'MB/s':>8} {'plain/this':>10}")
+for x in r:
+    speed, size = mbps(x)
+    print(f"{os.path.basename(x['command'].split()[-1]):<10} {size:6.1f} {x['mean']:8.3f} {speed:8.1f} {plain / speed:10.2f}")
+PY
+for f in "$work"/big.*; do
+  echo "peak memory $(basename "$f"): $(/usr/bin/time -f %M "$scrivo" "$f" 2>&1 >/dev/null | tail -1) KiB"
+done
