@@ -18,9 +18,11 @@ writer=$build/tests/readers/ichitaro/jwp_document_writer
 
 # Text bytes that give a document of about $mb MB, per kind (the formats
 # differ in overhead per text byte).
-declare -A factor=([jtd]=1.205 [jbw]=1.15 [oas]=1.24 [oa2]=1.23 [oa3]=1.225 [oasys-doc]=1.23 [bun]=1.725)
-declare -A name=([jtd]=big.jtd [jbw]=big.jbw [oas]=big.oas [oa2]=big.oa2 [oa3]=big.oa3 [oasys-doc]=big.doc [bun]=big.bun)
-for kind in jtd jbw oas oa2 oa3 oasys-doc bun; do
+# (OASYS ".doc" goes to the Word reader by default, so its text is measured
+# through the record and compound files.)
+declare -A factor=([jtd]=1.205 [jbw]=1.15 [oas]=1.24 [oa2]=1.23 [oa3]=1.225 [bun]=1.725)
+declare -A name=([jtd]=big.jtd [jbw]=big.jbw [oas]=big.oas [oa2]=big.oa2 [oa3]=big.oa3 [bun]=big.bun)
+for kind in jtd jbw oas oa2 oa3 bun; do
   bytes=$(python3 -c "print(int($mb * 1000000 * ${factor[$kind]}))")
   "$writer" "$kind" "$work/${name[$kind]}" "$bytes"
 done
@@ -37,19 +39,23 @@ open(sys.argv[1], "wb").write(b"".join(out))
 PY
 
 cmds=("$scrivo $work/big.txt")
-for kind in jtd jbw oas oa2 oa3 oasys-doc bun; do cmds+=("$scrivo $work/${name[$kind]}"); done
+for kind in jtd jbw oas oa2 oa3 bun; do cmds+=("$scrivo $work/${name[$kind]}"); done
 hyperfine -N --warmup 1 --runs 5 --export-json "$work/times.json" "${cmds[@]}"
 python3 - "$work/times.json" <<'PY'
 import json, os, sys
+# Wall time and CPU time (user + system): on a loaded machine the CPU time
+# shows the converter's own cost more faithfully.
 r = json.load(open(sys.argv[1]))["results"]
-def mbps(x):
+def figures(x):
     path = x["command"].split()[-1]
-    return os.path.getsize(path) / 1e6 / x["mean"], os.path.getsize(path) / 1e6
-plain, _ = mbps(r[0])
-print(f"{'file':<10} {'MB':>6} {'mean s':>8} {'MB/s':>8} {'plain/this':>10}")
+    size = os.path.getsize(path) / 1e6
+    return os.path.basename(path), size, x["mean"], x["user"] + x["system"]
+_, plain_size, plain_wall, plain_cpu = figures(r[0])
+print(f"{'file':<8} {'MB':>5} {'wall s':>7} {'MB/s':>7} {'ratio':>6} {'cpu s':>6} {'MB/s':>7} {'ratio':>6}")
 for x in r:
-    speed, size = mbps(x)
-    print(f"{os.path.basename(x['command'].split()[-1]):<10} {size:6.1f} {x['mean']:8.3f} {speed:8.1f} {plain / speed:10.2f}")
+    name, size, wall, cpu = figures(x)
+    print(f"{name:<8} {size:5.1f} {wall:7.3f} {size / wall:7.1f} {(plain_size / plain_wall) / (size / wall):6.2f}"
+          f" {cpu:6.3f} {size / cpu:7.1f} {(plain_size / plain_cpu) / (size / cpu):6.2f}")
 PY
 for f in "$work"/big.*; do
   echo "peak memory $(basename "$f"): $(/usr/bin/time -f %M "$scrivo" "$f" 2>&1 >/dev/null | tail -1) KiB"

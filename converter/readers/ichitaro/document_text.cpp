@@ -42,13 +42,14 @@ std::size_t FindChunk(ByteSpan data, std::size_t from) {
 
 class TextWriter {
  public:
-  TextWriter(bool fieldMarks, std::size_t limit, std::size_t expected)
-      : fieldMarks_(fieldMarks), limit_(limit) {
-    out_.reserve(std::min(limit, expected));
-  }
+  // `capacity`: the most text there may be; reaching it ends the text.
+  TextWriter(bool fieldMarks, std::size_t capacity) : fieldMarks_(fieldMarks), out_(capacity, '\0') {}
 
   bool Full() const { return full_; }
-  std::string Take() { return std::move(out_); }
+  std::string Take() {
+    out_.resize(size_);
+    return std::move(out_);
+  }
 
   // Runs the units of one chunk.
   void Chunk(ByteSpan units) {
@@ -116,7 +117,7 @@ class TextWriter {
       Put(" ");
     } else if (openMarkLast_) {
       // An empty item leaves no "[]".
-      out_.pop_back();
+      --size_;
       openMarkLast_ = false;
     } else {
       Put("]");
@@ -135,20 +136,28 @@ class TextWriter {
     }
   }
 
-  void PutByte(char c) { Put(std::string_view(&c, 1)); }
-
-  void Put(std::string_view bytes) {
-    if (out_.size() + bytes.size() > limit_) {
+  void PutByte(char c) {
+    if (size_ == out_.size()) {
       full_ = true;
       return;
     }
-    out_ += bytes;
+    out_[size_++] = c;
+    openMarkLast_ = false;
+  }
+
+  void Put(std::string_view bytes) {
+    if (out_.size() - size_ < bytes.size()) {
+      full_ = true;
+      return;
+    }
+    std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += bytes.size();
     openMarkLast_ = false;
   }
 
   bool fieldMarks_;
-  std::size_t limit_;
   std::string out_;
+  std::size_t size_ = 0;
   bool openMarkLast_ = false;
   bool full_ = false;
 };
@@ -165,9 +174,8 @@ std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, 
   const std::uint64_t b = platform::U32be(stream, 16).value_or(0);
   const std::uint64_t total = a * b + kHeaderSize;
   const ByteSpan data = stream.first(static_cast<std::size_t>(std::min<std::uint64_t>(total, stream.size())));
-  // Two bytes of stream give at most two bytes of text.
-  TextWriter writer(fieldMarks, static_cast<std::size_t>(std::min<std::uint64_t>(total, limits::kMaxTextBytes)),
-                    data.size());
+  // No unit gives more text bytes than it occupies, so the stream bounds the text.
+  TextWriter writer(fieldMarks, std::min(data.size(), limits::kMaxTextBytes));
 
   // A chunk ends at its count or at the next chunk marker, whichever comes
   // first, so no byte is walked twice and a marker is never read as text.

@@ -61,9 +61,13 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
   const auto notes = ExtraText(footnote, marks);
   if (!layout && !notes) return text;
   // Layout boxes and footnotes follow the body, each part closed by a line feed.
+  text->reserve(text->size() + 3 + (layout ? layout->size() : 0) + (notes ? notes->size() : 0));
   text->push_back('\n');
   for (const auto* part : {&layout, &notes}) {
-    if (*part) *text += **part + '\n';
+    if (*part) {
+      *text += **part;
+      text->push_back('\n');
+    }
   }
   if (text->size() > limits::kMaxTextBytes) text->resize(limits::kMaxTextBytes);
   std::replace(text->begin(), text->end(), '\0', ' ');

@@ -271,6 +271,7 @@ ExtractedText OasysReader::DecodeOa2Records(Bytes data, int layoutBreaks, int oa
         // The text runs on through the data records that follow directly.
         const std::size_t want = total ? *total : length;
         std::vector<std::uint8_t> text;
+        text.reserve(std::min(want, data.size() - body));
         std::size_t len = length;
         std::size_t pos = body;
         while (true) {
