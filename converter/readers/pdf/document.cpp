@@ -105,9 +105,7 @@ void PdfDocument::GrowTable(std::int64_t size) {
 
 void PdfDocument::SetEntry(std::int64_t index, const XrefEntry& e, bool overrideFree) {
   if (index < 0 || static_cast<std::size_t>(index) >= tableSize_) return;
-  const auto i = static_cast<std::size_t>(index);
-  if (i >= slots_.size()) slots_.resize(i + 1);
-  XrefEntry& old = slots_[i].entry;
+  XrefEntry& old = slots_[static_cast<std::int32_t>(index)].entry;
   // Sections are read newest first: the first definition wins.
   if (old.kind == 0 || (overrideFree && old.kind == 'f' && e.kind != 'f')) old = e;
 }
@@ -297,8 +295,8 @@ bool PdfDocument::ReadXrefStream(std::size_t at, TrailerInfo* info) {
 }
 
 ObjectSlot* PdfDocument::Slot(std::int32_t n) {
-  if (n < 0 || static_cast<std::size_t>(n) >= slots_.size()) return nullptr;
-  return &slots_[static_cast<std::size_t>(n)];
+  const auto it = slots_.find(n);
+  return it == slots_.end() ? nullptr : &it->second;
 }
 
 PdfObject* PdfDocument::LoadObject(std::int32_t n) {

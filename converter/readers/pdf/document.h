@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/readers/pdf/tokens.h"
@@ -120,7 +121,8 @@ class PdfDocument {
   std::size_t FindClose(std::string_view src, std::size_t at, char open, char close);
 
   std::string_view text_;
-  std::vector<ObjectSlot> slots_;  // grows to the highest defined entry
+  // Only the entries some section defines, so that a huge /Size costs nothing.
+  std::unordered_map<std::int32_t, ObjectSlot> slots_;
   std::size_t tableSize_ = 0;      // the largest /Size read (bounded)
   TrailerInfo trailer_;
   std::string why_;
