@@ -326,11 +326,11 @@ void CPropertyPageIso::OnGenerateIso() {
   const QString typedLabel = m_labelEdit->text();
   if (cd::IsAcceptableLabel(static_cast<std::size_t>(typedLabel.size()))) m_cdLabel = Encode(typedLabel);
 
-  m_isoPath = isoDir + m_isoFileName;
+  const std::string isoPath = isoDir + m_isoFileName;
   const std::optional<std::string> program =
       FindProgram(kImageToolName, m_sheet.m_programDir, m_sheet.m_workDir);
   const cd::ToolCommand command =
-      cd::CdmakeCommand(program.value_or(kImageToolName), m_isoRoot, m_cdLabel, m_isoPath);
+      cd::CdmakeCommand(program.value_or(kImageToolName), m_isoRoot, m_cdLabel, isoPath);
 
   PolledRun run;
   {
@@ -345,7 +345,9 @@ void CPropertyPageIso::OnGenerateIso() {
   }
   SetPosition(*m_isoProgress, cd::kFinishedProgress);
   std::error_code ec;
-  const bool made = run.exitedCleanly && std::filesystem::is_regular_file(m_isoPath, ec);
+  const bool made = run.exitedCleanly && std::filesystem::is_regular_file(isoPath, ec);
+  // Only a made image is burnt later: never one left at that path by an earlier run.
+  if (made) m_isoPath = isoPath;
   // A tool that ran but left no image is a failure, not "ISO finished!".
   Messages().Show(this, made ? QStringLiteral("ISO finished!")
                              : QStringLiteral("ISO generation failed: no image was written. "

@@ -48,7 +48,7 @@ class CPropertyPageIso : public CSheetPage {
 
   // Page state.
   std::vector<std::string> m_driveNames;  // writer lines of cdinfo.txt as read
-  std::string m_isoPath;                  // image of the last generation in this run
+  std::string m_isoPath;                  // image of the last successful generation in this run
   std::string m_isoFileName;
   std::array<cd::CatalogEntry, cd::kGroupCount + 1> m_catalog{};
   int m_selectedCount = 0;

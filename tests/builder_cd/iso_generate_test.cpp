@@ -146,6 +146,15 @@ TEST_F(GenerateTest, ToolFailuresAreReported) {
     EXPECT_EQ(Texts(), std::vector<QString>{c.message}) << (c.body ? c.body : "missing");
     EXPECT_FALSE(fs::exists(w_.path() / (DateLabel() + ".txt")));
   }
+  // Nothing to burn: not even an image an earlier run left at that path.
+  w_.Write("myIso.iso", "old image");
+  StandInTool("cdmake", "exit 3");
+  Generate();
+  EXPECT_EQ(Page().m_isoPath, "");
+  SelectWriter("0,1,0");
+  box_.texts.clear();
+  Burn();
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO file doesn't exist yet!"});
 }
 
 TEST_F(GenerateTest, BurnChecksWriterThenImage) {
