@@ -1,8 +1,9 @@
 #include "htmlfilter/entity_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <unordered_map>
+#include <vector>
 
 namespace tagshed {
 namespace {
@@ -128,13 +129,31 @@ const std::array<std::size_t, 256>& RowOfCode() {
   return rows;
 }
 
-// Row of each name (without ";"), built once; the keys view the constant table.
-const std::unordered_map<std::string_view, std::size_t>& RowOfName() {
-  static const std::unordered_map<std::string_view, std::size_t> rows = [] {
-    std::unordered_map<std::string_view, std::size_t> all;
+// A name of up to seven bytes as one number: the bytes, then the length in the
+// top byte (so that a NUL inside a candidate cannot match a shorter name).
+constexpr std::size_t kMaxPackedName = 7;
+std::uint64_t PackName(std::string_view name) {
+  std::uint64_t packed = static_cast<std::uint64_t>(name.size()) << 56;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  }
+  return packed;
+}
+
+struct PackedName {
+  std::uint64_t packed;
+  std::size_t row;
+};
+
+// The named rows sorted by packed name, built once.
+const std::vector<PackedName>& RowOfName() {
+  static const std::vector<PackedName> rows = [] {
+    std::vector<PackedName> all;
     for (std::size_t i = 0; i < kRows.size(); ++i) {
-      if (!kRows[i].name.empty()) all.emplace(kRows[i].name, i);
+      if (!kRows[i].name.empty()) all.push_back({PackName(kRows[i].name), i});
     }
+    std::sort(all.begin(), all.end(),
+              [](const PackedName& a, const PackedName& b) { return a.packed < b.packed; });
     return all;
   }();
   return rows;
@@ -146,9 +165,13 @@ std::size_t FindRow(std::string_view key) {
   if (key.size() < 2 || key.back() != ';') return kNoRow;
   key.remove_suffix(1);
   if (key.front() != '#') {
-    const auto& names = RowOfName();
-    const auto it = names.find(key);
-    return it == names.end() ? kNoRow : it->second;
+    if (key.size() > kMaxPackedName) return kNoRow;
+    const std::uint64_t packed = PackName(key);
+    const std::vector<PackedName>& names = RowOfName();
+    const auto it = std::lower_bound(
+        names.begin(), names.end(), packed,
+        [](const PackedName& entry, std::uint64_t value) { return entry.packed < value; });
+    return it != names.end() && it->packed == packed ? it->row : kNoRow;
   }
   key.remove_prefix(1);
   if (key.empty() || key.size() > 3 || key.front() == '0') return kNoRow;

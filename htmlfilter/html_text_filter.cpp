@@ -1,6 +1,7 @@
 #include "htmlfilter/html_text_filter.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -30,7 +31,16 @@ std::size_t FindTextStop(const char* data, std::size_t i, std::size_t size) {
   while (size - i >= 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, sizeof word);
-    if (holds(word, '<') | holds(word, '&') | holds(word, '\r') | holds(word, '\n')) break;
+    const std::uint64_t found =
+        holds(word, '<') | holds(word, '&') | holds(word, '\r') | holds(word, '\n');
+    if (found != 0) {
+      // A false mark can only sit above a true one, so on a little-endian host
+      // the lowest mark is the first stop byte.
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+      }
+      break;
+    }
     i += 8;
   }
   while (i < size && !kTextStops[static_cast<unsigned char>(data[i])]) ++i;
@@ -68,27 +78,28 @@ void HtmlTextFilter::Feed(std::string_view input, std::string& out) {
     }
   }
   while (i < size) {
-    if (state_ == State::kText) {
-      const std::size_t start = i;
-      i = FindTextStop(data, i, size);
-      out.append(data + start, i - start);
-      if (i == size) break;
-    } else if (state_ == State::kTag) {
+    if (state_ == State::kTag) {
       // Line breaks inside a tag are dropped with it, so no CR LF care is needed.
       const void* end = std::memchr(data + i, '>', size - i);
       if (end == nullptr) return;
       i = static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1;
       state_ = State::kText;
       continue;
-    } else if (state_ == State::kEntity) {
+    }
+    const std::size_t start = i;
+    if (state_ == State::kText) {
+      i = FindTextStop(data, i, size);
+      out.append(data + start, i - start);
+    } else {
       // Plain candidate bytes in one go; terminators, a CR and the byte that
       // would overflow the candidate go the byte-wise way below.
-      const std::size_t start = i;
       const std::size_t room = kMaxCandidate - candidate_.size();
-      while (i < size && i - start < room && !kCandidateStops[static_cast<unsigned char>(data[i])]) ++i;
+      while (i < size && i - start < room && !kCandidateStops[static_cast<unsigned char>(data[i])]) {
+        ++i;
+      }
       candidate_.append(data + start, i - start);
-      if (i == size) break;
     }
+    if (i == size) break;
     char c = data[i++];
     if (c == '\r') {
       if (i == size) {
