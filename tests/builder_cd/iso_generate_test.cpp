@@ -107,6 +107,11 @@ TEST_F(GenerateTest, FileNameBlanksLabelRulesAndBooklist) {
   EXPECT_EQ(RecordedArguments("cdmake"), (Args{W() + "iso/", "-v \"Poetry\" CD", W() + "my_cd.iso"}));
   EXPECT_TRUE(fs::exists(w_.path() / "-v \"Poetry\" CD.txt"));
 
+  // Too short again: the last accepted label stays.
+  page.m_labelEdit->setText("");
+  Generate();
+  EXPECT_EQ(RecordedArguments("cdmake").at(1), "-v \"Poetry\" CD");
+
   // Create Booklist now follows the accepted label.
   fs::remove(w_.path() / "-v \"Poetry\" CD.txt");
   page.m_booklistButton->click();
