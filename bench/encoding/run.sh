@@ -22,7 +22,7 @@ run() {  # name, then the three commands: scrivo, nkf, iconv
 # hyperfine -N runs without a shell, so every command writes to stdout, which
 # hyperfine discards.
 run to-euc    "$scrivo -e $work/sjis.txt"  "nkf -S -e $work/sjis.txt"     "iconv -f CP932 -t EUC-JP $work/sjis.txt"
-run to-jis    "$scrivo -j $work/sjis.txt"  "nkf -S -j $work/sjis.txt"     "iconv -f CP932 -t ISO-2022-JP $work/sjis.txt"
+run to-jis    "$scrivo -j $work/sjis.txt"  "nkf -S -j $work/sjis.txt"     "iconv -c -f CP932 -t ISO-2022-JP $work/sjis.txt"
 run to-utf8   "$scrivo -u $work/sjis.txt"  "nkf -S -w $work/sjis.txt"     "iconv -f CP932 -t UTF-8 $work/sjis.txt"
 run from-euc  "$scrivo $work/euc.txt"      "nkf -E -s $work/euc.txt"      "iconv -f EUC-JP -t CP932 $work/euc.txt"
 run from-utf8 "$scrivo $work/utf8.txt"     "nkf -W -s $work/utf8.txt"     "iconv -f UTF-8 -t CP932 $work/utf8.txt"

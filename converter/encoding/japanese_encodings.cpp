@@ -113,6 +113,13 @@ bool IsMultibyteUtf8(Bytes data) {
     const std::uint8_t b = data[i];
     if (b < 0x80) {
       ++i;
+      // Runs of ASCII go eight bytes at a time.
+      while (data.size() - i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data.data() + i, 8);
+        if (word & 0x8080808080808080u) break;
+        i += 8;
+      }
       continue;
     }
     std::size_t k;
@@ -300,18 +307,22 @@ Utf16Text Utf8ToUtf16(Bytes data) {
 }
 
 std::string Utf8ToSjis(Bytes data) {
+  const std::uint16_t* table = platform::cp932::EncodeTable();
   std::string out;
   platform::ReserveLarge(out, data.size());
-  char16_t chunk[4096];
-  std::size_t used = 0;
+  platform::ChunkWriter w(out);
+  char* p = w.Begin();
   DecodeUtf8(data, [&](char16_t u) {
-    chunk[used++] = u;
-    if (used == std::size(chunk)) {
-      platform::cp932::AppendFromUtf16(out, {chunk, used});
-      used = 0;
+    p = w.Room(p);
+    const std::uint16_t code = table[u];
+    if (code == platform::cp932::kNoCode) {
+      *p++ = platform::cp932::kReplacement;
+    } else {
+      if (code > 0xFF) *p++ = static_cast<char>(code >> 8);
+      *p++ = static_cast<char>(code & 0xFF);
     }
   });
-  platform::cp932::AppendFromUtf16(out, {chunk, used});
+  w.Finish(p);
   return out;
 }
 

@@ -16,7 +16,7 @@ struct CodePair {
 
 #include "platform/cp932/cp932_tables.inc"
 
-constexpr std::uint16_t kNone = 0xFFFF;
+constexpr std::uint16_t kNone = kNoCode;
 
 struct Tables {
   std::array<std::uint16_t, 0x10000> decode;  // CP932 code -> UTF-16 unit
@@ -53,6 +53,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 }  // namespace
+
+const std::uint16_t* EncodeTable() { return GetTables().encode.data(); }
 
 std::optional<std::uint16_t> EncodeUnit(char16_t unit) {
   const std::uint16_t code = GetTables().encode[unit];

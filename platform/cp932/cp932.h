@@ -24,6 +24,11 @@ std::optional<std::uint16_t> EncodeUnit(char16_t unit);
 // nullopt when the code is undefined.
 std::optional<char16_t> DecodeCode(std::uint16_t code);
 
+// The whole UTF-16 -> CP932 table for converters' inner loops: 65536 codes as
+// in EncodeUnit, kNoCode where a unit has no CP932 form.
+inline constexpr std::uint16_t kNoCode = 0xFFFF;
+const std::uint16_t* EncodeTable();
+
 // UTF-16 -> CP932. A unit without a CP932 form becomes '?'; nothing is dropped.
 std::string FromUtf16(std::u16string_view text);
 // The same, appended to `out`.
