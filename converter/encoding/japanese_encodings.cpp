@@ -122,6 +122,14 @@ bool IsMultibyteUtf8(Bytes data) {
       }
       continue;
     }
+    // Most Japanese text: three-byte characters whose lead rules out overlong
+    // forms and surrogates, so only the continuation bytes need a look.
+    if (((b >= 0xE1 && b <= 0xEC) || b >= 0xEE) && b <= 0xEF && data.size() - i > 2 &&
+        (data[i + 1] & 0xC0) == 0x80 && (data[i + 2] & 0xC0) == 0x80) {
+      multibyte = true;
+      i += 3;
+      continue;
+    }
     std::size_t k;
     char32_t cp;
     if (b >= 0xC2 && b <= 0xDF) {
@@ -278,6 +286,11 @@ bool DecodeUtf8(Bytes data, Emit&& emit) {
     if ((b & 0xC0) == 0x80) {  // stray continuation byte
       emit(static_cast<char16_t>(b & 0x3F));
       ++i;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && n - i > 2) {  // the common three-byte form
+      emit(static_cast<char16_t>(((b & 0x0F) << 12) | ((data[i + 1] & 0x3F) << 6) | (data[i + 2] & 0x3F)));
+      i += 3;
       continue;
     }
     std::size_t k = 0;
