@@ -21,12 +21,16 @@ deck=$work/deck.ppt
 echo "presentation: $slides slides, $(stat -c %s "$deck") bytes"
 echo "scrivo: $("$scrivo" -u "$deck" | wc -l) lines; catppt: $(catppt -d utf-8 "$deck" | wc -l) lines"
 
+# The third command is scrivo's start-up floor: the same program on an empty text.
+: >"$work/empty.txt"
 hyperfine -N --warmup 3 --export-json "$work/times.json" \
-  "$scrivo -u $deck" "catppt -d utf-8 $deck"
+  "$scrivo -u $deck" "catppt -d utf-8 $deck" "$scrivo -u $work/empty.txt"
 python3 - "$work/times.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 print(f"speed ratio (catppt / scrivo): {r[1]['mean'] / r[0]['mean']:.2f}")
+cpu = [x['user'] + x['system'] for x in r]
+print(f"CPU time: scrivo {cpu[0]*1000:.1f} ms, catppt {cpu[1]*1000:.1f} ms, scrivo start-up floor {cpu[2]*1000:.1f} ms")
 PY
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }

@@ -33,23 +33,27 @@ template <bool kWide>
 void AppendAtom(std::span<const std::uint8_t> body, std::u16string& text, std::string& out) {
   const std::size_t count = kWide ? body.size() / 2 : body.size();
   const auto unit = [&](std::size_t i) -> char16_t { return kWide ? Le16(body, 2 * i) : body[i]; };
-  text.clear();
+  text.resize(2 * count + 2);  // every unit at most doubles (CR -> CR LF)
+  std::size_t n = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const char16_t u = unit(i);
     if (u == u'\r' || u == u'\v') {
-      text += u"\r\n";
+      text[n++] = u'\r';
+      text[n++] = u'\n';
     } else if (u == 0) {
       continue;
     } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 &&
                unit(i + 1) <= 0xDFFF) {
-      text += u'?';
+      text[n++] = u'?';
       ++i;
     } else {
-      text += u;
+      text[n++] = u;
     }
   }
-  text += u"\r\n";
-  platform::cp932::AppendFromUtf16(out, text);
+  text[n++] = u'\r';
+  text[n++] = u'\n';
+  out.reserve(out.size() + 2 * n);
+  platform::cp932::AppendFromUtf16(out, std::u16string_view(text).substr(0, n));
 }
 
 bool SameNameIgnoringCase(std::u16string_view a, std::string_view b) {
