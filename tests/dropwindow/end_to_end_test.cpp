@@ -28,4 +28,17 @@ TEST(DropEndToEnd, RealScriptsConvertTextAndHtml) {
   EXPECT_EQ(testsupport::ReadFileBytes(txt), "Hello from a text file\n");
 }
 
+TEST(DropEndToEnd, PatternCharactersInANameConvertOnlyThatDocument) {
+  droptest::Sandbox box(droptest::StandIn::kMissing);
+  const std::string doc = box.Document("odd *name?.txt", "only me\n");
+  box.Document("odd Xname!.txt", "not me\n");  // what the name would match as a pattern
+
+  scrivodrop::ProcessScriptRunner runner({SCRIVODROP_DIR, box.work()}, box.work());
+  droptest::RecordingMessageBoxes boxes;
+  scrivodrop::DropConverter converter(runner, boxes, "scrivodrop", box.work());
+  converter.HandleDrop({doc});
+
+  EXPECT_EQ(testsupport::ReadFileBytes(box.work() / "temp.txt"), "only me\r\n");
+}
+
 }  // namespace
