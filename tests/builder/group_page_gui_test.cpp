@@ -265,6 +265,18 @@ TEST_F(GroupPageTest, CompilerOutcomes) {
   EXPECT_EQ(page->m_progress->value(), 5);
 }
 
+TEST_F(GroupPageTest, GroupDirectoryThatIsNoFolderListsAndCopiesNothing) {
+  fs::remove_all(w.path() / "GROUP1");
+  w.Write("GROUP1", "a file where the group folder should be");
+  page->RefreshBookList();
+  Drop({Src("book.txt", "b")});
+  EXPECT_EQ(page->m_bookList->count(), 0);
+  EXPECT_EQ(page->m_filesEdit->text(), " 000");
+  page->OnCompile();  // no books: nothing happens
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "GROUP1"), "a file where the group folder should be");
+  EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(GroupPageTest, GroupListThatCannotBeWrittenStillCompletes) {
   ProgramInM("bindry", "exit 0");
   fs::create_directory(w.path() / "Group1.txt");  // a folder where the list file goes
