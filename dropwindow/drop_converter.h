@@ -29,7 +29,10 @@ class DropConverter {
   // `caption` heads every message box (the program's own path).
   DropConverter(ScriptRunner& runner, MessageBoxes& boxes, std::string caption,
                 std::filesystem::path work_dir)
-      : runner_(runner), boxes_(boxes), caption_(std::move(caption)), work_dir_(std::move(work_dir)) {}
+      : runner_(runner),
+        boxes_(boxes),
+        caption_(std::move(caption)),
+        work_dir_(std::move(work_dir)) {}
 
   // `paths` are the dropped documents' full paths in drop-list order.
   void HandleDrop(const std::vector<std::string>& paths);

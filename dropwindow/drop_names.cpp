@@ -48,7 +48,8 @@ std::string_view ScriptFor(std::string_view path) {
 std::string OutputNameFor(std::string_view path) {
   std::string_view stem = path;
   if (EndsWith(stem, "html") || EndsWith(stem, "HTML")) stem.remove_suffix(1);
-  const std::size_t name_start = stem.rfind('/') == std::string_view::npos ? 0 : stem.rfind('/') + 1;
+  const std::size_t name_start =
+      stem.rfind('/') == std::string_view::npos ? 0 : stem.rfind('/') + 1;
   std::size_t cut = stem.size();
   for (int i = 0; i < 3; ++i) {
     if (cut <= name_start) return std::string(path) + ".txt";

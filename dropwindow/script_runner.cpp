@@ -72,8 +72,10 @@ bool ProcessScriptRunner::Run(std::string_view script, const std::string& docume
 
   SpawnActions actions;
   if (!actions.ok()) return false;
-  if (posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
-      posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+  if (posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
+          0 ||
+      posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) !=
+          0 ||
       posix_spawn_file_actions_addchdir_np(actions.get(), work_dir_.c_str()) != 0) {
     return false;
   }

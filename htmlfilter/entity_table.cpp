@@ -12,6 +12,7 @@ namespace {
 // follows code page 437 where the program used that code and falls back to an
 // ASCII look-alike (or "~") elsewhere; 0xF9 for middot and the plain letters
 // for acirc and ecirc are what the program wrote, not the code page's bytes.
+// clang-format off
 constexpr std::array<EntityRow, 101> kRows = {{
     {34, "quot", 0x22},
     {38, "amp", 0x26},
@@ -115,6 +116,7 @@ constexpr std::array<EntityRow, 101> kRows = {{
     {254, "thorn", 0x7E},
     {255, "yuml", 0x98},
 }};
+// clang-format on
 
 constexpr std::size_t kNoRow = kRows.size();
 

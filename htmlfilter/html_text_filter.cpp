@@ -94,7 +94,8 @@ void HtmlTextFilter::Feed(std::string_view input, std::string& out) {
       // Plain candidate bytes in one go; terminators, a CR and the byte that
       // would overflow the candidate go the byte-wise way below.
       const std::size_t room = kMaxCandidate - candidate_.size();
-      while (i < size && i - start < room && !kCandidateStops[static_cast<unsigned char>(data[i])]) {
+      while (i < size && i - start < room &&
+             !kCandidateStops[static_cast<unsigned char>(data[i])]) {
         ++i;
       }
       candidate_.append(data + start, i - start);

@@ -1,9 +1,8 @@
 #include "dropwindow/drop_converter.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -48,9 +47,12 @@ TEST(DropConverter, ConvertsFromLastToFirstAndMovesEachText) {
   const struct {
     const char* output;
     const std::string& document;
-  } outputs[] = {{"report.txt", docs[0]}, {"index.txt", docs[1]}, {"INDEX2.txt", docs[2]},
+  } outputs[] = {{"report.txt", docs[0]},
+                 {"index.txt", docs[1]},
+                 {"INDEX2.txt", docs[2]},
                  {"Index3.Htxt", docs[3]}};
-  for (const auto& o : outputs) EXPECT_EQ(ReadFileBytes(box.docs() / o.output), "text of " + o.document);
+  for (const auto& o : outputs)
+    EXPECT_EQ(ReadFileBytes(box.docs() / o.output), "text of " + o.document);
   EXPECT_FALSE(fs::exists(box.work() / "temp.txt"));
   EXPECT_EQ(result.messages, std::vector<std::string>{"Finished"});
 }
@@ -59,7 +61,8 @@ TEST(DropConverter, AtMostOneHundredFilesPerDrop) {
   for (const std::size_t count : {100u, 101u}) {
     Sandbox box;
     std::vector<std::string> docs;
-    for (std::size_t i = 0; i < count; ++i) docs.push_back(box.Document("d" + std::to_string(i) + ".doc"));
+    for (std::size_t i = 0; i < count; ++i)
+      docs.push_back(box.Document("d" + std::to_string(i) + ".doc"));
     const DropResult result = Drop(box, docs);
     if (count == 100) {
       EXPECT_EQ(result.runs.size(), 100u);
@@ -90,7 +93,8 @@ TEST(DropConverter, NamesTheFirstTenUnreadableFilesAndSkipsFoldersQuietly) {
   const DropResult result = Drop(box, paths);
 
   std::string expected = "The following file(s) could not be opened:\n";
-  for (int i = 11; i >= 2; --i) expected += (box.docs() / ("pipe" + std::to_string(i))).string() + "\n";
+  for (int i = 11; i >= 2; --i)
+    expected += (box.docs() / ("pipe" + std::to_string(i))).string() + "\n";
   expected += "Bad file count of 10 exceeded\n";
   EXPECT_EQ(result.messages, (std::vector<std::string>{expected, "Finished"}));
   EXPECT_EQ(result.runs, std::vector<std::string>{"scrun.sh " + doc});
@@ -102,17 +106,17 @@ TEST(DropConverter, UnreadableByPermissionIsNamed) {
   const std::string doc = box.Document("locked.doc");
   ::chmod(doc.c_str(), 0);
   const DropResult result = Drop(box, {doc});
-  EXPECT_EQ(result.messages, (std::vector<std::string>{
-                                 "The following file(s) could not be opened:\n" + doc + "\n",
-                                 "Finished"}));
+  EXPECT_EQ(result.messages,
+            (std::vector<std::string>{"The following file(s) could not be opened:\n" + doc + "\n",
+                                      "Finished"}));
   EXPECT_TRUE(result.runs.empty());
 }
 
 TEST(DropConverter, ScriptThatCannotStartIsReportedForEachDocument) {
   Sandbox box(StandIn::kMissing);
   const DropResult result = Drop(box, {box.Document("a.doc"), box.Document("b.htm")});
-  EXPECT_EQ(result.messages, (std::vector<std::string>{"CreateProcess failed",
-                                                       "CreateProcess failed", "Finished"}));
+  EXPECT_EQ(result.messages,
+            (std::vector<std::string>{"CreateProcess failed", "CreateProcess failed", "Finished"}));
   EXPECT_FALSE(fs::exists(box.docs() / "a.txt"));
   EXPECT_FALSE(fs::exists(box.docs() / "b.txt"));
 }
@@ -141,8 +145,9 @@ TEST(DropConverter, NeverReplacesAFileAndLeavesTempTxtWhenTheMoveFails) {
 TEST(DropConverter, AnyNameReachesTheScriptAsOneArgument) {
   Sandbox box;
   const char* const names[] = {
-      "with blanks.doc", "quote\"s and 'apostrophes'.doc", "-leading-dash.doc",
-      "line\nbreak.doc",  "bad\xFF\xFEutf8.doc",           "$(touch injected).doc",
+      "with blanks.doc",       "quote\"s and 'apostrophes'.doc",
+      "-leading-dash.doc",     "line\nbreak.doc",
+      "bad\xFF\xFEutf8.doc",   "$(touch injected).doc",
       "`touch injected`;.doc", "star*and?.doc",
   };
   std::vector<std::string> docs;
@@ -172,7 +177,8 @@ TEST(MoveWithoutReplacing, MovesOnlyOntoAFreeName) {
 
   // Across file systems the text is copied and the original removed.
   const fs::path shm = "/dev/shm";
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(shm.c_str(), &a) == 0 && ::stat(dir.path().c_str(), &b) == 0 && a.st_dev != b.st_dev) {
     const fs::path other = shm / ("scrivodrop-test-" + std::to_string(::getpid()) + ".txt");
     EXPECT_TRUE(scrivodrop::MoveWithoutReplacing(dir.path() / "free.txt", other));
@@ -192,7 +198,8 @@ TEST(ScriptSearch, ProgramFolderThenWorkingFolderThenPath) {
   dir.Write("path/scrun.sh", "");
   dir.Write("path/tgrun.sh", "");
   fs::create_directories(dir.path() / "bin/tgrun.sh");  // a folder is no script
-  const std::vector<fs::path> search = {dir.path() / "bin", dir.path() / "work", dir.path() / "path"};
+  const std::vector<fs::path> search = {dir.path() / "bin", dir.path() / "work",
+                                        dir.path() / "path"};
   EXPECT_EQ(scrivodrop::FindScript("scrun.sh", search), dir.path() / "work/scrun.sh");
   EXPECT_EQ(scrivodrop::FindScript("tgrun.sh", search), dir.path() / "path/tgrun.sh");
   EXPECT_EQ(scrivodrop::FindScript("cd.sh", search), std::nullopt);

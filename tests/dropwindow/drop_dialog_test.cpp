@@ -24,8 +24,9 @@ QApplication& App() {
 }
 
 QUrl FileUrl(const std::string& path) {
-  return QUrl::fromEncoded("file://" + QByteArray(path.data(), static_cast<qsizetype>(path.size()))
-                                           .toPercentEncoding("/"));
+  return QUrl::fromEncoded(
+      "file://" +
+      QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding("/"));
 }
 
 // Drags `mime` onto the dialog and drops it there, as a file manager does;

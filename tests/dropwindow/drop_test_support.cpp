@@ -29,7 +29,8 @@ Sandbox::Sandbox(StandIn stand_in) {
 
 std::string Sandbox::Document(std::string_view name, std::string_view bytes) const {
   const std::filesystem::path path = docs() / name;
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path.string();
 }
 

@@ -25,9 +25,9 @@ class RecordingMessageBoxes : public scrivodrop::MessageBoxes {
 
 // How the stand-in scripts behave.
 enum class StandIn {
-  kWritesText,  // logs its name and argument, writes "text of <argument>" to temp.txt
+  kWritesText,     // logs its name and argument, writes "text of <argument>" to temp.txt
   kWritesNothing,  // logs, leaves no temp.txt
-  kMissing,     // no scripts at all: they cannot be started
+  kMissing,        // no scripts at all: they cannot be started
 };
 
 class Sandbox {

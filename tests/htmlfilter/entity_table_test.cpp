@@ -18,8 +18,9 @@ constexpr const char* kLatin1Names =
     "sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest Agrave "
     "Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute Icirc Iuml "
     "ETH Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute Ucirc Uuml Yacute THORN "
-    "szlig agrave aacute acirc atilde auml aring aelig ccedil egrave eacute ecirc euml igrave iacute "
-    "icirc iuml eth ntilde ograve oacute ocirc otilde ouml divide oslash ugrave uacute ucirc uuml "
+    "szlig agrave aacute acirc atilde auml aring aelig ccedil egrave eacute ecirc euml igrave "
+    "iacute icirc iuml eth ntilde ograve oacute ocirc otilde ouml divide oslash ugrave uacute "
+    "ucirc uuml "
     "yacute thorn yuml";
 
 // ASCII mode: the 47 codes that do not give their code page 437 byte.
@@ -76,12 +77,15 @@ TEST(EntityTable, EveryKeyGivesItsByteInBothModes) {
 }
 
 TEST(EntityTable, KeysOutsideTheTableAreUnknown) {
-  for (const char* key : {"", ";", "apos;", "EACUTE;", "Eacute", "eacute", "#x41;", "#065;",
-                          "#0160;", "#159;", "#256;", "#39", "# 39;", "amp;;", "nbsp; ",
-                          "#-39;", "#+160;", "lt;x"}) {
+  for (const char* key :
+       {"", ";", "apos;", "EACUTE;", "Eacute", "eacute", "#x41;", "#065;", "#0160;", "#159;",
+        "#256;", "#39", "# 39;", "amp;;", "nbsp; ", "#-39;", "#+160;", "lt;x"}) {
     EXPECT_EQ(DecodeEntity(key, OutputMode::kAnsi), std::nullopt) << key;
     EXPECT_EQ(DecodeEntity(key, OutputMode::kAscii), std::nullopt) << key;
   }
+  // A NUL is a byte like any other, not the end of the name.
+  EXPECT_EQ(DecodeEntity(std::string_view("amp\0;", 5), OutputMode::kAnsi), std::nullopt);
+  EXPECT_EQ(DecodeEntity(std::string_view("#38\0;", 5), OutputMode::kAnsi), std::nullopt);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // Runs the real tagshed with standard input from a file and checks standard
 // output and the exit status.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -63,7 +62,11 @@ TEST(TagshedProgram, FiltersStandardInputToStandardOutput) {
       {"copy ascii", {"-ascii"}, "&copy;", "c"},
       {"nbsp ansi", {}, "&nbsp;|&#160;", "\xA0|\xA0"},
       {"nbsp ascii", {"/ASCII"}, "&nbsp;|&#160;", " | "},
-      {"middot ascii", {"/AsCiI"}, "&middot;&acirc;&ecirc;", "\xF9" "ae"},
+      {"middot ascii",
+       {"/AsCiI"},
+       "&middot;&acirc;&ecirc;",
+       "\xF9"
+       "ae"},
       {"unknown keys give a tilde", {}, "&#x41;&#065;&apos;&EACUTE;&;", "~~~~~"},
       {"unknown keys ascii", {"/ascii"}, "&#x41;&apos;", "~~"},
       {"end of input after &amp", {}, "x &amp", "x &amp"},
@@ -73,14 +76,23 @@ TEST(TagshedProgram, FiltersStandardInputToStandardOutput) {
       {"script text is copied", {}, "<script>if (a) b();</script>", "if (a) b();"},
       {"line break ends a candidate", {}, "&amp\r\nx", "&amp\r\nx"},
       {"decoded byte is not read again", {}, "&amp;lt;", "&lt;"},
-      {"byte 0xFF and 0x1A are ordinary", {}, "a\xFF" "b\x1A" "c&amp;", "a\xFF" "b\x1A" "c&"},
+      {"byte 0xFF and 0x1A are ordinary",
+       {},
+       "a\xFF"
+       "b\x1A"
+       "c&amp;",
+       "a\xFF"
+       "b\x1A"
+       "c&"},
       {"unterminated tag swallows the rest", {}, "text<b class=", "text"},
       {"> outside a tag is text", {}, "a > b", "a > b"},
       {"CR LF in, CR LF out", {}, "a\r\nb", "a\r\nb"},
       {"LF out as CR LF", {}, "a\nb\n", "a\r\nb\r\n"},
       {"lone CR stays", {}, "a\rb\r", "a\rb\r"},
       {"CR before CR LF", {}, "a\r\r\n", "a\r\r\n"},
-      {"overlong candidate passes through", {}, "&" + long_word + "<i>x</i>",
+      {"overlong candidate passes through",
+       {},
+       "&" + long_word + "<i>x</i>",
        "&" + long_word + "x"},
       {"/ANSI is ANSI", {"/ANSI"}, "&eacute;", "\xE9"},
       {"other words are ANSI", {"/asciii"}, "&eacute;", "\xE9"},
