@@ -89,8 +89,10 @@ std::vector<Extent> ChainExtents(ByteSpan file, const BlockLayout& layout, const
 
 BlockMap BlockMap::Build(ByteSpan file, const BlockLayout& layout) {
   BlockMap map;
-  map.next_.assign(layout.blockCount + 1, 0);
   const std::size_t width = platform::U32le(file, kFirstIndexAt) == 1u ? 4 : 2;
+  // Blocks narrower than an index entry exist only in damaged files; capping
+  // the map there keeps it no larger than the file.
+  map.next_.assign(std::min(layout.blockCount, file.size() / width) + 1, 0);
   // A sound index stores each entry once, so the file's size bounds the work
   // even when hostile index blocks overlap.
   std::size_t budget = file.size() / width + 1;
@@ -103,7 +105,7 @@ BlockMap BlockMap::Build(ByteSpan file, const BlockLayout& layout) {
     if (!first || !last || !nextIndex) break;
     map.covered_ = *last;
     if (*first <= *last) {
-      const std::uint64_t upTo = std::min<std::uint64_t>(*last, layout.blockCount);
+      const std::uint64_t upTo = std::min<std::uint64_t>(*last, map.next_.size() - 1);
       for (std::uint64_t k = *first; k <= upTo && budget > 0; ++k, --budget) {
         const auto next = Field(file, at + 8 * width + width * (k - *first), width);
         if (!next) break;
