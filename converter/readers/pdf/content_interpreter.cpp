@@ -218,9 +218,8 @@ class Interpreter {
 
   // The pending text up to its first NUL, and the pending text emptied.
   std::string TakePending() {
-    std::string text = std::move(s_.pending);
-    s_.pending.clear();
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    std::string text(s_.pending, 0, s_.pending.find('\0'));
+    s_.pending.clear();  // keeps its buffer for the next strings
     return text;
   }
 
@@ -237,7 +236,7 @@ class Interpreter {
     s_.startX = x;
     s_.startY = y;
     Emit(text);
-    s_.lastShown = text.substr(0, 255);
+    s_.lastShown.assign(text, 0, 255);
     s_.tm.e += ShowWidth(s_.font, text, s_);
     ComputeTrm();
     s_.endX = s_.trm.e;
@@ -254,7 +253,7 @@ class Interpreter {
     s_.startY = s_.trm.f;
     const std::string text = TakePending();
     Emit(text);
-    s_.lastShown = text.substr(0, 255);
+    s_.lastShown.assign(text, 0, 255);
     s_.tm.e += ShowWidth(s_.font, text, s_);
     ComputeTrm();
     s_.endX = s_.trm.e;

@@ -1,5 +1,7 @@
 #include "converter/readers/pdf/pdf_reader.h"
 
+#include <algorithm>
+
 #include "converter/core/limits.h"
 #include "converter/readers/pdf/content_interpreter.h"
 #include "converter/readers/pdf/document.h"
@@ -25,6 +27,8 @@ ExtractedText PdfReader::Read(const InputFile& file, const ProgressCallback& pro
 
   std::string out;
   const std::size_t capacity = scrivo::limits::kMaxTextBytes;
+  // The text of a document is rarely longer than its file.
+  out.reserve(std::min<std::size_t>(file.Bytes().size(), capacity));
   TextState state;
   int k = 0;
   for (const PdfPage* page : pages) {
