@@ -28,6 +28,7 @@ TEST(PowerPointReaderTest, ExtractsTextAtomsInStorageOrder) {
       {"paragraph and line breaks", Join({Chars(u"a\rb\vc"), Latin("d\re\vf")}),
        "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n"},
       {"character without CP932 form", Chars(u"caf\u00E9 \U0001F600!"), "caf? ?!\r\n"},
+      {"lone and reversed surrogates", Chars(std::u16string{u'a', 0xD800, u'b', 0xDC00, 0xD800, u'c'}), "a?b??c\r\n"},
       {"8-bit atom holds Latin-1 characters", Latin("2\xD7" "3 \xE9t\xE9"), "2\x81\x7E" "3 ?t?\r\n"},
       {"NUL units are no text", Chars(std::u16string(u"a\0b", 3)), "ab\r\n"},
       {"empty atoms keep their break", Join({Chars(u""), Latin("")}), "\r\n\r\n"},
