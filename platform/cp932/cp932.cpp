@@ -21,18 +21,22 @@ constexpr std::uint16_t kNone = kNoCode;
 struct Tables {
   std::array<std::uint16_t, 0x10000> decode;  // CP932 code -> UTF-16 unit
   std::array<std::uint16_t, 0x10000> encode;  // UTF-16 unit -> CP932 code
-  Tables() {
-    decode.fill(kNone);
-    encode.fill(kNone);
-    for (const CodePair& p : kCp932Decode) decode[p.from] = p.to;
-    for (const CodePair& p : kCp932Encode) encode[p.from] = p.to;
-  }
 };
 
-const Tables& GetTables() {
-  static const Tables tables;
-  return tables;
+// Built by the compiler, so the tables are ready-made data in the program
+// and cost nothing at start-up.
+constexpr Tables MakeTables() {
+  Tables t{};
+  for (auto& v : t.decode) v = kNone;
+  for (auto& v : t.encode) v = kNone;
+  for (const CodePair& p : kCp932Decode) t.decode[p.from] = p.to;
+  for (const CodePair& p : kCp932Encode) t.encode[p.from] = p.to;
+  return t;
 }
+
+constexpr Tables kTables = MakeTables();
+
+const Tables& GetTables() { return kTables; }
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
