@@ -46,8 +46,8 @@ TEST(Wildcard, SkipsFoldersAndDotFilesAndSortsMatches) {
   std::filesystem::current_path(dir.path());
   const auto relative = platform::ExpandWildcard("*.DOC");
   std::filesystem::current_path(cwd);
-  EXPECT_EQ(relative.size(), 2u);
-  if (!relative.empty()) EXPECT_EQ(relative[0], std::filesystem::canonical(dir.path()).string() + "/A.DOC");
+  ASSERT_EQ(relative.size(), 2u);
+  EXPECT_EQ(relative[0], std::filesystem::canonical(dir.path()).string() + "/A.DOC");
   EXPECT_TRUE(platform::ExpandWildcard(base + "missing/*.doc").empty());
 }
 
