@@ -8,9 +8,11 @@ namespace scrivo {
 std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const InputFile& file,
                                                                           std::string_view name) {
   error_.clear();
-  if (parsedFor_ != &file) {
-    parsedFor_ = &file;
-    compound_ = platform::CompoundFile::Parse(file.Bytes(), &error_);
+  const auto bytes = file.Bytes();
+  if (!compound_ || parsedData_ != bytes.data() || parsedSize_ != bytes.size()) {
+    parsedData_ = bytes.data();
+    parsedSize_ = bytes.size();
+    compound_ = platform::CompoundFile::Parse(bytes, &error_);
   }
   if (!compound_) {
     if (error_.empty()) error_ = "not a compound file";

@@ -1,6 +1,7 @@
 // How readers of compound (OLE structured storage) documents fetch their
 // streams: one root-level stream, whole, by name. The file is parsed once per
-// loader, so a reader that needs several streams keeps one loader.
+// loader, so a reader that needs several streams of one document keeps one
+// loader; the document must outlive the loader's use of it.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@ class CompoundStreamLoader {
   const std::string& LastError() const { return error_; }
 
  private:
-  const InputFile* parsedFor_ = nullptr;
+  const std::uint8_t* parsedData_ = nullptr;  // the bytes parsed last
+  std::size_t parsedSize_ = 0;
   std::optional<platform::CompoundFile> compound_;
   std::string error_;
 };
