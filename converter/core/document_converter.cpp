@@ -1,5 +1,7 @@
 #include "converter/core/document_converter.h"
 
+#include <algorithm>
+
 #include "converter/core/dispatch_table.h"
 #include "converter/core/paths.h"
 #include "converter/core/plain_text_reader.h"

@@ -83,7 +83,7 @@ int ByteScan(Bytes data, DetectSwitches sw) {
   return (kana > 0 && sw.halfWidthKana) ? kEucJp : kShiftJis;
 }
 
-// Appends the output of a Shift_JIS pair loop; shared shape of ToEuc/ToJis.
+// Where the text ends for the encoders: at its first NUL, else its length.
 std::size_t TextEnd(std::string_view s) {
   const std::size_t nul = s.find('\0');
   return nul == std::string_view::npos ? s.size() : nul;

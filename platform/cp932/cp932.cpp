@@ -1,7 +1,6 @@
 #include "platform/cp932/cp932.h"
 
 #include <array>
-#include <memory>
 
 #include "platform/memory/chunk_writer.h"
 #include "platform/memory/large_buffer.h"
