@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a Shift_JIS text of about N MB (default 20): Japanese prose-like lines
-of kanji, kana, half-width katakana and ASCII, CR LF line breaks."""
+of kanji, kana, half-width katakana and ASCII, CR LF line breaks.
+  gen_text.py - MB [nokana]   (nokana: without half-width katakana)"""
 import random
 import sys
 
@@ -12,6 +13,8 @@ def main():
              if len(chr(c).encode("cp932", "ignore")) == 2 and 0x88 <= chr(c).encode("cp932")[0] <= 0xEA]
     kana = [chr(c) for c in range(0x3041, 0x3094)] + [chr(c) for c in range(0x30A1, 0x30F7)]
     half = [chr(c) for c in range(0xFF66, 0xFF9E)]
+    if len(sys.argv) > 3 and sys.argv[3] == "nokana":
+        half = kana
     words = ["scrivo", "text", "2026", "ABC", "book", "CD", "page", "(1)", "-", "..."]
     out = bytearray()
     while len(out) < size:

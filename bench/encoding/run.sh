@@ -10,7 +10,9 @@ scrivo=${SCRIVO:-$PWD/build/release/converter/main/scrivo}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 bench/encoding/gen_text.py - "$mb" > "$work/sjis.txt"
-iconv -f CP932 -t EUC-JP "$work/sjis.txt" > "$work/euc.txt"
+# EUC-JP text with half-width katakana reads as Shift_JIS by the detection
+# rules (0x8E is a byte only Shift_JIS uses), so the EUC-JP form has none.
+python3 bench/encoding/gen_text.py - "$mb" nokana | iconv -f CP932 -t EUC-JP > "$work/euc.txt"
 iconv -f CP932 -t UTF-8 "$work/sjis.txt" > "$work/utf8.txt"
 ls -l "$work"
 
