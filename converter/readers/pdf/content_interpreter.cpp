@@ -15,6 +15,22 @@ Matrix Multiply(const Matrix& m, const Matrix& n) {
           m.c * n.b + m.d * n.d,         m.e * n.a + m.f * n.c + n.e,   m.e * n.b + m.f * n.d + n.f};
 }
 
+namespace {
+
+// The six operands a b c d e f of a matrix operator, last pushed first popped.
+Matrix PopMatrix(OperandStack& stack) {
+  Matrix m;
+  m.f = stack.Pop();
+  m.e = stack.Pop();
+  m.d = stack.Pop();
+  m.c = stack.Pop();
+  m.b = stack.Pop();
+  m.a = stack.Pop();
+  return m;
+}
+
+}  // namespace
+
 float ShowWidth(const PdfFont* font, std::string_view text, const TextState& s) {
   if (!font) return 0;
   float sum = 0;
@@ -114,14 +130,7 @@ class Interpreter {
       return p + 1;
     }
     if (c == 'c' && At(p + 1) == 'm') {
-      Matrix m;
-      m.f = s_.stack.Pop();
-      m.e = s_.stack.Pop();
-      m.d = s_.stack.Pop();
-      m.c = s_.stack.Pop();
-      m.b = s_.stack.Pop();
-      m.a = s_.stack.Pop();
-      s_.ctm = Multiply(m, s_.ctm);
+      s_.ctm = Multiply(PopMatrix(s_.stack), s_.ctm);
       return p + 2;
     }
     return p + 1;
@@ -360,13 +369,7 @@ class Interpreter {
         break;
       }
       case 'm': {
-        Matrix m;
-        m.f = s_.stack.Pop();
-        m.e = s_.stack.Pop();
-        m.d = s_.stack.Pop();
-        m.c = s_.stack.Pop();
-        m.b = s_.stack.Pop();
-        m.a = s_.stack.Pop();
+        const Matrix m = PopMatrix(s_.stack);
         s_.tlm = m;
         s_.tm = m;
         break;
