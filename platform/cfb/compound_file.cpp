@@ -31,6 +31,10 @@ bool CompoundFile::HasSignature(ByteSpan data) {
   return data.size() >= 8 && std::equal(data.begin(), data.begin() + 8, kSignature);
 }
 
+bool CompoundFile::StartsLikeCompoundFile(ByteSpan data) {
+  return data.size() >= 4 && std::equal(data.begin(), data.begin() + 4, kSignature);
+}
+
 std::optional<CompoundFile> CompoundFile::Parse(ByteSpan data, std::string* why) {
   CompoundFile file(data);
   std::string reason;

@@ -26,6 +26,10 @@ class CompoundFile {
   };
 
   static bool HasSignature(ByteSpan data);
+  // The first four signature bytes: enough for a reader to take the file as
+  // meant to be a compound file (a broken one then fails instead of being
+  // read as some other kind).
+  static bool StartsLikeCompoundFile(ByteSpan data);
   // The parsed header, FAT and directory; nullopt when the file is not a
   // well-formed compound file.
   static std::optional<CompoundFile> Parse(ByteSpan data, std::string* why = nullptr);

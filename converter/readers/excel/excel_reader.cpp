@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/core/compound_stream_loader.h"
+#include "platform/cfb/compound_file.h"
 #include "converter/readers/excel/biff_text.h"
 #include "converter/readers/excel/number_formats.h"
 #include "converter/readers/excel/shared_strings.h"
@@ -485,9 +486,7 @@ ExtractedText ExcelReader::Read(const InputFile& file, int cellLabels, int cellP
                         includeNumbers != 0, generalDecimals, listSharedStrings != 0};
   std::optional<std::vector<std::uint8_t>> workbook;
   ByteSpan stream = file.Bytes();
-  static constexpr std::array<std::uint8_t, 4> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0};
-  if (file.Bytes().size() >= kCompoundSignature.size() &&
-      std::equal(kCompoundSignature.begin(), kCompoundSignature.end(), file.Bytes().begin())) {
+  if (platform::CompoundFile::StartsLikeCompoundFile(file.Bytes())) {
     CompoundStreamLoader loader;
     workbook = loader.ReadStream(file, "Workbook");
     if (!workbook) workbook = loader.ReadStream(file, "Book");

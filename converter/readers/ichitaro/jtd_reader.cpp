@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/core/compound_stream_loader.h"
+#include "platform/cfb/compound_file.h"
 #include "converter/core/limits.h"
 #include "converter/core/paths.h"
 #include "converter/readers/ichitaro/block_document.h"
@@ -12,8 +13,6 @@
 
 namespace scrivo {
 namespace {
-
-constexpr std::array<std::uint8_t, 4> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0};
 
 bool OneOf(std::string_view kind, std::initializer_list<std::string_view> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -35,7 +34,7 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
   const std::span<const std::uint8_t> bytes = file.Bytes();
   std::optional<std::vector<std::uint8_t>> mainStream, footnote, layoutBox;
   std::span<const std::uint8_t> main = bytes;
-  if (bytes.size() >= 4 && std::equal(kCompoundSignature.begin(), kCompoundSignature.end(), bytes.begin())) {
+  if (platform::CompoundFile::StartsLikeCompoundFile(bytes)) {
     CompoundStreamLoader loader;
     mainStream = loader.ReadStream(file, "DocumentText");
     if (!mainStream) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "converter/core/compound_stream_loader.h"
+#include "platform/cfb/compound_file.h"
 #include "converter/readers/word/rtf_reader.h"
 #include "converter/readers/word/word_pieces.h"
 #include "converter/readers/word/word_text_cleaner.h"
@@ -15,9 +16,6 @@ namespace {
 using platform::ByteSpan;
 
 constexpr std::string_view kRtfSignature = "{\\rtf";
-// The first half of the compound-file signature decides; a file that starts
-// so but is no well-formed compound file has no text stream.
-constexpr std::string_view kCompoundSignature = "\xD0\xCF\x11\xE0";
 constexpr std::size_t kMinNativeBytes = 512;
 constexpr std::size_t kWriteTextStart = 128;
 constexpr std::uint16_t kProduct8Bit = 0xE063;
@@ -92,7 +90,8 @@ ExtractedText WordReader::Read(const InputFile& file) {
   problem_.clear();
   ByteSpan data = file.Bytes();
   std::optional<std::vector<std::uint8_t>> document, table0, table1;
-  if (StartsWith(data, kCompoundSignature)) {
+  // A file that starts like a compound file but is no well-formed one has no text stream.
+  if (platform::CompoundFile::StartsLikeCompoundFile(data)) {
     CompoundStreamLoader loader;
     document = loader.ReadStream(file, "WordDocument");
     if (!document) {
