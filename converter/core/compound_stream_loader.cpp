@@ -23,6 +23,11 @@ std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const 
     error_ = "stream larger than the limit";
     return std::nullopt;
   }
+  if (stream && stream->size() > budget_) {
+    error_ = "the document's streams together pass the memory limit";
+    return std::nullopt;
+  }
+  if (stream) budget_ -= stream->size();
   return stream;
 }
 

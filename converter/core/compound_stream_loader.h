@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "converter/core/input_file.h"
+#include "converter/core/limits.h"
 #include "platform/cfb/compound_file.h"
 
 namespace scrivo {
 
 class CompoundStreamLoader {
  public:
+  // `budget`: bytes all streams read through this loader may take together
+  // (one loader serves one document).
+  explicit CompoundStreamLoader(std::size_t budget = limits::kMaxDecodedBytes) : budget_(budget) {}
+
   // The stream's bytes, or nullopt when the file is no compound file, has no
   // such stream, or its chains are broken (`LastError()` says which). `name`
   // is ASCII or Shift_JIS.
@@ -29,6 +34,7 @@ class CompoundStreamLoader {
   std::size_t parsedSize_ = 0;
   std::optional<platform::CompoundFile> compound_;
   std::string error_;
+  std::size_t budget_;
 };
 
 }  // namespace scrivo

@@ -12,6 +12,13 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;  // 1 GiB
 inline constexpr std::size_t kMaxStreamBytes = std::size_t{256} << 20;  // 256 MiB
 // Largest extracted text of one document.
 inline constexpr std::size_t kMaxTextBytes = std::size_t{256} << 20;  // 256 MiB
+// Memory one document may take: everything decoded or copied out of its
+// container (compound-file streams, PDF streams after their filters), counted
+// together over the whole document, plus its text. The streams' share is what
+// the text leaves. A reader that reaches either share stops, and the text
+// gathered so far is the result. (The input itself is mapped, not counted.)
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} << 20;  // 512 MiB
+inline constexpr std::size_t kMaxDecodedBytes = kMaxDocumentBytes - kMaxTextBytes;
 // Deepest nesting any recursive structure may reach.
 inline constexpr int kMaxNesting = 256;
 

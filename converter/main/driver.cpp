@@ -4,12 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <string_view>
+#include <thread>
 
 #include "converter/core/document_converter.h"
 #include "converter/encoding/japanese_encodings.h"
+#include "converter/main/parallel_batch.h"
 #include "platform/cp932/cp932.h"
 #include "platform/files/wildcard.h"
 
@@ -26,6 +32,17 @@ void PrintUsage(std::ostream& out) {
       << "\n";
 }
 
+// umask can only be read by setting it; reading it once keeps parallel writers
+// from racing on the process-wide value.
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
 // Writes `bytes` to `target` through a temporary file in the same folder, so
 // that a failed write never destroys what was there (a .txt source included).
 bool WriteFileReplacing(const std::string& target, const std::string& bytes, std::string& why) {
@@ -36,9 +53,7 @@ bool WriteFileReplacing(const std::string& target, const std::string& bytes, std
     why = std::strerror(errno);
     return false;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, 0666 & ~ProcessUmask());
   std::size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
@@ -85,16 +100,29 @@ std::string EncodeOutput(std::string sjis, OutputMode mode) {
   return sjis;
 }
 
+PreparedText PrepareText(const std::string& path, OutputMode mode) {
+  try {
+    ConvertOptions options;
+    DocumentConverter converter;
+    ExtractedText text = converter.Convert(path, options);
+    if (!text) return {};
+    return {true, EncodeOutput(std::move(*text), mode)};
+  } catch (const std::bad_alloc&) {
+    // A document too large for the memory left fails alone; the batch goes on.
+    return {};
+  }
+}
+
 void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ostream& out) {
-  ConvertOptions options;
-  DocumentConverter converter;
-  ExtractedText text = converter.Convert(path, options);
-  if (!text) {
+  DeliverText(path, toFile, PrepareText(path, mode), out);
+}
+
+void DeliverText(const std::string& path, bool toFile, PreparedText prepared, std::ostream& out) {
+  if (!prepared.converted) {
     out << "error in " << path << "\n";
     return;
   }
-  const std::string bytes = EncodeOutput(std::move(*text), mode);
-  text.reset();
+  const std::string& bytes = prepared.bytes;
   if (!toFile) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return;
@@ -108,10 +136,30 @@ void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ost
   out << path << " ==> " << target << "\n";
 }
 
+int JobsFromArguments(const std::vector<std::string>& args) {
+  constexpr std::string_view kKey = "--jobs=";
+  int jobs = 1;
+  for (const std::string& arg : args) {
+    if (!arg.starts_with(kKey)) continue;
+    const std::string_view digits = std::string_view(arg).substr(kKey.size());
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || value < 0) continue;
+    jobs = value == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : value;
+  }
+  return std::min(jobs, kMaxJobs);
+}
+
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
   if (args.empty()) {
     PrintUsage(out);
     return 1;
+  }
+  if (const int jobs = JobsFromArguments(args); jobs > 1) {
+    if (auto plan = PlanBatch(args)) {
+      RunBatch(*plan, jobs, out);
+      return 0;
+    }
   }
   OutputMode mode = OutputMode::kShiftJis;
   bool toFile = false;

@@ -17,6 +17,21 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out);
 // Converts one document and writes its text; prints "error in " on failure.
 void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ostream& out);
 
+// The two halves of ConvertFile: reading and re-encoding (no output, safe to
+// run on several documents at once), then writing the text or the error line.
+struct PreparedText {
+  bool converted = false;
+  std::string bytes;  // the text in the output encoding
+};
+PreparedText PrepareText(const std::string& path, OutputMode mode);
+void DeliverText(const std::string& path, bool toFile, PreparedText prepared, std::ostream& out);
+
+// The number of documents converted at once, from a "--jobs=N" argument (the
+// option loop ignores it as an unknown option): 1 when absent or unreadable,
+// one per processor for 0, at most kMaxJobs.
+inline constexpr int kMaxJobs = 64;
+int JobsFromArguments(const std::vector<std::string>& args);
+
 // The name the text of `path` is written to with -f: the file name's extension
 // replaced by ".txt", or ".txt" appended when the file name has none.
 std::string OutputNameFor(const std::string& path);

@@ -17,6 +17,18 @@ TEST(CompoundStreamLoader, ReadsNamedStreamsOfOneFile) {
   EXPECT_EQ(loader.LastError(), "no such stream");
 }
 
+TEST(CompoundStreamLoader, StreamsOfOneDocumentShareOneMemoryBudget) {
+  const auto img = testsupport::BuildCompoundFile(
+      {{u"WordDocument", testsupport::Bytes("word")}, {u"1Table", testsupport::Bytes("table")}});
+  const auto file = scrivo::InputFile::FromBytes("a.doc", img.bytes);
+  scrivo::CompoundStreamLoader loader(9);
+  EXPECT_TRUE(loader.ReadStream(file, "WordDocument").has_value());
+  EXPECT_TRUE(loader.ReadStream(file, "1Table").has_value());
+  // The same stream again would pass the budget: reading it twice costs twice.
+  EXPECT_FALSE(loader.ReadStream(file, "WordDocument").has_value());
+  EXPECT_EQ(loader.LastError(), "the document's streams together pass the memory limit");
+}
+
 TEST(CompoundStreamLoader, PlainFileIsNoCompoundFile) {
   const auto file = scrivo::InputFile::FromBytes("a.doc", testsupport::Bytes("just text"));
   scrivo::CompoundStreamLoader loader;

@@ -1,4 +1,5 @@
 #include "converter/main/driver.h"
+#include "converter/main/parallel_batch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -124,6 +125,69 @@ TEST(CommandLine, WildcardsConvertMatchesAndSkipHiddenEntries) {
   EXPECT_EQ(Scrivo({base + "*.none"}).out, "");
   const std::string longName = base + std::string(300, 'n') + "*";
   EXPECT_EQ(Scrivo({longName}).out, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParallelBatch, JobsArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    int jobs;
+  } cases[] = {
+      {{"a.txt"}, 1},          {{"--jobs=2", "a.txt"}, 2}, {{"a.txt", "--jobs=3"}, 3},
+      {{"--jobs=x"}, 1},       {{"--jobs=-2"}, 1},         {{"--jobs=2x"}, 1},
+      {{"--jobs=100000"}, 64}, {{"--jobs"}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scrivo::JobsFromArguments(c.args), c.jobs) << c.args.front();
+  EXPECT_GE(scrivo::JobsFromArguments({"--jobs=0"}), 1);
+}
+
+// Several documents at once give exactly what one at a time gives: texts whole
+// and in argument order, errors and usage lines in their places.
+TEST(ParallelBatch, OutputMatchesOneAtATime) {
+  TempDir dir;
+  std::vector<std::string> args{"-e"};
+  for (int i = 0; i < 12; ++i) {
+    args.push_back(dir.Write("t" + std::to_string(i) + ".txt",
+                             std::string(1000 * (i % 4) + 1, static_cast<char>('a' + i)) + "\x82\xA0\n"));
+    if (i == 4) args.push_back((dir.path() / "missing.doc").string());
+    if (i == 6) args.insert(args.end(), {"-h", "-u"});
+  }
+  args.push_back(dir.path().string() + "/t1*.txt");
+  const std::string oneAtATime = Scrivo(args).out;
+  for (const char* jobs : {"--jobs=2", "--jobs=5"}) {
+    std::vector<std::string> parallel = args;
+    parallel.insert(parallel.begin() + 3, jobs);
+    EXPECT_EQ(Scrivo(parallel).out, oneAtATime) << jobs;
+  }
+}
+
+TEST(ParallelBatch, ToFileWritesInArgumentOrder) {
+  TempDir dir;
+  const std::string a = dir.Write("a.log", "first\n");
+  const std::string b = dir.Write("a.text", "second\n");  // both write a.txt: the later one wins
+  const std::string c = dir.Write("c", "third\n");
+  const Outcome r = Scrivo({"--jobs=2", "-f", a, b, c});
+  const std::string target = (dir.path() / "a.txt").string();
+  EXPECT_EQ(r.out, a + " ==> " + target + "\n" + b + " ==> " + target + "\n" + c + " ==> " + c + ".txt\n");
+  EXPECT_EQ(ReadFileBytes(target), "second\r\n");
+}
+
+// A document that reads what an earlier one writes keeps the one-at-a-time order.
+TEST(ParallelBatch, DependentDocumentsRunInTurn) {
+  TempDir dir;
+  const std::string doc = dir.Write("n.doc", "\x82\xA0\n");
+  const std::string txt = (dir.path() / "n.txt").string();
+  EXPECT_FALSE(scrivo::PlanBatch({"-f", doc, txt}).has_value());
+  EXPECT_FALSE(scrivo::PlanBatch({"-f", doc, dir.path().string() + "/*.TXT"}).has_value());
+  EXPECT_TRUE(scrivo::PlanBatch({"-f", doc, dir.path().string() + "/*.doc"}).has_value());
+  EXPECT_TRUE(scrivo::PlanBatch({doc, txt}).has_value());  // nothing written to files
+
+  const Outcome r = Scrivo({"--jobs=2", "-f", "-u", doc, "-s", txt});
+  EXPECT_EQ(r.out, doc + " ==> " + txt + "\n" + txt + " ==> " + txt + "\n");
+  EXPECT_EQ(ReadFileBytes(txt), "\x82\xA0\r\n");  // n.doc's UTF-8 text read back as Shift_JIS output
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace scrivo::pdf::limits {
 
 // Decoded stream bytes of one document, all streams together.
-inline constexpr std::size_t kMaxDecodedPerDocument = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxDecodedPerDocument = scrivo::limits::kMaxDecodedBytes;
 // Past this much output a Flate stream may grow at most kMaxInflateRatio times
 // its input; beyond that it is a decompression bomb and stops.
 inline constexpr std::size_t kInflateRatioFreeBytes = std::size_t{50} << 20;

@@ -1,0 +1,118 @@
+#include "converter/main/parallel_batch.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/files/wildcard.h"
+
+namespace scrivo {
+namespace {
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+// Whether a wildcard argument would match a file an earlier -f step writes.
+bool PatternMatchesAny(const std::string& pattern, const std::set<std::string>& targets) {
+  const std::filesystem::path p(pattern);
+  const std::string dir = Canonical(p.has_parent_path() ? p.parent_path().string() : ".");
+  const std::string mask = p.filename().string();
+  for (const std::string& target : targets) {
+    const std::filesystem::path t(target);
+    if (t.parent_path().string() == dir && platform::MatchesMask(t.filename().string(), mask)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args) {
+  BatchPlan plan;
+  std::set<std::string> targets;  // files written by the steps so far
+  OutputMode mode = OutputMode::kShiftJis;
+  bool toFile = false;
+  auto addDocument = [&](const std::string& path) {
+    if (!targets.empty() && targets.contains(Canonical(path))) return false;
+    plan.push_back({{}, path, mode, toFile});
+    if (toFile) targets.insert(Canonical(OutputNameFor(path)));
+    return true;
+  };
+  for (const std::string& arg : args) {
+    if (!arg.empty() && arg[0] == '-') {
+      const char option = arg.size() > 1 ? arg[1] : '\0';
+      if (option == '?' || option == 'h') plan.push_back({"Usage: scrivo [-f] <filename...>\n", {}, mode, toFile});
+      if (option == 's' || option == 'e' || option == 'j' || option == 'u') mode = static_cast<OutputMode>(option);
+      if (option == 'f') toFile = true;
+      continue;
+    }
+    if (!platform::HasWildcard(arg)) {
+      if (!addDocument(arg)) return std::nullopt;
+      continue;
+    }
+    if (PatternMatchesAny(arg, targets)) return std::nullopt;
+    for (const std::string& path : platform::ExpandWildcard(arg)) {
+      if (!addDocument(path)) return std::nullopt;
+    }
+  }
+  return plan;
+}
+
+void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
+  const std::size_t n = plan.size();
+  const std::size_t window = 2 * static_cast<std::size_t>(std::max(jobs, 1));
+  std::vector<std::optional<PreparedText>> ready(n);
+  std::mutex mutex;
+  std::condition_variable readyChanged, roomChanged;
+  std::size_t next = 0;     // the next step a worker takes
+  std::size_t written = 0;  // steps already written out
+
+  auto work = [&] {
+    for (;;) {
+      std::size_t i = 0;
+      {
+        std::unique_lock lock(mutex);
+        roomChanged.wait(lock, [&] { return next >= n || next < written + window; });
+        if (next >= n) return;
+        i = next++;
+      }
+      PreparedText text;
+      if (!plan[i].path.empty()) text = PrepareText(plan[i].path, plan[i].mode);
+      {
+        std::lock_guard lock(mutex);
+        ready[i] = std::move(text);
+      }
+      readyChanged.notify_all();
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (int j = 0; j < jobs && static_cast<std::size_t>(j) < n; ++j) workers.emplace_back(work);
+
+  for (std::size_t i = 0; i < n; ++i) {
+    PreparedText text;
+    {
+      std::unique_lock lock(mutex);
+      readyChanged.wait(lock, [&] { return ready[i].has_value(); });
+      text = std::move(*ready[i]);
+      ready[i].reset();
+    }
+    const BatchStep& step = plan[i];
+    if (step.path.empty()) {
+      out << step.literal;
+    } else {
+      DeliverText(step.path, step.toFile, std::move(text), out);
+    }
+    out.flush();
+    {
+      std::lock_guard lock(mutex);
+      written = i + 1;
+    }
+    roomChanged.notify_all();
+  }
+}
+
+}  // namespace scrivo

@@ -1,0 +1,33 @@
+// A command line with several documents converted at once (--jobs=N): the
+// arguments become a plan first (options applied, wildcards expanded, usage
+// lines), worker threads read and re-encode the documents, and one thread
+// writes everything in argument order, each document's output whole.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "converter/main/driver.h"
+
+namespace scrivo {
+
+struct BatchStep {
+  std::string literal;  // printed as it stands (a usage line) when `path` is empty
+  std::string path;
+  OutputMode mode = OutputMode::kShiftJis;
+  bool toFile = false;
+};
+using BatchPlan = std::vector<BatchStep>;
+
+// The plan of a command line, or nullopt when one document depends on the
+// output of an earlier one (-f writes a file a later argument reads or a later
+// wildcard would match): such a line must run one document at a time.
+std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args);
+
+// Runs the plan with `jobs` worker threads. At most a few texts per worker
+// wait for their turn, so memory stays bounded behind a slow document.
+void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out);
+
+}  // namespace scrivo
