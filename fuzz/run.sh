@@ -19,6 +19,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "fuzz/artifacts/$name"
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
+  [ -d "fuzz/regressions/$name" ] && seeds+=("fuzz/regressions/$name")
   echo "== $t for ${seconds}s"
   build/fuzz/fuzz/"$t" "$work" "${seeds[@]}" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="fuzz/artifacts/$name/" -print_final_stats=1 2>&1 |

@@ -6,4 +6,3 @@ scripts/install-deps
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j"$(nproc)"
-if [ -x fuzz/replay.sh ]; then fuzz/replay.sh; fi
