@@ -1,9 +1,7 @@
 #include "htmlfilter/entity_table.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <vector>
 
 namespace tagshed {
 namespace {
@@ -120,21 +118,18 @@ constexpr std::array<EntityRow, 101> kRows = {{
 
 constexpr std::size_t kNoRow = kRows.size();
 
-// Row of each code for the numeric keys, built once.
-const std::array<std::size_t, 256>& RowOfCode() {
-  static const std::array<std::size_t, 256> rows = [] {
-    std::array<std::size_t, 256> all;
-    all.fill(kNoRow);
-    for (std::size_t i = 0; i < kRows.size(); ++i) all[static_cast<std::size_t>(kRows[i].code)] = i;
-    return all;
-  }();
-  return rows;
-}
+// Row of each code for the numeric keys.
+constexpr std::array<std::size_t, 256> kRowOfCode = [] {
+  std::array<std::size_t, 256> all{};
+  all.fill(kNoRow);
+  for (std::size_t i = 0; i < kRows.size(); ++i) all[static_cast<std::size_t>(kRows[i].code)] = i;
+  return all;
+}();
 
 // A name of up to seven bytes as one number: the bytes, then the length in the
 // top byte (so that a NUL inside a candidate cannot match a shorter name).
 constexpr std::size_t kMaxPackedName = 7;
-std::uint64_t PackName(std::string_view name) {
+constexpr std::uint64_t PackName(std::string_view name) {
   std::uint64_t packed = static_cast<std::uint64_t>(name.size()) << 56;
   for (std::size_t i = 0; i < name.size(); ++i) {
     packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
@@ -142,23 +137,35 @@ std::uint64_t PackName(std::string_view name) {
   return packed;
 }
 
-struct PackedName {
-  std::uint64_t packed;
-  std::size_t row;
+// The named rows in an open-addressed hash table of packed names, laid out by
+// the compiler: a lookup is a multiply and, nearly always, one comparison.
+// An empty slot holds 0, which no packed name is (its length is never 0).
+struct NameSlot {
+  std::uint64_t packed = 0;
+  std::size_t row = kNoRow;
 };
+constexpr std::size_t kNameSlots = 256;
+constexpr std::size_t NameHash(std::uint64_t packed) {
+  return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >> 56) & (kNameSlots - 1);
+}
+constexpr std::array<NameSlot, kNameSlots> kRowOfName = [] {
+  std::array<NameSlot, kNameSlots> slots{};
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    if (kRows[i].name.empty()) continue;
+    const std::uint64_t packed = PackName(kRows[i].name);
+    std::size_t at = NameHash(packed);
+    while (slots[at].packed != 0) at = (at + 1) & (kNameSlots - 1);
+    slots[at] = {packed, i};
+  }
+  return slots;
+}();
 
-// The named rows sorted by packed name, built once.
-const std::vector<PackedName>& RowOfName() {
-  static const std::vector<PackedName> rows = [] {
-    std::vector<PackedName> all;
-    for (std::size_t i = 0; i < kRows.size(); ++i) {
-      if (!kRows[i].name.empty()) all.push_back({PackName(kRows[i].name), i});
-    }
-    std::sort(all.begin(), all.end(),
-              [](const PackedName& a, const PackedName& b) { return a.packed < b.packed; });
-    return all;
-  }();
-  return rows;
+std::size_t FindNamedRow(std::uint64_t packed) {
+  for (std::size_t at = NameHash(packed);; at = (at + 1) & (kNameSlots - 1)) {
+    const NameSlot& slot = kRowOfName[at];
+    if (slot.packed == packed) return slot.row;
+    if (slot.packed == 0) return kNoRow;
+  }
 }
 
 // The row a key names, or kNoRow. Numbers are plain decimal: no sign, no
@@ -168,12 +175,7 @@ std::size_t FindRow(std::string_view key) {
   key.remove_suffix(1);
   if (key.front() != '#') {
     if (key.size() > kMaxPackedName) return kNoRow;
-    const std::uint64_t packed = PackName(key);
-    const std::vector<PackedName>& names = RowOfName();
-    const auto it = std::lower_bound(
-        names.begin(), names.end(), packed,
-        [](const PackedName& entry, std::uint64_t value) { return entry.packed < value; });
-    return it != names.end() && it->packed == packed ? it->row : kNoRow;
+    return FindNamedRow(PackName(key));
   }
   key.remove_prefix(1);
   if (key.empty() || key.size() > 3 || key.front() == '0') return kNoRow;
@@ -182,7 +184,7 @@ std::size_t FindRow(std::string_view key) {
     if (c < '0' || c > '9') return kNoRow;
     code = code * 10 + static_cast<std::size_t>(c - '0');
   }
-  return code < 256 ? RowOfCode()[code] : kNoRow;
+  return code < 256 ? kRowOfCode[code] : kNoRow;
 }
 
 }  // namespace

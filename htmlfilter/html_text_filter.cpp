@@ -1,58 +1,70 @@
 #include "htmlfilter/html_text_filter.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "htmlfilter/entity_table.h"
+#include "platform/memory/chunk_writer.h"
 
 namespace tagshed {
 namespace {
 
-// Bytes that end a run of plain text.
-constexpr std::array<bool, 256> kTextStops = [] {
-  std::array<bool, 256> stops{};
-  stops['<'] = stops['&'] = stops['\r'] = stops['\n'] = true;
-  return stops;
-}();
-
-// First byte at or after `i` that ends a run of plain text, or `size`. Eight
-// bytes at a time: a word holds a stop byte when one of its bytes XOR the stop
-// is zero, which (w - 0x01..) & ~w & 0x80.. shows exactly.
-std::size_t FindTextStop(const char* data, std::size_t i, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  auto holds = [](std::uint64_t word, unsigned char stop) {
-    const std::uint64_t x = word ^ (kOnes * stop);
-    return (x - kOnes) & ~x & kHighs;
-  };
-  while (size - i >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    const std::uint64_t found =
-        holds(word, '<') | holds(word, '&') | holds(word, '\r') | holds(word, '\n');
-    if (found != 0) {
-      // A false mark can only sit above a true one, so on a little-endian host
-      // the lowest mark is the first stop byte.
-      if constexpr (std::endian::native == std::endian::little) {
-        return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      }
-      break;
-    }
-    i += 8;
+// The first byte in [p, end) that is one of A, B, C, D, or end. Sixteen bytes
+// at a time where the processor compares vectors (every x86-64 does).
+template <char A, char B, char C, char D>
+const char* FindAnyOf(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(A);
+  const __m128i b = _mm_set1_epi8(B);
+  const __m128i c = _mm_set1_epi8(C);
+  const __m128i d = _mm_set1_epi8(D);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
   }
-  while (i < size && !kTextStops[static_cast<unsigned char>(data[i])]) ++i;
-  return i;
+#endif
+  while (p < end && *p != A && *p != B && *p != C && *p != D) ++p;
+  return p;
+}
+
+// Bytes that end a run of plain text.
+const char* FindTextStop(const char* p, const char* end) {
+  return FindAnyOf<'<', '&', '\r', '\n'>(p, end);
 }
 
 // Bytes that end an entity candidate, and CR, which may start a CR LF pair.
-constexpr std::array<bool, 256> kCandidateStops = [] {
-  std::array<bool, 256> stops{};
-  stops[';'] = stops[' '] = stops['\r'] = stops['\n'] = true;
-  return stops;
-}();
+const char* FindCandidateStop(const char* p, const char* end) {
+  return FindAnyOf<';', ' ', '\r', '\n'>(p, end);
+}
+
+// The first ">" in [p, end), or null. Tags are short, so an inline scan beats
+// a library call for each of them.
+const char* FindTagEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i gt = _mm_set1_epi8('>');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, gt)));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
+  return static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+}
+
+// Text runs longer than this go straight to the output string; shorter ones
+// through the chunk writer.
+constexpr std::size_t kShortRun = platform::ChunkWriter::kMaxRoom;
 
 void WriteByte(char c, std::string& out) {
   if (c == '\n') {
@@ -65,55 +77,161 @@ void WriteByte(char c, std::string& out) {
 }  // namespace
 
 void HtmlTextFilter::Feed(std::string_view input, std::string& out) {
-  const char* data = input.data();
-  const std::size_t size = input.size();
-  std::size_t i = 0;
-  if (pending_cr_ && size > 0) {
+  const char* p = input.data();
+  const char* const end = p + input.size();
+  if (pending_cr_ && p < end) {
     pending_cr_ = false;
-    if (data[0] == '\n') {
+    if (*p == '\n') {
       Process('\n', out);
-      i = 1;
+      ++p;
     } else {
       Process('\r', out);
     }
   }
-  while (i < size) {
+
+  platform::ChunkWriter writer(out);
+  char* o = writer.Begin();
+  while (p < end) {
     if (state_ == State::kTag) {
       // Line breaks inside a tag are dropped with it, so no CR LF care is needed.
-      const void* end = std::memchr(data + i, '>', size - i);
-      if (end == nullptr) return;
-      i = static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1;
+      const char* gt = FindTagEnd(p, end);
+      if (gt == nullptr) break;
+      p = gt + 1;
       state_ = State::kText;
       continue;
     }
-    const std::size_t start = i;
-    if (state_ == State::kText) {
-      i = FindTextStop(data, i, size);
-      out.append(data + start, i - start);
-    } else {
-      // Plain candidate bytes in one go; terminators, a CR and the byte that
-      // would overflow the candidate go the byte-wise way below.
-      const std::size_t room = kMaxCandidate - candidate_.size();
-      while (i < size && i - start < room &&
-             !kCandidateStops[static_cast<unsigned char>(data[i])]) {
-        ++i;
-      }
-      candidate_.append(data + start, i - start);
+    if (state_ == State::kEntity) {
+      // A word cut by the end of a piece, a lone CR inside it or one too long:
+      // the byte-wise way, straight into the string.
+      writer.Finish(o);
+      p = FeedEntity(p, end, out);
+      o = writer.Begin();
+      continue;
     }
-    if (i == size) break;
-    char c = data[i++];
+
+    const char* stop = FindTextStop(p, end);
+    const std::size_t run = static_cast<std::size_t>(stop - p);
+    if (run <= 16 && end - p >= 16) {
+      // One fixed-size copy; the bytes past the run are overwritten later.
+      o = writer.Room(o);
+      std::memcpy(o, p, 16);
+      o += run;
+    } else if (run <= kShortRun) {
+      o = writer.Room(o);
+      std::memcpy(o, p, run);
+      o += run;
+    } else {
+      writer.Finish(o);
+      out.append(p, run);
+      o = writer.Begin();
+    }
+    p = stop;
+    if (p == end) break;
+
+    switch (*p) {
+      case '<': {
+        const char* gt = FindTagEnd(p + 1, end);
+        if (gt == nullptr) {
+          state_ = State::kTag;
+          p = end;
+        } else {
+          p = gt + 1;
+        }
+        break;
+      }
+      case '\n':
+        o = writer.Room(o);
+        *o++ = '\r';
+        *o++ = '\n';
+        ++p;
+        break;
+      case '\r':
+        if (p + 1 == end) {
+          pending_cr_ = true;
+          p = end;
+        } else if (p[1] == '\n') {
+          o = writer.Room(o);
+          *o++ = '\r';
+          *o++ = '\n';
+          p += 2;
+        } else {
+          o = writer.Room(o);
+          *o++ = '\r';
+          ++p;
+        }
+        break;
+      default: {  // '&'
+        // The usual entity lies whole in this piece and ends in ";", a blank or
+        // a line break: decode it from the input without collecting it.
+        const char* word = p + 1;
+        const char* limit = end - word > static_cast<std::ptrdiff_t>(kMaxCandidate)
+                                ? word + kMaxCandidate + 1
+                                : end;
+        const char* q = FindCandidateStop(word, limit);
+        if (q == limit || (*q == '\r' && (q + 1 == end || q[1] != '\n'))) {
+          state_ = State::kEntity;
+          candidate_.clear();
+          p = word;
+          break;
+        }
+        const std::size_t length = static_cast<std::size_t>(q - word);
+        o = writer.Room(o);
+        if (*q == ';') {
+          const std::optional<std::uint8_t> byte =
+              DecodeEntity(std::string_view(word, length + 1), mode_);
+          *o++ = byte ? static_cast<char>(*byte) : '~';
+          p = q + 1;
+          break;
+        }
+        // Not an entity: the "&" word and its terminator pass through unchanged.
+        if (length + 3 <= platform::ChunkWriter::kMaxRoom) {
+          *o++ = '&';
+          std::memcpy(o, word, length);
+          o += length;
+        } else {
+          writer.Finish(o);
+          out += '&';
+          out.append(word, length);
+          o = writer.Begin();
+        }
+        if (*q == ' ') {
+          *o++ = ' ';
+          p = q + 1;
+        } else {
+          *o++ = '\r';
+          *o++ = '\n';
+          p = q + (*q == '\r' ? 2 : 1);
+        }
+        break;
+      }
+    }
+  }
+  writer.Finish(o);
+}
+
+const char* HtmlTextFilter::FeedEntity(const char* p, const char* end, std::string& out) {
+  while (p < end && state_ == State::kEntity) {
+    // Plain candidate bytes in one go; terminators, a CR and the byte that
+    // would overflow the candidate go the byte-wise way below.
+    const char* start = p;
+    const std::size_t room = kMaxCandidate - candidate_.size();
+    p = FindCandidateStop(p, end - start > static_cast<std::ptrdiff_t>(room) ? p + room : end);
+    candidate_.append(start, static_cast<std::size_t>(p - start));
+    if (p == end) break;
+    char c = *p++;
     if (c == '\r') {
-      if (i == size) {
+      if (p == end) {
         pending_cr_ = true;
         break;
       }
-      if (data[i] == '\n') {
+      if (*p == '\n') {
         c = '\n';
-        ++i;
+        ++p;
       }
     }
     Process(c, out);
   }
+  return p;
 }
 
 void HtmlTextFilter::Finish(std::string& out) {

@@ -32,6 +32,9 @@ class HtmlTextFilter {
  private:
   enum class State { kText, kTag, kEntity };
 
+  // The byte-wise way through an "&" word, until it ends or the piece does;
+  // returns where reading goes on.
+  const char* FeedEntity(const char* p, const char* end, std::string& out);
   void Process(char c, std::string& out);
   void ProcessEntityByte(char c, std::string& out);
   void WriteCandidate(std::string& out);

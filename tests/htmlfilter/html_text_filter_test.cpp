@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -49,6 +51,36 @@ TEST(HtmlTextFilter, OverlongCandidatePassesThroughAndReadingGoesOn) {
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {1u, 5u, 1000u}) EXPECT_EQ(FilterInPieces(c.input, piece), c.expected);
+  }
+}
+
+// Whole pieces take the quick ways (runs found sixteen bytes at a time, "&"
+// words decoded in place); one byte at a time takes the byte-wise ones. Words
+// and runs placed around the 16-byte steps, the longest candidate, lone CRs
+// and line breaks inside "&" words must come out the same either way.
+TEST(HtmlTextFilter, QuickAndByteWiseWaysAgree) {
+  const std::string max(HtmlTextFilter::kMaxCandidate, 'w');
+  // clang-format off
+  const std::string tokens[] = {
+      "<", ">", "&", ";", " ", "\r", "\n", "\r\n", "amp", "&amp;", "&eacute;", "&#233;", "&#39;",
+      "&nbsp", "AT&T ", "&x\r\n", "&x\ry;", "<td class=x>", std::string(15, 't'),
+      std::string(16, 'u'), std::string(17, 'v'), std::string(70, 'y'), "&" + max + ";",
+      "&" + max + " ", "&" + max + "x", "&" + std::string(62, 'p') + " ", std::string(1, '\0'),
+      "\xe9"};
+  // clang-format on
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    const std::uint32_t count = next() % 60;
+    for (std::uint32_t i = 0; i < count; ++i) input += tokens[next() % std::size(tokens)];
+    const std::string whole = FilterInPieces(input, input.size() + 1);
+    ASSERT_EQ(FilterInPieces(input, 1), whole) << "input " << input;
+    const std::size_t piece = 2 + next() % 40;
+    ASSERT_EQ(FilterInPieces(input, piece), whole) << "piece " << piece << " of " << input;
   }
 }
 
