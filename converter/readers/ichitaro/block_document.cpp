@@ -1,9 +1,11 @@
 #include "converter/readers/ichitaro/block_document.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 #include "converter/readers/ichitaro/ruled_lines.h"
 
 namespace scrivo::ichitaro {
@@ -21,6 +23,32 @@ constexpr std::size_t kFirstIndexAt = 0x100;
 constexpr std::size_t kDirectoryEntrySize = 64;
 constexpr std::size_t kFallbackLengthAt = 0x800;
 constexpr std::size_t kFallbackTextAt = 0x804;
+
+// How DecodeBlockText's character loop takes a byte.
+enum class TextByte : std::uint8_t {
+  kCode,     // a control code (0x11, 0x12, 0x1C, 0x1E, 0x1F, 0xFD, 0xFE)
+  kCopied,   // printable ASCII, CR, LF
+  kLead,     // a Shift_JIS lead byte: the pair is copied
+  kDropped,  // any other byte
+};
+
+constexpr std::array<TextByte, 256> MakeTextBytes() {
+  std::array<TextByte, 256> kinds{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (b == 0x11 || b == 0x12 || b == 0x1C || b == 0x1E || b == 0x1F || b == 0xFD || b == 0xFE) {
+      kinds[b] = TextByte::kCode;
+    } else if (platform::cp932::IsLeadByte(static_cast<std::uint8_t>(b))) {
+      kinds[b] = TextByte::kLead;
+    } else if ((b >= 0x20 && b <= 0x7E) || b == '\r' || b == '\n') {
+      kinds[b] = TextByte::kCopied;
+    } else {
+      kinds[b] = TextByte::kDropped;
+    }
+  }
+  return kinds;
+}
+
+constexpr std::array<TextByte, 256> kTextBytes = MakeTextBytes();
 
 bool EndMark(std::uint32_t v) { return (v & 0xFFFF) == 0xFFFF; }
 
@@ -174,16 +202,37 @@ std::optional<std::string> DecodeBlockDocument(ByteSpan file, std::string* why) 
 std::string DecodeBlockText(ByteSpan text) {
   // Every code writes at most as many bytes as it consumes, so the text's
   // length bounds the output.
-  std::string out(text.size(), '\0');
+  std::string out;
+  platform::ReserveLarge(out, text.size());
+  out.resize(text.size());
   char* const begin = out.data();
   char* o = begin;
   auto put = [&o](std::uint8_t a, std::uint8_t b) {
     *o++ = static_cast<char>(a);
     *o++ = static_cast<char>(b);
   };
+  const std::uint8_t* const bytes = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
+    // Runs of characters, the bulk of a text, in a tight loop; control codes
+    // and a lead byte at the very end go through the full table below.
+    while (i + 1 < n) {
+      const std::uint8_t c = bytes[i];
+      const TextByte kind = kTextBytes[c];
+      if (kind == TextByte::kCopied) {
+        *o++ = static_cast<char>(c);
+        i += 1;
+      } else if (kind == TextByte::kLead) {
+        put(c, bytes[i + 1]);
+        i += 2;
+      } else if (kind == TextByte::kDropped) {
+        i += 1;
+      } else {
+        break;
+      }
+    }
+    if (i >= n) break;
     const std::uint8_t b = text[i];
     switch (b) {
       case 0x11: case 0x12: case 0x1C:

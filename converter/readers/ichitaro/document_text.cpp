@@ -6,6 +6,7 @@
 #include "converter/core/limits.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo::ichitaro {
 namespace {
@@ -34,16 +35,17 @@ bool MagicAt(ByteSpan data, std::size_t at, std::string_view magic) {
 // The next "TextV.01" at or after `from`, or data.size().
 std::size_t FindChunk(ByteSpan data, std::size_t from) {
   if (from >= data.size()) return data.size();
-  const auto magic = platform::AsBytes(kChunkMagic);
-  const auto it = std::search(data.begin() + static_cast<std::ptrdiff_t>(from), data.end(),
-                              magic.begin(), magic.end());
-  return static_cast<std::size_t>(it - data.begin());
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  return std::min(bytes.find(kChunkMagic, from), data.size());
 }
 
 class TextWriter {
  public:
   // `capacity`: the most text there may be; reaching it ends the text.
-  TextWriter(bool fieldMarks, std::size_t capacity) : fieldMarks_(fieldMarks), out_(capacity, '\0') {}
+  TextWriter(bool fieldMarks, std::size_t capacity) : fieldMarks_(fieldMarks) {
+    platform::ReserveLarge(out_, capacity);
+    out_.resize(capacity);
+  }
 
   bool Full() const { return full_; }
   std::string Take() {
@@ -55,6 +57,8 @@ class TextWriter {
   void Chunk(ByteSpan units) {
     std::size_t q = 0;
     while (q + 2 <= units.size() && !full_) {
+      q = Characters(units, q);
+      if (q + 2 > units.size()) break;
       const char16_t u = Unit(units, q);
       if (u == kItemStart) {
         const auto next = SkipItem(units, q);
@@ -84,6 +88,45 @@ class TextWriter {
   }
 
  private:
+  // Runs the characters and ASCII from `q` on, the bulk of a text, in a tight
+  // loop while a pair still fits; returns where a unit needs the full table
+  // (control units, surrogates, a nearly full buffer).
+  std::size_t Characters(ByteSpan units, std::size_t q) {
+    const std::uint16_t* const encode = platform::cp932::EncodeTable();
+    const std::uint8_t* const bytes = units.data();
+    const std::size_t n = units.size();
+    char* const out = out_.data();
+    const std::size_t capacity = out_.size();
+    std::size_t o = size_;
+    const std::size_t start = q;
+    while (q + 2 <= n && o + 2 <= capacity) {
+      const auto u = static_cast<char16_t>(bytes[q] << 8 | bytes[q + 1]);
+      if (u >= 0x0100) {
+        if (u >= 0xD800 && u <= 0xDFFF) break;
+        const std::uint16_t code = encode[u];
+        if (code == platform::cp932::kNoCode) {
+          out[o++] = platform::cp932::kReplacement;
+        } else if (code < 0x100) {
+          out[o++] = static_cast<char>(code);
+        } else {
+          out[o] = static_cast<char>(code >> 8);
+          out[o + 1] = static_cast<char>(code & 0xFF);
+          o += 2;
+        }
+      } else if (u >= 0x0020 && u <= 0x007E) {
+        out[o++] = static_cast<char>(u);
+      } else {
+        break;
+      }
+      q += 2;
+    }
+    if (q != start) {
+      size_ = o;
+      openMarkLast_ = false;
+    }
+    return q;
+  }
+
   static char16_t Unit(ByteSpan units, std::size_t at) {
     return static_cast<char16_t>(units[at] << 8 | units[at + 1]);
   }

@@ -69,7 +69,7 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
     }
   }
   if (text->size() > limits::kMaxTextBytes) text->resize(limits::kMaxTextBytes);
-  std::replace(text->begin(), text->end(), '\0', ' ');
+  if (text->find('\0') != std::string::npos) std::replace(text->begin(), text->end(), '\0', ' ');
   return text;
 }
 

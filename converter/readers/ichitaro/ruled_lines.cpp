@@ -20,14 +20,23 @@ constexpr std::array<RuledLine, 15> kRuledLines = {{
 
 constexpr std::uint16_t kMiddleDot = 0x8145;
 
+// Every byte's character, so a ruled line costs one look-up.
+constexpr std::array<std::uint16_t, 256> MakeRuledLineTable() {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned code = 0; code < 256; ++code) {
+    const unsigned base = code >= 0x81 && code <= 0x8F ? code - 0x60 : code;
+    table[code] = kMiddleDot;
+    for (const RuledLine& line : kRuledLines) {
+      if (line.code == base) table[code] = line.sjis;
+    }
+  }
+  return table;
+}
+
+constexpr std::array<std::uint16_t, 256> kRuledLineTable = MakeRuledLineTable();
+
 }  // namespace
 
-std::uint16_t RuledLineChar(std::uint8_t code) {
-  const std::uint8_t base = code >= 0x81 && code <= 0x8F ? static_cast<std::uint8_t>(code - 0x60) : code;
-  for (const RuledLine& line : kRuledLines) {
-    if (line.code == base) return line.sjis;
-  }
-  return kMiddleDot;
-}
+std::uint16_t RuledLineChar(std::uint8_t code) { return kRuledLineTable[code]; }
 
 }  // namespace scrivo::ichitaro

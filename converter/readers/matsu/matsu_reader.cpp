@@ -1,10 +1,13 @@
 #include "converter/readers/matsu/matsu_reader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "converter/core/limits.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "platform/bytes/byte_reader.h"
+#include "platform/memory/chunk_writer.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo {
 namespace {
@@ -45,6 +48,23 @@ std::optional<Layout> ReadHeader(std::span<const std::uint8_t> data) {
 
 bool JisByte(std::uint8_t c) { return c >= 0x21 && c <= 0x7E; }
 
+// The Shift_JIS pair of every JIS pair (row - 0x21) * 94 + (cell - 0x21), so
+// the cell loop looks a character up instead of calling the conversion.
+const std::uint16_t* JisPairs() {
+  static const auto table = [] {
+    std::array<std::uint16_t, 94 * 94> t{};
+    for (unsigned row = 0; row < 94; ++row) {
+      for (unsigned cell = 0; cell < 94; ++cell) {
+        auto first = static_cast<std::uint8_t>(row + 0x21), second = static_cast<std::uint8_t>(cell + 0x21);
+        encoding::JisPairToSjis(first, second);
+        t[row * 94 + cell] = static_cast<std::uint16_t>(first << 8 | second);
+      }
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks) {
@@ -53,11 +73,18 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   // A header without a line width gives no layout breaks, rather than one
   // after every character.
   const std::size_t lineBytes = layoutBreaks != 0 ? 2u * layout->lineWidth : 0;
+  const std::size_t tabWidth = layout->tabWidth;
+  const std::uint16_t* const jis = JisPairs();
   std::string out;
-  out.reserve(std::min(data.size(), limits::kMaxTextBytes));
+  platform::ReserveLarge(out, std::min(data.size(), limits::kMaxTextBytes));
+  platform::ChunkWriter writer(out);
+  char* const chunk = writer.Begin();
+  char* p = chunk;
   std::size_t col = 0;
   auto lineEnd = [&] {
-    out += "\r\n";
+    p[0] = '\r';
+    p[1] = '\n';
+    p += 2;
     col = 0;
   };
   auto visible = [&](std::size_t width) {
@@ -67,24 +94,27 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   bool skipping = false;
   // Every cell writes at most 16 blanks and a line end.
   constexpr std::size_t kMostPerCell = 18;
-  for (std::size_t i = layout->textStart; i < data.size(); i += 2) {
-    if (out.size() + kMostPerCell > limits::kMaxTextBytes) break;
-    const std::uint8_t c = data[i];
-    const std::uint8_t k = i + 1 < data.size() ? data[i + 1] : 0;
+  static_assert(kMostPerCell <= platform::ChunkWriter::kMaxRoom);
+  const std::uint8_t* const cells = data.data();
+  const std::size_t n = data.size();
+  for (std::size_t i = layout->textStart; i < n; i += 2) {
+    p = writer.Room(p);
+    if (out.size() + static_cast<std::size_t>(p - chunk) + kMostPerCell > limits::kMaxTextBytes) break;
+    const std::uint8_t c = cells[i];
+    const std::uint8_t k = i + 1 < n ? cells[i + 1] : 0;
     if (skipping) {
       skipping = k != 0xFE;
       continue;
     }
+    if (k == 0x84) break;
     switch (k) {
-      case 0x84:
-        return out;
       case 0xFE:
         skipping = true;
         break;
       case 0x00: case 0x01: case 0x02: case 0xC5:
         // A zero character byte fills empty cells; it is no text.
         if (c != 0) {
-          out.push_back(static_cast<char>(c));
+          *p++ = static_cast<char>(c);
           visible(1);
         }
         break;
@@ -92,8 +122,8 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
         lineEnd();
         break;
       case 0x82: case 0x83:
-        for (std::size_t blanks = layout->tabWidth - col % layout->tabWidth; blanks > 0; --blanks) {
-          out.push_back(' ');
+        for (std::size_t blanks = tabWidth - col % tabWidth; blanks > 0; --blanks) {
+          *p++ = ' ';
           ++col;
           if (lineBytes != 0 && col >= lineBytes) {
             lineEnd();
@@ -103,15 +133,16 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
         break;
       default:
         if (JisByte(k) && JisByte(c)) {
-          std::uint8_t first = k, second = c;
-          encoding::JisPairToSjis(first, second);
-          out.push_back(static_cast<char>(first));
-          out.push_back(static_cast<char>(second));
+          const std::uint16_t sjis = jis[(k - 0x21) * 94 + (c - 0x21)];
+          p[0] = static_cast<char>(sjis >> 8);
+          p[1] = static_cast<char>(sjis & 0xFF);
+          p += 2;
           visible(2);
         }
         break;
     }
   }
+  writer.Finish(p);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "converter/readers/oasys/extended_chars.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo {
 namespace {
@@ -43,14 +44,68 @@ struct Sink {
 
 // A buffer of `bound` bytes for a sink; Finish trims it to what was written.
 struct SinkBuffer {
-  explicit SinkBuffer(std::size_t bound) : text(bound, '\0'), sink{text.data()} {}
+  explicit SinkBuffer(std::size_t bound) {
+    platform::ReserveLarge(text, bound);
+    text.resize(bound);
+    sink.at = text.data();
+  }
   std::string Finish() {
     text.resize(static_cast<std::size_t>(sink.at - text.data()));
     return std::move(text);
   }
   std::string text;
-  Sink sink;
+  Sink sink{nullptr};
 };
+
+// How DecodeOasysText's plain-character loop takes a byte; anything else goes
+// through the full table of codes.
+enum ByteKind : std::uint8_t {
+  kSpecial,   // a control code, the end of the text, or a pair to look at closely
+  kSingle,    // a single-byte character, copied
+  kSkipped,   // a control byte that writes nothing
+  kPair,      // a lead byte whose pair is always copied (0x82..0x9F, 0xE0..0xEB)
+  kPair81,    // 0x81: copied when its second byte is at least 0x40
+};
+
+constexpr std::array<ByteKind, 256> MakeByteKinds() {
+  std::array<ByteKind, 256> kinds{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (b == 0x00 || b == 0x0D || b == 0x1A) {
+      kinds[b] = kSpecial;
+    } else if (b < 0x20) {
+      kinds[b] = kSkipped;
+    } else if (!platform::cp932::IsLeadByte(byte)) {
+      kinds[b] = kSingle;
+    } else if (b == 0x81) {
+      kinds[b] = kPair81;
+    } else if (b < 0xEC) {
+      kinds[b] = kPair;
+    } else {
+      kinds[b] = kSpecial;
+    }
+  }
+  return kinds;
+}
+
+constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
+
+// The Shift_JIS pair of every JIS pair (row - 0x21) * 94 + (cell - 0x21), so
+// the cell loop looks a character up instead of calling the conversion.
+const std::uint16_t* JisPairs() {
+  static const auto table = [] {
+    std::array<std::uint16_t, 94 * 94> t{};
+    for (unsigned row = 0; row < 94; ++row) {
+      for (unsigned cell = 0; cell < 94; ++cell) {
+        auto first = static_cast<std::uint8_t>(row + 0x21), second = static_cast<std::uint8_t>(cell + 0x21);
+        encoding::JisPairToSjis(first, second);
+        t[row * 94 + cell] = static_cast<std::uint16_t>(first << 8 | second);
+      }
+    }
+    return t;
+  }();
+  return table.data();
+}
 
 // The extended-character entry of the code b a (lead 0xEC..0xEF), or 0.
 std::uint16_t ExtendedEntry(std::uint8_t b, std::uint8_t a) {
@@ -121,9 +176,39 @@ std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasys
   const char* const last = buffer.text.data() + buffer.text.size();
   // Within the limit the buffer holds everything; beyond it, stop when full.
   const bool capped = n > limits::kMaxTextBytes;
+  // Where a capped buffer has no room left for a pair; an uncapped one never fills.
+  const char* const roomy = capped ? last - 2 : last;
+  const std::uint8_t* const bytes = data.data();
   breakDone = false;
   std::size_t i = 0;
   while (i < n && (!capped || last - out.at >= 2)) {
+    // Runs of plain characters, the bulk of a text, in a tight loop; it leaves
+    // codes, line ends and the last byte to the full table below.
+    std::size_t j = i;
+    char* o = out.at;
+    while (j + 1 < n && o <= roomy) {
+      const std::uint8_t c = bytes[j];
+      const ByteKind kind = kByteKinds[c];
+      if (kind == kSingle) {
+        *o++ = static_cast<char>(c);
+        j += 1;
+      } else if (kind == kPair || (kind == kPair81 && bytes[j + 1] >= 0x40)) {
+        o[0] = static_cast<char>(c);
+        o[1] = static_cast<char>(bytes[j + 1]);
+        o += 2;
+        j += 2;
+      } else if (kind == kSkipped) {
+        j += 1;
+      } else {
+        break;
+      }
+    }
+    if (j != i) {
+      out.at = o;
+      i = j;
+      breakDone = false;
+      continue;
+    }
     const std::uint8_t b = data[i];
     const bool haveTrail = i + 1 < n;
     const std::uint8_t a = haveTrail ? data[i + 1] : 0;
@@ -218,10 +303,7 @@ void OasysReader::Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, 
     at = out.at;
     return;
   }
-  if (JisByte(x) && JisByte(y)) {
-    encoding::JisPairToSjis(x, y);
-    out.Put(x, y);
-  }
+  if (JisByte(x) && JisByte(y)) out.Put(JisPairs()[(x - 0x21) * 94 + (y - 0x21)]);
   at = out.at;
 }
 
@@ -270,20 +352,20 @@ ExtractedText OasysReader::DecodeOa2Records(Bytes data, int layoutBreaks, int oa
       if (std::ranges::equal(name, kTextRecordName)) {
         // The text runs on through the data records that follow directly.
         const std::size_t want = total ? *total : length;
-        std::vector<std::uint8_t> text;
-        text.reserve(std::min(want, data.size() - body));
+        std::string text;
+        platform::ReserveLarge(text, std::min(want, data.size() - body));
         std::size_t len = length;
         std::size_t pos = body;
         while (true) {
           const std::size_t avail = pos <= data.size() ? data.size() - pos : 0;
           const std::size_t take = std::min({len, want - text.size(), avail});
-          text.insert(text.end(), data.begin() + pos, data.begin() + pos + take);
+          text.append(reinterpret_cast<const char*>(data.data()) + pos, take);
           pos += take;
           if (take < len || text.size() >= want || pos + 4 > data.size() || data[pos] != 0xF0) break;
           len = *platform::U16be(data, pos + 2);
           pos += 4;
         }
-        return DecodeOasysText(text, layoutBreaks, oasysExtraChars);
+        return DecodeOasysText(platform::AsBytes(text), layoutBreaks, oasysExtraChars);
       }
       at = body + length;
     } else {
