@@ -2,15 +2,33 @@
 // tgrun.sh and scrun.sh scripts.
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "dropwindow/drop_converter.h"
 #include "dropwindow/drop_dialog.h"
 #include "dropwindow/qt_message_boxes.h"
 #include "dropwindow/script_runner.h"
+#include "packaging/version.h"
 
 int main(int argc, char** argv) {
+  // Answered before the window system is touched, so they work without a display.
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("scrivodrop %s\n", scrivo_toolkit::kVersion);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(
+        "usage: scrivodrop   open the drop window in the current directory; each document\n"
+        "                    dropped on it is converted by tgrun.sh (HTML) or scrun.sh\n"
+        "                    into a .txt file beside it\n"
+        "       scrivodrop --help     show this text\n"
+        "       scrivodrop --version  show the version\n",
+        stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
 
   const std::filesystem::path work_dir = std::filesystem::current_path();

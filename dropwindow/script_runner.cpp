@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "packaging/version.h"
+
 extern char** environ;
 
 namespace scrivodrop {
@@ -48,6 +50,8 @@ std::vector<std::filesystem::path> ScriptSearchFolders(const std::filesystem::pa
     if (colon == std::string_view::npos) break;
     path_variable.remove_prefix(colon + 1);
   }
+  folders.push_back(
+      (program_dir / scrivo_toolkit::kDataDirFromProgramDir).lexically_normal().parent_path());
   return folders;
 }
 

@@ -21,8 +21,9 @@ class ScriptRunner {
 };
 
 // The folders a script is looked for in, in order: program directory, working
-// directory, then the folders of `path_variable` (relative ones resolved
-// against the working directory).
+// directory, the folders of `path_variable` (relative ones resolved against
+// the working directory), and last the shared folder of an installed toolkit
+// (share/scrivo-toolkit beside the program's bin folder).
 std::vector<std::filesystem::path> ScriptSearchFolders(const std::filesystem::path& program_dir,
                                                        const std::filesystem::path& work_dir,
                                                        std::string_view path_variable);

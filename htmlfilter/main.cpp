@@ -10,6 +10,7 @@
 
 #include "htmlfilter/command_line.h"
 #include "htmlfilter/html_text_filter.h"
+#include "packaging/version.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--version") {
+    std::printf("tagshed %s\n", scrivo_toolkit::kVersion);
+    return 0;
+  }
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const tagshed::CommandLine line = tagshed::ParseCommandLine(args);
 

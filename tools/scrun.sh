@@ -5,14 +5,20 @@
 # moves beside the document. Edit to taste; keep the contract: one argument
 # in, temp.txt out.
 #
-# scrivo is taken from this script's own folder if it is there, else from PATH.
+# scrivo is taken from this script's own folder if it is there, else from the
+# bin folder of the installation the script belongs to (share/scrivo-toolkit/
+# -> bin/), else from PATH.
 # Options passed: -s, Shift_JIS text (scrivo's default, written out so it is
 # easy to change): the encoding the book compiler expects. Use -e for EUC-JP,
 # -j for JIS or -u for UTF-8. No -f: the text goes to standard output, here
 # temp.txt, and scrivodrop names the final file.
 here=$(dirname -- "$0")
 scrivo=scrivo
-[ -x "$here/scrivo" ] && scrivo=$here/scrivo
+if [ -x "$here/scrivo" ]; then
+  scrivo=$here/scrivo
+elif [ -x "$here/../../bin/scrivo" ]; then
+  scrivo=$here/../../bin/scrivo
+fi
 
 doc=$1
 # A name, never an option.

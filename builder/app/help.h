@@ -9,7 +9,7 @@
 namespace libravo {
 
 // Path of the help page for program directory M (ends with '/'); the build
-// copies help/ beside the program.
+// copies help/ beside the program, an installation puts it in the shared folder.
 std::string HelpPagePath(const std::string& programDir);
 
 // Opens the page at `anchor` through the desktop.

@@ -4,11 +4,22 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 
 #include "builder/app/first_property_sheet.h"
 #include "builder/app/startup.h"
+#include "packaging/version.h"
 
 int main(int argc, char** argv) {
+  // Answered before the window system is touched, so they work without a display.
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("libravo %s\n", scrivo_toolkit::kVersion);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(libravo::kUsageText, stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("libravo"));
   const QStringList arguments = QApplication::arguments();

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "packaging/version.h"
+
 namespace libravo {
 namespace {
 
@@ -16,6 +18,21 @@ bool Usable(const std::string& path, bool mustBeExecutable) {
 }
 
 }  // namespace
+
+std::string InstalledDataDir(const std::string& programDir) {
+  if (programDir.empty()) return {};
+  const std::string joined = programDir + scrivo_toolkit::kDataDirFromProgramDir;
+  return std::filesystem::path(joined).lexically_normal().string();
+}
+
+std::string ShippedFile(const std::string& name, const std::string& programDir) {
+  std::error_code ec;
+  const std::string beside = programDir + name;
+  if (std::filesystem::exists(beside, ec)) return beside;
+  const std::string installed = InstalledDataDir(programDir);
+  if (!installed.empty() && std::filesystem::exists(installed + name, ec)) return installed + name;
+  return beside;
+}
 
 std::optional<std::string> FindProgram(const std::string& name, const std::string& programDir,
                                        const std::string& workDir, bool mustBeExecutable) {
@@ -34,6 +51,8 @@ std::optional<std::string> FindProgram(const std::string& name, const std::strin
     if (dir.back() != '/') dir += '/';
     if (Usable(dir + name, mustBeExecutable)) return dir + name;
   }
+  const std::string installed = InstalledDataDir(programDir);
+  if (!installed.empty() && Usable(installed + name, mustBeExecutable)) return installed + name;
   return std::nullopt;
 }
 

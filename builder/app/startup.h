@@ -67,6 +67,8 @@ enum class CommandLineAction { Run, Refresh, Usage };
 CommandLineAction ParseCommandLine(const QStringList& arguments);
 inline constexpr const char* kUsageText =
     "usage: libravo            start the book-CD builder in the current directory\n"
-    "       libravo --refresh  make the running builder re-read the visible group\n";
+    "       libravo --refresh  make the running builder re-read the visible group\n"
+    "       libravo --help     show this text\n"
+    "       libravo --version  show the version\n";
 
 }  // namespace libravo

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "builder/app/program_search.h"
 #include "platform/files/wildcard.h"
 
 namespace fs = std::filesystem;
@@ -74,7 +75,7 @@ PreparedLayout PrepareWorkDirectory(const std::string& workDir) {
 
 bool CopyLanguageFile(const std::string& programDir, const std::string& workDir) {
   std::error_code ec;
-  const fs::path from = WithSlash(programDir) + kLanguageFileName;
+  const fs::path from = ShippedFile(kLanguageFileName, WithSlash(programDir));
   if (!fs::is_regular_file(from, ec)) return false;
   return fs::copy_file(from, WithSlash(workDir) + "iso/" + kLanguageFileName,
                        fs::copy_options::overwrite_existing, ec) && !ec;

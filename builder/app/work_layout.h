@@ -33,7 +33,8 @@ struct PreparedLayout {
 // START and every Group*.txt (any case) in W. Books in W/GROUP<n>/ are kept.
 PreparedLayout PrepareWorkDirectory(const std::string& workDir);
 
-// Copies M/LANGUAGE over W/iso/LANGUAGE; false when that fails.
+// Copies M/LANGUAGE (an installed toolkit's shared LANGUAGE when M has none) over
+// W/iso/LANGUAGE; false when that fails.
 bool CopyLanguageFile(const std::string& programDir, const std::string& workDir);
 
 // W plus a trailing '/'.

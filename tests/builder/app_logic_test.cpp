@@ -103,6 +103,43 @@ TEST(ProgramSearch, ProgramDirectoryThenWorkDirectoryThenPath) {
   ::setenv("PATH", oldPath.c_str(), 1);
 }
 
+// Installed, M is <prefix>/bin/ and the shipped files lie in
+// <prefix>/share/scrivo-toolkit/: found there, but after a user's own.
+TEST(ProgramSearch, InstalledSharedFolderComesLast) {
+  testsupport::TempDir prefix, w, p;
+  const std::string m = Slash(prefix) + "bin/";
+  const std::string shared = Slash(prefix) + "share/scrivo-toolkit/";
+  fs::create_directories(m);
+  fs::create_directories(shared);
+  fs::create_directories(w.path() / "iso");
+  EXPECT_EQ(InstalledDataDir(m), shared);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", p.path().c_str(), 1);
+
+  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), std::nullopt);
+  Script(prefix, "share/scrivo-toolkit/bindry", "exit 0");
+  prefix.Write("share/scrivo-toolkit/cd.sh", "exit 0\n");  // run through /bin/sh
+  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), shared + "bindry");
+  EXPECT_EQ(FindProgram("cd.sh", m, Slash(w), false), shared + "cd.sh");
+  Script(p, "bindry", "exit 0");
+  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), Slash(p) + "bindry");
+  Script(w, "bindry", "exit 0");
+  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), Slash(w) + "bindry");
+  ::setenv("PATH", oldPath.c_str(), 1);
+
+  // LANGUAGE and the help page: M's own first, else the shared folder's.
+  EXPECT_FALSE(CopyLanguageFile(m, Slash(w)));
+  EXPECT_EQ(ShippedFile("help/LIBRAVO HELP.htm", m), m + "help/LIBRAVO HELP.htm");
+  prefix.Write("share/scrivo-toolkit/LANGUAGE", "en\n");
+  prefix.Write("share/scrivo-toolkit/help/LIBRAVO HELP.htm", "<html>");
+  EXPECT_TRUE(CopyLanguageFile(m, Slash(w)));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso" / "LANGUAGE"), "en\n");
+  EXPECT_EQ(ShippedFile("help/LIBRAVO HELP.htm", m), shared + "help/LIBRAVO HELP.htm");
+  prefix.Write("bin/LANGUAGE", "ja\n");
+  EXPECT_TRUE(CopyLanguageFile(m, Slash(w)));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso" / "LANGUAGE"), "ja\n");
+}
+
 TEST(PolledProcess, CountsPollsAndPassesArgumentsAsTheyAre) {
   testsupport::TempDir dir;
   const std::string args = dir.path().native() + "/args";

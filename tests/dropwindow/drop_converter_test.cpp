@@ -188,10 +188,10 @@ TEST(MoveWithoutReplacing, MovesOnlyOntoAFreeName) {
   }
 }
 
-TEST(ScriptSearch, ProgramFolderThenWorkingFolderThenPath) {
-  const auto folders = scrivodrop::ScriptSearchFolders("/opt/app", "/home/u", "/usr/bin::rel/bin");
-  EXPECT_EQ(folders, (std::vector<fs::path>{"/opt/app", "/home/u", "/usr/bin", "/home/u/.",
-                                            "/home/u/rel/bin"}));
+TEST(ScriptSearch, ProgramFolderThenWorkingFolderThenPathThenInstalledShare) {
+  const auto folders = scrivodrop::ScriptSearchFolders("/opt/app/bin", "/home/u", "/usr/bin::rel/bin");
+  EXPECT_EQ(folders, (std::vector<fs::path>{"/opt/app/bin", "/home/u", "/usr/bin", "/home/u/.",
+                                            "/home/u/rel/bin", "/opt/app/share/scrivo-toolkit"}));
 
   testsupport::TempDir dir;
   dir.Write("work/scrun.sh", "");
