@@ -1,7 +1,10 @@
 #include "converter/readers/lotus/lotus_number_format.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
+#include <system_error>
 
 #include "platform/dates/ole_date.h"
 
@@ -10,19 +13,22 @@ namespace {
 
 enum Kind { kFixed = 0, kScientific = 1, kCurrency = 2, kPercent = 3, kSpecial = 7 };
 
-// printf with one precision and one double, sized first.
-std::string Printf(const char* format, int digits, double value) {
-  const int n = std::snprintf(nullptr, 0, format, digits, value);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, digits, value);
-  out.resize(static_cast<std::size_t>(n));
+// The number as printf's %.*f or %.*e would write it (to_chars promises the
+// same digits), between a prefix and a suffix; a tenth of printf's cost.
+std::string Chars(double value, std::chars_format style, int digits, std::string_view prefix = {},
+                  std::string_view suffix = {}) {
+  std::array<char, 400> buffer;  // the largest double in %.15f needs 326
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, digits);
+  if (ec != std::errc{}) return {};
+  std::string out;
+  out.reserve(prefix.size() + static_cast<std::size_t>(end - buffer.data()) + suffix.size());
+  out.append(prefix).append(buffer.data(), end).append(suffix);
   return out;
 }
 
 // "%f" without the zeros that end its fraction, nor a bare point.
 std::string Plain(double value) {
-  std::string text = Printf("%.*f", 6, value);
+  std::string text = Chars(value, std::chars_format::fixed, 6);
   if (text.find('.') != std::string::npos) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
@@ -44,11 +50,11 @@ std::string FormatNumber(std::uint8_t format, double value) {
   const int digits = format & 0x0F;
   switch ((format >> 4) & 0x07) {
     case kScientific:
-      return Printf("%.*e", digits, value);
+      return Chars(value, std::chars_format::scientific, digits);
     case kCurrency:
-      return Printf("\\%.*f", digits, value);  // the yen sign in Shift_JIS
+      return Chars(value, std::chars_format::fixed, digits, "\\");  // the yen sign in Shift_JIS
     case kPercent:
-      return Printf("%.*f%%", digits, value * 100);
+      return Chars(value * 100, std::chars_format::fixed, digits, {}, "%");
     case kSpecial:
       switch (digits) {
         case 2: return Date("%Y/%m/%d", value);
@@ -58,7 +64,7 @@ std::string FormatNumber(std::uint8_t format, double value) {
         default: return Plain(value);
       }
     default:
-      return Printf("%.*f", digits, value);
+      return Chars(value, std::chars_format::fixed, digits);
   }
 }
 

@@ -2,10 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 
 namespace scrivo {
 namespace {
+
+// The digits are printf's, at the extremes too.
+TEST(LotusNumberFormatTest, DigitsMatchPrintf) {
+  const double values[] = {0.0, -0.0, 0.5, 2.5, 1e308, -1.7976931348623157e308, 5e-324, 123456789.987654321,
+                           std::numeric_limits<double>::infinity()};
+  for (const double v : values) {
+    for (int digits : {0, 1, 7, 15}) {
+      char fixed[512], scientific[64];
+      std::snprintf(fixed, sizeof fixed, "%.*f", digits, v);
+      std::snprintf(scientific, sizeof scientific, "%.*e", digits, v);
+      EXPECT_EQ(FormatNumber(static_cast<std::uint8_t>(digits), v), fixed) << v << " " << digits;
+      EXPECT_EQ(FormatNumber(static_cast<std::uint8_t>(0x10 | digits), v), scientific) << v << " " << digits;
+    }
+  }
+}
 
 TEST(LotusNumberFormatTest, FormatsEachKind) {
   struct Case {
