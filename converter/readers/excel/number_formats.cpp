@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/dates/ole_date.h"
+#include "platform/numbers/printf_digits.h"
 
 namespace scrivo::excel {
 namespace {
@@ -97,11 +98,10 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 std::string Chars(double value, std::chars_format style, int precision) {
-  std::array<char, 512> buffer{};  // %.30f of the largest double needs 340
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, precision);
-  if (ec != std::errc{}) return {};
-  return std::string(buffer.data(), end);
+  std::string out;
+  if (style == std::chars_format::fixed) platform::AppendFixed(out, value, precision);
+  else platform::AppendScientific(out, value, precision);
+  return out;
 }
 
 std::string General(double value, int generalDecimals) {

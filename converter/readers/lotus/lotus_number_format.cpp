@@ -1,34 +1,31 @@
 #include "converter/readers/lotus/lotus_number_format.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
-#include <system_error>
 
 #include "platform/dates/ole_date.h"
+#include "platform/numbers/printf_digits.h"
 
 namespace scrivo {
 namespace {
 
 enum Kind { kFixed = 0, kScientific = 1, kCurrency = 2, kPercent = 3, kSpecial = 7 };
 
-// The number as printf's %.*f or %.*e would write it (to_chars promises the
-// same digits), between a prefix and a suffix; a tenth of printf's cost.
-std::string Chars(double value, std::chars_format style, int digits, std::string_view prefix = {},
+enum class Style { kFixed, kScientific };
+
+// The number as printf's %.*f or %.*e writes it, between a prefix and a suffix.
+std::string Chars(double value, Style style, int digits, std::string_view prefix = {},
                   std::string_view suffix = {}) {
-  std::array<char, 400> buffer;  // the largest double in %.15f needs 326
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, digits);
-  if (ec != std::errc{}) return {};
-  std::string out;
-  out.reserve(prefix.size() + static_cast<std::size_t>(end - buffer.data()) + suffix.size());
-  out.append(prefix).append(buffer.data(), end).append(suffix);
+  std::string out(prefix);
+  if (style == Style::kFixed) platform::AppendFixed(out, value, digits);
+  else platform::AppendScientific(out, value, digits);
+  out.append(suffix);
   return out;
 }
 
 // "%f" without the zeros that end its fraction, nor a bare point.
 std::string Plain(double value) {
-  std::string text = Chars(value, std::chars_format::fixed, 6);
+  std::string text = Chars(value, Style::kFixed, 6);
   if (text.find('.') != std::string::npos) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
@@ -50,11 +47,11 @@ std::string FormatNumber(std::uint8_t format, double value) {
   const int digits = format & 0x0F;
   switch ((format >> 4) & 0x07) {
     case kScientific:
-      return Chars(value, std::chars_format::scientific, digits);
+      return Chars(value, Style::kScientific, digits);
     case kCurrency:
-      return Chars(value, std::chars_format::fixed, digits, "\\");  // the yen sign in Shift_JIS
+      return Chars(value, Style::kFixed, digits, "\\");  // the yen sign in Shift_JIS
     case kPercent:
-      return Chars(value * 100, std::chars_format::fixed, digits, {}, "%");
+      return Chars(value * 100, Style::kFixed, digits, {}, "%");
     case kSpecial:
       switch (digits) {
         case 2: return Date("%Y/%m/%d", value);
@@ -64,7 +61,7 @@ std::string FormatNumber(std::uint8_t format, double value) {
         default: return Plain(value);
       }
     default:
-      return Chars(value, std::chars_format::fixed, digits);
+      return Chars(value, Style::kFixed, digits);
   }
 }
 
