@@ -66,7 +66,8 @@ TEST_F(ProgramTest, SecondStartAndRefresh) {
   const fs::path channel = runtime.path() / "APPBAR_da725800-71f1-11d4-8437-00c04f9d75f4";
   ASSERT_TRUE(WaitFor([&] { return fs::exists(channel); }));
   EXPECT_TRUE(fs::is_directory(w.path() / "iso" / "GROUP8"));
-  EXPECT_TRUE(fs::exists(w.path() / "iso" / "LANGUAGE"));
+  // The channel listens before the window's set-up copies the language file.
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(w.path() / "iso" / "LANGUAGE"); }));
 
   w.Write("iso/GROUP1/START", "compiled");
   w.Write("Group1.txt", "list");
