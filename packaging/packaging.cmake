@@ -80,6 +80,10 @@ if(SCRIVO_GUI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SCRIVO_PACKAGE_NAME})
+# The README's pictures, at the same relative path.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SCRIVO_PACKAGE_NAME}/docs
+        FILES_MATCHING PATTERN "*.png")
 
 # The Debian package (scripts/package.sh runs cpack on a release build).
 set(CPACK_GENERATOR DEB)
@@ -89,7 +93,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "documents to plain-text books, and books to a CD")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Four programs that turn documents into plain-text books and put collections of books on a CD:\n scrivo converts Word, RTF, Write, Excel, PowerPoint, PDF, Lotus 1-2-3, Ichitaro,\n OASYS, Matsu and plain text to Shift_JIS, EUC-JP, JIS or UTF-8 text; tagshed\n turns HTML into text; libravo gathers books into groups, binds them, makes an\n ISO image and burns it; scrivodrop converts documents dropped on a small window.")
+    "Four programs that turn documents into plain-text books and put collections of\nbooks on a CD: scrivo converts Word, RTF, Write, Excel, PowerPoint, PDF, Lotus\n1-2-3, Ichitaro, OASYS, Matsu and plain text to Shift_JIS, EUC-JP, JIS or UTF-8\ntext; tagshed turns HTML into text; libravo gathers books into groups, binds\nthem, makes an ISO image and burns it; scrivodrop converts documents dropped on\na small window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
