@@ -1,14 +1,16 @@
 #!/bin/sh
-# install_test.sh BUILD SOURCE VERSION gui|nogui
-# Installs BUILD with `cmake --install` under a scratch prefix, then runs every
-# program from there with a PATH that holds none of them, and checks that each
-# finds its shared files (scripts, tool wrappers, LANGUAGE, help) relative to
-# its own folder.
+# install_test.sh install|deb BUILD SOURCE VERSION gui|nogui
+# Puts BUILD under a scratch root, either with `cmake --install` (install) or
+# as the Debian package CPack makes of it, unpacked with `dpkg -x` (deb), then
+# runs every program from there with a PATH that holds none of them, and
+# checks that each finds its shared files (scripts, tool wrappers, LANGUAGE,
+# help) relative to its own folder.
 set -u
-build=$1
-source=$2
-version=$3
-gui=$4
+mode=$1
+build=$2
+source=$3
+version=$4
+gui=$5
 
 failures=0
 fail() {
@@ -28,13 +30,49 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
-# A blank in the prefix must not matter to the programs or the scripts.
-prefix="$root/scratch root/usr"
-if ! cmake --install "$build" --prefix "$prefix" >"$root/install.log" 2>&1; then
-  cat "$root/install.log" >&2
-  echo "FAIL: cmake --install" >&2
-  exit 1
-fi
+# A blank in the root must not matter to the programs or the scripts.
+scratch="$root/scratch root"
+prefix="$scratch/usr"
+case $mode in
+  install)
+    if ! cmake --install "$build" --prefix "$prefix" >"$root/install.log" 2>&1; then
+      cat "$root/install.log" >&2
+      echo "FAIL: cmake --install" >&2
+      exit 1
+    fi
+    ;;
+  deb)
+    if ! (cd "$root" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$root/deb") \
+        >"$root/cpack.log" 2>&1; then
+      cat "$root/cpack.log" >&2
+      echo "FAIL: cpack -G DEB" >&2
+      exit 1
+    fi
+    deb=$(ls "$root"/deb/*.deb)
+    [ "$(dpkg-deb -f "$deb" Package)" = scrivo-toolkit ] || fail "package name"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    needed="zlib1g xorriso wodim"
+    [ "$gui" = gui ] && needed="$needed libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6"
+    for package in $needed; do
+      case ", $depends," in
+        *", $package,"* | *", $package ("*) ;;
+        *) fail "Depends lacks $package: $depends" ;;
+      esac
+    done
+    dpkg-deb -c "$deb" | sed 's|.* \./|/|' >"$root/contents"
+    for file in /usr/bin/scrivo /usr/bin/tagshed /usr/share/scrivo-toolkit/bindry \
+        "/usr/share/scrivo-toolkit/help/LIBRAVO HELP.htm" /usr/share/man/man1/scrivo.1.gz; do
+      grep -qxF "$file" "$root/contents" || fail "the package lacks $file"
+    done
+    mkdir -p "$scratch"
+    dpkg -x "$deb" "$scratch" || fail "dpkg -x"
+    ;;
+  *)
+    echo "usage: install_test.sh install|deb BUILD SOURCE VERSION gui|nogui" >&2
+    exit 2
+    ;;
+esac
 bin=$prefix/bin
 share=$prefix/share/scrivo-toolkit
 PATH=/usr/bin:/bin
@@ -121,4 +159,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures packaging check(s) failed" >&2
   exit 1
 fi
-echo "installed tree under $prefix: all checks passed"
+echo "$mode: programs under $prefix: all checks passed"
