@@ -217,21 +217,26 @@ std::string DecodeBlockText(ByteSpan text) {
   while (i < n) {
     // Runs of characters, the bulk of a text, in a tight loop; control codes
     // and a lead byte at the very end go through the full table below.
-    while (i + 1 < n) {
-      const std::uint8_t c = bytes[i];
+    const std::uint8_t* s = bytes + i;
+    const std::uint8_t* const last = bytes + n - 1;  // a pair starts before it
+    while (s < last) {
+      const std::uint8_t c = *s;
       const TextByte kind = kTextBytes[c];
-      if (kind == TextByte::kCopied) {
+      if (kind == TextByte::kLead) {
+        o[0] = static_cast<char>(c);
+        o[1] = static_cast<char>(s[1]);
+        o += 2;
+        s += 2;
+      } else if (kind == TextByte::kCopied) {
         *o++ = static_cast<char>(c);
-        i += 1;
-      } else if (kind == TextByte::kLead) {
-        put(c, bytes[i + 1]);
-        i += 2;
+        s += 1;
       } else if (kind == TextByte::kDropped) {
-        i += 1;
+        s += 1;
       } else {
         break;
       }
     }
+    i = static_cast<std::size_t>(s - bytes);
     if (i >= n) break;
     const std::uint8_t b = text[i];
     switch (b) {

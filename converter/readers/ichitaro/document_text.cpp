@@ -89,42 +89,42 @@ class TextWriter {
 
  private:
   // Runs the characters and ASCII from `q` on, the bulk of a text, in a tight
-  // loop while a pair still fits; returns where a unit needs the full table
-  // (control units, surrogates, a nearly full buffer).
+  // loop; returns where a unit needs the full table (control units,
+  // surrogates). No unit writes more than two bytes, so the loop takes only as
+  // many units as surely fit and leaves a nearly full buffer to the table too.
   std::size_t Characters(ByteSpan units, std::size_t q) {
     const std::uint16_t* const encode = platform::cp932::EncodeTable();
-    const std::uint8_t* const bytes = units.data();
-    const std::size_t n = units.size();
-    char* const out = out_.data();
-    const std::size_t capacity = out_.size();
-    std::size_t o = size_;
-    const std::size_t start = q;
-    while (q + 2 <= n && o + 2 <= capacity) {
-      const auto u = static_cast<char16_t>(bytes[q] << 8 | bytes[q + 1]);
-      if (u >= 0x0100) {
-        if (u >= 0xD800 && u <= 0xDFFF) break;
+    const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / 2);
+    const std::uint8_t* const begin = units.data() + q;
+    const std::uint8_t* const end = begin + 2 * fit;
+    const std::uint8_t* s = begin;
+    char* const first = out_.data() + size_;
+    char* d = first;
+    while (s < end) {
+      const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
+      if (u - 0x20u <= 0x7Eu - 0x20u) {
+        *d++ = static_cast<char>(u);
+      } else if (u >= 0x100 && (u < 0xD800 || u > 0xDFFF)) {
         const std::uint16_t code = encode[u];
         if (code == platform::cp932::kNoCode) {
-          out[o++] = platform::cp932::kReplacement;
+          *d++ = platform::cp932::kReplacement;
         } else if (code < 0x100) {
-          out[o++] = static_cast<char>(code);
+          *d++ = static_cast<char>(code);
         } else {
-          out[o] = static_cast<char>(code >> 8);
-          out[o + 1] = static_cast<char>(code & 0xFF);
-          o += 2;
+          d[0] = static_cast<char>(code >> 8);
+          d[1] = static_cast<char>(code & 0xFF);
+          d += 2;
         }
-      } else if (u >= 0x0020 && u <= 0x007E) {
-        out[o++] = static_cast<char>(u);
       } else {
         break;
       }
-      q += 2;
+      s += 2;
     }
-    if (q != start) {
-      size_ = o;
+    if (s != begin) {
+      size_ += static_cast<std::size_t>(d - first);
       openMarkLast_ = false;
     }
-    return q;
+    return q + static_cast<std::size_t>(s - begin);
   }
 
   static char16_t Unit(ByteSpan units, std::size_t at) {

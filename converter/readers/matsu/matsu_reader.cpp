@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "converter/core/limits.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "platform/bytes/byte_reader.h"
-#include "platform/memory/chunk_writer.h"
 #include "platform/memory/large_buffer.h"
 
 namespace scrivo {
@@ -72,14 +72,30 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   if (!layout) return std::nullopt;
   // A header without a line width gives no layout breaks, rather than one
   // after every character.
-  const std::size_t lineBytes = layoutBreaks != 0 ? 2u * layout->lineWidth : 0;
+  const std::size_t lineBytes = layoutBreaks != 0 && layout->lineWidth != 0 ? 2u * layout->lineWidth : SIZE_MAX;
   const std::size_t tabWidth = layout->tabWidth;
   const std::uint16_t* const jis = JisPairs();
+  // Every cell writes at most 16 blanks and a line end.
+  constexpr std::size_t kMostPerCell = 18;
+
+  // The text is written straight into `out`; `roomy` is the last place a cell
+  // can start without checking for room, so one comparison per cell covers
+  // both the buffer's end and the text limit.
   std::string out;
   platform::ReserveLarge(out, std::min(data.size(), limits::kMaxTextBytes));
-  platform::ChunkWriter writer(out);
-  char* const chunk = writer.Begin();
-  char* p = chunk;
+  out.resize(std::max(out.capacity(), kMostPerCell));
+  char* p = out.data();
+  const char* roomy = p + (out.size() - kMostPerCell);
+  // Beyond the room: stop at the limit, or give the text more room.
+  auto makeRoom = [&]() -> bool {
+    const std::size_t written = static_cast<std::size_t>(p - out.data());
+    if (written + kMostPerCell > limits::kMaxTextBytes) return false;
+    out.resize(std::min(2 * out.size(), limits::kMaxTextBytes));
+    p = out.data() + written;
+    roomy = out.data() + (out.size() - kMostPerCell);
+    return true;
+  };
+
   std::size_t col = 0;
   auto lineEnd = [&] {
     p[0] = '\r';
@@ -87,35 +103,35 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
     p += 2;
     col = 0;
   };
-  auto visible = [&](std::size_t width) {
-    col += width;
-    if (lineBytes != 0 && col >= lineBytes) lineEnd();
-  };
-  bool skipping = false;
-  // Every cell writes at most 16 blanks and a line end.
-  constexpr std::size_t kMostPerCell = 18;
-  static_assert(kMostPerCell <= platform::ChunkWriter::kMaxRoom);
   const std::uint8_t* const cells = data.data();
   const std::size_t n = data.size();
   for (std::size_t i = layout->textStart; i < n; i += 2) {
-    p = writer.Room(p);
-    if (out.size() + static_cast<std::size_t>(p - chunk) + kMostPerCell > limits::kMaxTextBytes) break;
+    if (p > roomy && !makeRoom()) break;
     const std::uint8_t c = cells[i];
     const std::uint8_t k = i + 1 < n ? cells[i + 1] : 0;
-    if (skipping) {
-      skipping = k != 0xFE;
+    if (JisByte(k) && JisByte(c)) {
+      const std::uint16_t sjis = jis[(k - 0x21) * 94 + (c - 0x21)];
+      p[0] = static_cast<char>(sjis >> 8);
+      p[1] = static_cast<char>(sjis & 0xFF);
+      p += 2;
+      col += 2;
+      if (col >= lineBytes) lineEnd();
       continue;
     }
-    if (k == 0x84) break;
     switch (k) {
+      case 0x84:
+        i = n;  // the end of the text
+        break;
       case 0xFE:
-        skipping = true;
+        // A skipped region runs to the next cell of kind 0xFE.
+        for (i += 2; i < n && (i + 1 < n ? cells[i + 1] : 0) != 0xFE; i += 2) {
+        }
         break;
       case 0x00: case 0x01: case 0x02: case 0xC5:
         // A zero character byte fills empty cells; it is no text.
         if (c != 0) {
           *p++ = static_cast<char>(c);
-          visible(1);
+          if (++col >= lineBytes) lineEnd();
         }
         break;
       case 0x80: case 0x81: case 0x85: case 0x86: case 0x87: case 0xD2:
@@ -124,25 +140,17 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
       case 0x82: case 0x83:
         for (std::size_t blanks = tabWidth - col % tabWidth; blanks > 0; --blanks) {
           *p++ = ' ';
-          ++col;
-          if (lineBytes != 0 && col >= lineBytes) {
+          if (++col >= lineBytes) {
             lineEnd();
             break;
           }
         }
         break;
       default:
-        if (JisByte(k) && JisByte(c)) {
-          const std::uint16_t sjis = jis[(k - 0x21) * 94 + (c - 0x21)];
-          p[0] = static_cast<char>(sjis >> 8);
-          p[1] = static_cast<char>(sjis & 0xFF);
-          p += 2;
-          visible(2);
-        }
         break;
     }
   }
-  writer.Finish(p);
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 

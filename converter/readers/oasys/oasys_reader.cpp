@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,37 @@ std::string_view LastThree(std::string_view name) {
   return name.size() <= 3 ? name : name.substr(name.size() - 3);
 }
 
+// The text of every cell (x << 8 | y) that is simply text, or 0 for cells that
+// need the full conversion (layout codes, the blank cell, extended rows):
+// a JIS pair, or two single-byte characters (the second with its top bit set).
+// One table with and one without the extended rows.
+const std::uint16_t* PlainCells(bool extra) {
+  using Table = std::array<std::uint16_t, 0x10000>;
+  auto build = [](bool withExtended) {
+    auto table = std::make_unique<Table>();
+    const std::uint16_t* const jis = JisPairs();
+    for (unsigned x = 0x20; x <= 0x7E; ++x) {
+      for (unsigned y = 0; y < 0x100; ++y) {
+        std::uint16_t text = 0;
+        const bool layoutCode = x == '/' || (x == '!' && y == '!') || (withExtended && x >= 0x28 && x <= 0x2F);
+        if (JisByte(x) && JisByte(y) && !layoutCode) {
+          text = jis[(x - 0x21) * 94 + (y - 0x21)];
+        } else if (y >= 0xA0 && y <= 0xFE) {
+          text = static_cast<std::uint16_t>(x << 8 | (y & 0x7F));
+        }
+        (*table)[x << 8 | y] = text;
+      }
+    }
+    return table;
+  };
+  if (extra) {
+    static const std::unique_ptr<Table> withExtended = build(true);
+    return withExtended->data();
+  }
+  static const std::unique_ptr<Table> without = build(false);
+  return without->data();
+}
+
 }  // namespace
 
 ExtractedText OasysReader::Read(const InputFile& file, int layoutBreaks, int oasysExtraChars) {
@@ -183,29 +215,31 @@ std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasys
   std::size_t i = 0;
   while (i < n && (!capped || last - out.at >= 2)) {
     // Runs of plain characters, the bulk of a text, in a tight loop; it leaves
-    // codes, line ends and the last byte to the full table below.
-    std::size_t j = i;
+    // codes, line ends and the last byte to the full table below. No byte
+    // writes more than one byte, so the run stays within the buffer's room.
+    const std::uint8_t* const start = bytes + i;
+    const std::uint8_t* const end = bytes + std::min(n - 1, i + static_cast<std::size_t>(roomy - out.at) + 1);
+    const std::uint8_t* c = start;
     char* o = out.at;
-    while (j + 1 < n && o <= roomy) {
-      const std::uint8_t c = bytes[j];
-      const ByteKind kind = kByteKinds[c];
-      if (kind == kSingle) {
-        *o++ = static_cast<char>(c);
-        j += 1;
-      } else if (kind == kPair || (kind == kPair81 && bytes[j + 1] >= 0x40)) {
-        o[0] = static_cast<char>(c);
-        o[1] = static_cast<char>(bytes[j + 1]);
+    while (c < end) {
+      const ByteKind kind = kByteKinds[*c];
+      if (kind == kPair || (kind == kPair81 && c[1] >= 0x40)) {
+        o[0] = static_cast<char>(c[0]);
+        o[1] = static_cast<char>(c[1]);
         o += 2;
-        j += 2;
+        c += 2;
+      } else if (kind == kSingle) {
+        *o++ = static_cast<char>(*c);
+        c += 1;
       } else if (kind == kSkipped) {
-        j += 1;
+        c += 1;
       } else {
         break;
       }
     }
-    if (j != i) {
+    if (c != start) {
       out.at = o;
-      i = j;
+      i = static_cast<std::size_t>(c - bytes);
       breakDone = false;
       continue;
     }
@@ -313,18 +347,38 @@ std::string OasysReader::DecodeOasCells(Bytes data, int layoutBreaks, int oasysE
   char* at = buffer.text.data();
   const char* const last = at + buffer.text.size();
   const bool capped = data.size() - std::min(data.size(), kFirstCell) > limits::kMaxTextBytes;
-  breakDone = false;
+  const bool layout = layoutBreaks != 0;
+  const bool extra = oasysExtraChars != 0;
+  const std::uint16_t* const plain = PlainCells(extra);
+  const std::uint8_t* const bytes = data.data();
+  const std::size_t n = data.size();
+  // Where a capped buffer has no room left for a cell; an uncapped one never fills.
+  const char* const roomy = capped ? last - 2 : last;
+  bool broke = false;
   std::size_t i = kFirstCell;
-  while (i < data.size() && (!capped || last - at >= 2)) {
-    const std::uint8_t x = data[i];
+  while (i < n && at <= roomy) {
+    const std::uint8_t x = bytes[i];
     if (x < 0x20) {
       i += 1;
       continue;
     }
-    if (i + 1 >= data.size()) break;  // half a cell at the end
-    Cell(x, data[i + 1], layoutBreaks != 0, oasysExtraChars != 0, at);
+    if (i + 1 >= n) break;  // half a cell at the end
+    const std::uint8_t y = bytes[i + 1];
     i += 2;
+    if (const std::uint16_t text = plain[x << 8 | y]; text != 0) {
+      at[0] = static_cast<char>(text >> 8);
+      at[1] = static_cast<char>(text & 0xFF);
+      at += 2;
+      broke = false;
+    } else {
+      breakDone = broke;
+      char* cellEnd = at;
+      Cell(x, y, layout, extra, cellEnd);
+      at = cellEnd;
+      broke = breakDone;
+    }
   }
+  breakDone = broke;
   buffer.sink.at = at;
   return buffer.Finish();
 }

@@ -34,6 +34,7 @@ TEST(DocumentText, DecodesUnits) {
       {"no Shift_JIS form becomes ?", Units().Text(u"a\u0100b"), "a?b", "a?b"},
       {"a surrogate pair is one character", Units().Text(u"a\U0001F600b"), "a?b", "a?b"},
       {"half-width katakana", Units().Text(u"\uFF71"), "\xB1", "\xB1"},
+      {"a lone surrogate becomes ?", Units().Text(u"a").Unit(0xD800).Text(u"b").Unit(0xDC00), "a?b?", "a?b?"},
       {"line and paragraph ends",
        Units().Text(u"a").Unit(0x0A).Unit(0x0B).Unit(0x0C).Unit(0x0D).Unit(0x0E).Unit(0x0F).Unit(0x10),
        "a\r\n\r\n\r\n\r\n\r\n\r\n", "a\r\n\r\n\r\n\r\n\r\n\r\n"},

@@ -56,6 +56,11 @@ const TextCase kTextCases[] = {
     {"00 00 ends the text", std::string("ab\0\0cd", 6), 1, 1, "ab"},
     {"lone NUL is skipped", std::string("ab\0cd", 5), 1, 1, "abcd"},
     {"lead byte cut off by the end", "ab\x82", 1, 1, "ab"},
+    {"81 with a trail from 0x40 is copied amid text", "a\x81\x40\x81\x42" "b", 1, 1, "a\x81\x40\x81\x42" "b"},
+    {"EC with a trail below 0x40 is copied", "a\xEC\x3F" "b", 1, 1, "a\xEC\x3F" "b"},
+    {"a pair as the last two bytes", "ab\x82\xA0", 1, 1, "ab\x82\xA0"},
+    {"text after a paragraph end clears the break", "a\xEF\xA3" "bc\r\nd", 1, 1, "a\r\nbc\r\nd"},
+    {"a control byte clears the break", "a\xEF\xA3\t\r\nd", 1, 1, "a\r\n\r\nd"},
 };
 
 TEST(OasysText, DecodesControlCodesAndCharacters) {
@@ -92,6 +97,10 @@ const CellCase kCellCases[] = {
     {"bytes below 0x20 are skipped one by one", "\n$\"", 1, 1, "\x82\xA0"},
     {"unprintable second byte gives nothing", "A\x05" "$\"", 1, 1, "\x82\xA0"},
     {"half a cell at the end", "$\"$", 1, 1, "\x82\xA0"},
+    {"row 21 pairs other than !! are characters", "!#!\"", 1, 1, "\x81\x42\x81\x41"},
+    {"row 2F without extended rows is a JIS pair", "/&", 1, 0, "\x88\x45"},
+    {"a character cell clears the break", "/\"$\"/%", 1, 1, "\r\n\x82\xA0\r\n"},
+    {"single bytes beside a paragraph cell", "A\xC2/\"C\xC4", 1, 1, "AB\r\nCD"},
 };
 
 TEST(OasysCells, ConvertsCells) {
