@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/memory/large_buffer.h"
+
 namespace platform {
 namespace {
 
@@ -201,7 +203,7 @@ bool CompoundFile::ReadSectors(const std::vector<std::uint32_t>& chain,
                                std::vector<std::uint8_t>& out, std::string& why) const {
   const std::size_t sectorSize = std::size_t{1} << sectorShift_;
   out.clear();
-  out.reserve(chain.size() * sectorSize);
+  ReserveLarge(out, chain.size() * sectorSize);
   for (std::uint32_t sid : chain) {
     const std::size_t base = (std::size_t{sid} + 1) << sectorShift_;
     if (base >= data_.size()) {
