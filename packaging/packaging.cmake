@@ -67,7 +67,14 @@ foreach(_page IN LISTS _scrivo_manpages)
     VERBATIM)
   list(APPEND _scrivo_man_outputs ${_out})
 endforeach()
-add_custom_target(scrivo_manpages ALL DEPENDS ${_scrivo_man_outputs})
+# The package's history, as Debian keeps it beside the README.
+set(_scrivo_changelog ${PROJECT_BINARY_DIR}/man/changelog.gz)
+add_custom_command(OUTPUT ${_scrivo_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+  COMMAND sh -c "gzip -n -9 -c \"$1\" > \"$2\"" sh ${_scrivo_packaging_dir}/changelog ${_scrivo_changelog}
+  DEPENDS ${_scrivo_packaging_dir}/changelog
+  VERBATIM)
+add_custom_target(scrivo_manpages ALL DEPENDS ${_scrivo_man_outputs} ${_scrivo_changelog})
 install(FILES ${_scrivo_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Desktop entries and icons for the two windows.
@@ -79,7 +86,8 @@ if(SCRIVO_GUI)
                 ${_scrivo_packaging_dir}/icons/scrivodrop.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SCRIVO_PACKAGE_NAME})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_scrivo_changelog}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SCRIVO_PACKAGE_NAME})
 # The README's pictures, at the same relative path.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SCRIVO_PACKAGE_NAME}/docs
