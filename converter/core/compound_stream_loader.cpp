@@ -5,8 +5,7 @@
 
 namespace scrivo {
 
-std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const InputFile& file,
-                                                                          std::string_view name) {
+bool CompoundStreamLoader::Parse(const InputFile& file) {
   error_.clear();
   const auto bytes = file.Bytes();
   if (!compound_ || parsedData_ != bytes.data() || parsedSize_ != bytes.size()) {
@@ -16,8 +15,22 @@ std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const 
   }
   if (!compound_) {
     if (error_.empty()) error_ = "not a compound file";
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+std::optional<std::span<const std::uint8_t>> CompoundStreamLoader::StreamInPlace(const InputFile& file,
+                                                                                 std::string_view name) {
+  if (!Parse(file)) return std::nullopt;
+  const auto stream = compound_->StreamInPlace(platform::cp932::ToUtf16(name));
+  if (!stream || stream->size() > limits::kMaxStreamBytes) return std::nullopt;
+  return stream;
+}
+
+std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const InputFile& file,
+                                                                          std::string_view name) {
+  if (!Parse(file)) return std::nullopt;
   auto stream = compound_->ReadStream(platform::cp932::ToUtf16(name), &error_);
   if (stream && stream->size() > limits::kMaxStreamBytes) {
     error_ = "stream larger than the limit";

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,16 @@ class CompoundStreamLoader {
   // is ASCII or Shift_JIS.
   std::optional<std::vector<std::uint8_t>> ReadStream(const InputFile& file,
                                                       std::string_view name);
+  // The stream seen inside the file when it lies there in one piece (no copy,
+  // no budget); nullopt otherwise, and ReadStream gives it.
+  std::optional<std::span<const std::uint8_t>> StreamInPlace(const InputFile& file, std::string_view name);
   const std::string& LastError() const { return error_; }
 
  private:
+  // Parses the file unless it was parsed last; false (with the reason in
+  // error_) when it is no well-formed compound file.
+  bool Parse(const InputFile& file);
+
   const std::uint8_t* parsedData_ = nullptr;  // the bytes parsed last
   std::size_t parsedSize_ = 0;
   std::optional<platform::CompoundFile> compound_;

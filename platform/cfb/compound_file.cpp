@@ -278,6 +278,27 @@ std::optional<std::vector<std::uint8_t>> CompoundFile::ReadEntry(const Entry& e,
   return out;
 }
 
+std::optional<ByteSpan> CompoundFile::StreamInPlace(std::u16string_view name) const {
+  for (std::uint32_t id : RootChildren()) {
+    const Entry& e = entries_[id];
+    if (e.type != 2 || !NamesEqual(e.name, name)) continue;
+    if (e.size < miniCutoff_ || e.size > data_.size()) return std::nullopt;
+    std::string why;
+    const auto chain = Chain(fat_, e.start, why);
+    if (!chain || chain->empty()) return std::nullopt;
+    for (std::size_t k = 1; k < chain->size(); ++k) {
+      if ((*chain)[k] != (*chain)[0] + k) return std::nullopt;
+    }
+    const std::size_t base = (std::size_t{(*chain)[0]} + 1) << sectorShift_;
+    const std::size_t size = static_cast<std::size_t>(e.size);
+    if (chain->size() << sectorShift_ < size || base > data_.size() || data_.size() - base < size) {
+      return std::nullopt;
+    }
+    return data_.subspan(base, size);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<std::uint8_t>> CompoundFile::ReadStream(std::u16string_view name,
                                                                   std::string* why) const {
   std::string reason = "no such stream";

@@ -38,6 +38,10 @@ class CompoundFile {
   // there is no such stream or its sectors are broken.
   std::optional<std::vector<std::uint8_t>> ReadStream(std::u16string_view name,
                                                       std::string* why = nullptr) const;
+  // The same bytes seen in place when the stream's sectors follow one another
+  // in the file (as writers store large streams), so a reader needs no copy;
+  // nullopt otherwise (a mini stream, scattered sectors, no such stream).
+  std::optional<ByteSpan> StreamInPlace(std::u16string_view name) const;
   std::vector<std::u16string> RootStreamNames() const;
 
  private:

@@ -29,6 +29,20 @@ TEST(CompoundStreamLoader, StreamsOfOneDocumentShareOneMemoryBudget) {
   EXPECT_EQ(loader.LastError(), "the document's streams together pass the memory limit");
 }
 
+TEST(CompoundStreamLoader, LargeStreamInOnePieceIsSeenInPlace) {
+  const std::vector<std::uint8_t> big(6000, 'x');
+  const auto img = testsupport::BuildCompoundFile({{u"Big", big}, {u"Small", testsupport::Bytes("small")}});
+  const auto file = scrivo::InputFile::FromBytes("a.doc", img.bytes);
+  scrivo::CompoundStreamLoader loader(10);  // a view takes none of the budget
+  const auto view = loader.StreamInPlace(file, "Big");
+  ASSERT_TRUE(view.has_value());
+  EXPECT_EQ(std::vector<std::uint8_t>(view->begin(), view->end()), big);
+  EXPECT_GE(view->data(), file.Bytes().data());
+  EXPECT_FALSE(loader.StreamInPlace(file, "Small").has_value());
+  EXPECT_EQ(loader.ReadStream(file, "Small"), testsupport::Bytes("small"));
+  EXPECT_FALSE(loader.StreamInPlace(scrivo::InputFile::FromBytes("b.doc", testsupport::Bytes("text")), "Big"));
+}
+
 TEST(CompoundStreamLoader, PlainFileIsNoCompoundFile) {
   const auto file = scrivo::InputFile::FromBytes("a.doc", testsupport::Bytes("just text"));
   scrivo::CompoundStreamLoader loader;

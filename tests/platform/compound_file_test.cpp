@@ -107,7 +107,42 @@ TEST(CompoundFile, BrokenStructuresFailCleanly) {
       continue;
     }
     // Whatever the damage, reading every stream terminates and stays in bounds.
-    for (const char16_t* name : {u"Big", u"Small"}) (void)file->ReadStream(name, &why);
+    for (const char16_t* name : {u"Big", u"Small"}) {
+      (void)file->ReadStream(name, &why);
+      (void)file->StreamInPlace(name);
+    }
+  }
+}
+
+// A stream whose sectors run in one piece is seen in place, with the bytes
+// ReadStream copies; anything else is left to ReadStream.
+TEST(CompoundFile, StreamInPlaceOnlyForOneRunOfSectors) {
+  const std::vector<CompoundStream> streams = {
+      {u"First", Pattern(5000, 1)}, {u"Second", Pattern(9000, 2)}, {u"Small", Pattern(700, 3)}};
+  for (const CompoundLayout& layout : {CompoundLayout{}, CompoundLayout{.version4 = true}}) {
+    const auto img = BuildCompoundFile(streams, layout);
+    const auto file = CompoundFile::Parse(img.bytes);
+    ASSERT_TRUE(file);
+    for (const char16_t* name : {u"First", u"Second"}) {
+      const auto view = file->StreamInPlace(name);
+      ASSERT_TRUE(view.has_value());
+      EXPECT_EQ(std::vector<std::uint8_t>(view->begin(), view->end()), *file->ReadStream(name));
+    }
+    EXPECT_FALSE(file->StreamInPlace(u"Small").has_value());  // in the mini stream
+    EXPECT_FALSE(file->StreamInPlace(u"Missing").has_value());
+  }
+  // First's chain jumps into Second's sectors: still a stream, but not one run.
+  auto scattered = BuildCompoundFile(streams);
+  testsupport::PutU32le(scattered.bytes, scattered.FatEntryOffset(scattered.streamStart[0]), scattered.streamStart[1]);
+  const auto file = CompoundFile::Parse(scattered.bytes);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->ReadStream(u"First").has_value());
+  EXPECT_FALSE(file->StreamInPlace(u"First").has_value());
+  // A file cut inside a stream's run.
+  auto cut = BuildCompoundFile(streams);
+  cut.bytes.resize(cut.SectorOffset(cut.streamStart[1]) + 100);
+  if (const auto parsed = CompoundFile::Parse(cut.bytes)) {
+    EXPECT_FALSE(parsed->StreamInPlace(u"Second").has_value());
   }
 }
 
