@@ -36,14 +36,19 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
   std::span<const std::uint8_t> main = bytes;
   if (platform::CompoundFile::StartsLikeCompoundFile(bytes)) {
     CompoundStreamLoader loader;
-    mainStream = loader.ReadStream(file, "DocumentText");
-    if (!mainStream) {
-      why_ = "no DocumentText stream: " + loader.LastError();
-      return std::nullopt;
+    // The text is decoded where it lies when its sectors run in one piece.
+    if (const auto inPlace = loader.StreamInPlace(file, "DocumentText")) {
+      main = *inPlace;
+    } else {
+      mainStream = loader.ReadStream(file, "DocumentText");
+      if (!mainStream) {
+        why_ = "no DocumentText stream: " + loader.LastError();
+        return std::nullopt;
+      }
+      main = *mainStream;
     }
     footnote = loader.ReadStream(file, "Footnote");
     layoutBox = loader.ReadStream(file, "LayoutBoxText");
-    main = *mainStream;
   }
 
   const std::string name = file.FileName();

@@ -44,6 +44,18 @@ TEST(JtdReader, CompoundDocuments) {
   for (const Case& c : cases) EXPECT_EQ(ReadAs("a.jtd", c.file), c.expected) << c.name;
 }
 
+TEST(JtdReader, LargeBodyIsDecodedWhereItLies) {
+  // A body beyond the mini-stream cut-off lies in the file's own sectors.
+  Units units;
+  std::string expected;
+  for (int i = 0; i < 600; ++i) {
+    units.Text(u"\u672C\u6587 text").LineEnd();
+    expected += "\x96\x7b\x95\xb6 text\r\n";
+  }
+  const ib::Bytes file = ib::CompoundDocument(ib::TextStream({{units}}), Stream(u"box"), Stream(u"note"));
+  EXPECT_EQ(ReadAs("a.jtd", file), expected + "\nbox\nnote\n");
+}
+
 TEST(JtdReader, FieldMarksOption) {
   const ib::Bytes file = ib::CompoundDocument(ib::TextStream({{Units().Item(1, u"x").Text(u"a").Close()}}));
   EXPECT_EQ(ReadAs("a.jtd", file, 1), "[a]");

@@ -67,6 +67,13 @@ TEST(OasysFiles, RecordFileCases) {
 
 TEST(OasysFiles, CompoundFileReadsTheListedStream) {
   EXPECT_EQ(ReadAs("a.oa3", ob::Oa3Document(B(kText))), kExpected);
+  // A text beyond the mini-stream cut-off lies in the file's own sectors.
+  std::string big, bigExpected;
+  for (int i = 0; i < 200; ++i) {
+    big += kText;
+    bigExpected += kExpected;
+  }
+  EXPECT_EQ(ReadAs("a.oa3", ob::Oa3Document(B(big))), bigExpected);
   EXPECT_EQ(ReadAs("a.oa3", ob::Oa3Document(B(kText)), 0), "\x93\xfa\x96\x7b\x8c\xea and Englishline two");
 }
 
