@@ -1,6 +1,7 @@
 #include "platform/cp932/cp932.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/memory/chunk_writer.h"
 #include "platform/memory/large_buffer.h"
@@ -82,9 +83,22 @@ void AppendFromUtf16(std::string& out, std::u16string_view text) {
   const Tables& t = GetTables();
   ChunkWriter w(out);
   char* p = w.Begin();
-  for (char16_t u : text) {
-    const std::uint16_t code = t.encode[u];
+  const char16_t* next = text.data();
+  const char16_t* const end = next + text.size();
+  while (next != end) {
     p = w.Room(p);
+    if (end - next >= 4) {
+      // ASCII is itself in both: four units at a time while they are.
+      std::uint64_t four;
+      std::memcpy(&four, next, sizeof four);
+      if ((four & 0xFF80FF80FF80FF80u) == 0) {
+        for (int k = 0; k < 4; ++k) p[k] = static_cast<char>(next[k]);
+        p += 4;
+        next += 4;
+        continue;
+      }
+    }
+    const std::uint16_t code = t.encode[*next++];
     if (code == kNone) {
       *p++ = static_cast<char>(kReplacement);
     } else if (code < 0x100) {
@@ -139,8 +153,19 @@ std::string ToUtf8(std::string_view text) {
   ChunkWriter w(out);
   char* p = w.Begin();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
     p = w.Room(p);
+    if (text.size() - i >= 8) {
+      // ASCII is itself in both: eight bytes at a time while they are.
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, sizeof eight);
+      if ((eight & 0x8080808080808080u) == 0) {
+        std::memcpy(p, &eight, sizeof eight);
+        p += 8;
+        i += 7;  // the loop steps over the eighth
+        continue;
+      }
+    }
+    const auto b = static_cast<std::uint8_t>(text[i]);
     if (b < 0x80) {  // ASCII is itself in both
       *p++ = static_cast<char>(b);
       continue;

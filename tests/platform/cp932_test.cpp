@@ -67,6 +67,37 @@ TEST(Cp932, EveryUnitEncodesAsIconvDoes) {
   }
 }
 
+// Runs of ASCII go four units at a time: every run length, next to every kind
+// of other unit and from every start, gives what the units give one by one.
+TEST(Cp932, TextEncodesAsItsUnitsDo) {
+  const char16_t others[] = {0x80, 0xFF, 0x100, 0x0101, 0x3042, 0xFF71, 0xFFFF};
+  std::u16string text;
+  for (std::size_t run = 0; run < 10; ++run) {
+    for (char16_t other : others) {
+      for (std::size_t k = 0; k < run; ++k) {
+        text += static_cast<char16_t>(0x20 + (k * 37 + run) % 0x60);
+      }
+      text += other;
+      text += u'\x7F';
+    }
+  }
+  for (std::size_t from = 0; from < 4; ++from) {
+    std::string want;
+    for (char16_t u : text.substr(from)) {
+      const auto code = cp::EncodeUnit(u);
+      if (!code) {
+        want += '?';
+      } else if (*code > 0xFF) {
+        want += static_cast<char>(*code >> 8);
+        want += static_cast<char>(*code & 0xFF);
+      } else {
+        want += static_cast<char>(*code);
+      }
+    }
+    EXPECT_EQ(cp::FromUtf16(text.substr(from)), want) << "from " << from;
+  }
+}
+
 TEST(Cp932, UnmappableUnitBecomesQuestionMarkAndTheRestIsKept) {
   EXPECT_EQ(cp::FromUtf16(u"a\u0101\u3042b"), std::string("a?\x82\xA0" "b"));
 }
@@ -75,6 +106,23 @@ TEST(Cp932, RoundTripsJapaneseThroughUtf8) {
   const std::string sjis = "\x93\xFA\x96\x7B\x8C\xEA ABC \xB1";  // 日本語 ABC ｱ
   EXPECT_EQ(cp::ToUtf8(sjis), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E ABC \xEF\xBD\xB1");
   EXPECT_EQ(cp::FromUtf16(cp::ToUtf16(sjis)), sjis);
+}
+
+// ASCII goes eight bytes at a time: runs of every length between double-byte
+// characters, lone and invalid bytes give what decoding unit by unit gives.
+TEST(Cp932, Utf8OfMixedTextMatchesItsUnits) {
+  const std::string others[] = {"\x82\xA0", "\xB1", "\x81", "\x80", "\xFF", "\x88\x9F"};
+  std::string text;
+  for (std::size_t run = 0; run < 18; ++run) {
+    for (const std::string& other : others) {
+      text += std::string(run, static_cast<char>('a' + run % 26));
+      text += other;
+    }
+  }
+  for (std::size_t from = 0; from < 8; ++from) {
+    const std::string part = text.substr(from);
+    EXPECT_EQ(cp::ToUtf8(part), cp::Utf16ToUtf8(cp::ToUtf16(part))) << "from " << from;
+  }
 }
 
 TEST(Cp932, InvalidBytesDecodeToReplacementWithoutSwallowingTheNext) {

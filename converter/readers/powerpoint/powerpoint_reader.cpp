@@ -7,6 +7,7 @@
 #include "converter/core/limits.h"
 #include "platform/cfb/compound_file.h"
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo {
 namespace {
@@ -37,7 +38,9 @@ void AppendAtom(std::span<const std::uint8_t> body, std::u16string& text, std::s
   std::size_t n = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const char16_t u = unit(i);
-    if (u == u'\r' || u == u'\v') {
+    if (u >= 0x20 && (u < 0xD800 || u > 0xDBFF)) {  // the usual unit: itself
+      text[n++] = u;
+    } else if (u == u'\r' || u == u'\v') {
       text[n++] = u'\r';
       text[n++] = u'\n';
     } else if (u == 0) {
@@ -52,8 +55,29 @@ void AppendAtom(std::span<const std::uint8_t> body, std::u16string& text, std::s
   }
   text[n++] = u'\r';
   text[n++] = u'\n';
-  out.reserve(out.size() + 2 * n);
   platform::cp932::AppendFromUtf16(out, std::u16string_view(text).substr(0, n));
+}
+
+// Calls visit(wide, body) for each text atom in storage order while it
+// returns true. A record that claims more bytes than remain ends the walk.
+template <typename Visit>
+void ForEachTextAtom(std::span<const std::uint8_t> stream, Visit visit) {
+  std::size_t p = 0;
+  while (stream.size() - p >= kHeaderBytes) {
+    const std::uint32_t head = Le32(stream, p);
+    const std::uint32_t length = Le32(stream, p + 4);
+    const std::size_t bodyAt = p + kHeaderBytes;
+    if (length > stream.size() - bodyAt) return;
+    if ((head & 0xF) == kContainerVersion) {
+      p = bodyAt;  // children follow directly
+      continue;
+    }
+    const auto type = static_cast<std::uint16_t>(head >> 16);
+    if (type == kTextCharsAtom || type == kTextBytesAtom) {
+      if (!visit(type == kTextCharsAtom, stream.subspan(bodyAt, length))) return;
+    }
+    p = bodyAt + length;
+  }
 }
 
 bool SameNameIgnoringCase(std::u16string_view a, std::string_view b) {
@@ -80,27 +104,24 @@ bool LacksPresentationStream(const InputFile& file) {
 }  // namespace
 
 std::string ExtractPptText(std::span<const std::uint8_t> stream) {
+  // Room for the whole text at once: each unit gives at most two bytes, each
+  // atom its CR LF.
+  std::size_t most = 0;
+  ForEachTextAtom(stream, [&most](bool wide, std::span<const std::uint8_t> body) {
+    most += 2 * (wide ? body.size() / 2 : body.size()) + 2;
+    return most < limits::kMaxTextBytes;
+  });
   std::string out;
+  platform::ReserveLarge(out, std::min(most, limits::kMaxTextBytes));
   std::u16string scratch;
-  std::size_t p = 0;
-  while (stream.size() - p >= kHeaderBytes && out.size() < limits::kMaxTextBytes) {
-    const std::uint32_t head = Le32(stream, p);
-    const std::uint32_t length = Le32(stream, p + 4);
-    const std::size_t bodyAt = p + kHeaderBytes;
-    if (length > stream.size() - bodyAt) break;  // claims more than remains
-    if ((head & 0xF) == kContainerVersion) {
-      p = bodyAt;  // children follow directly
-      continue;
-    }
-    const auto type = static_cast<std::uint16_t>(head >> 16);
-    const auto body = stream.subspan(bodyAt, length);
-    if (type == kTextCharsAtom) {
+  ForEachTextAtom(stream, [&](bool wide, std::span<const std::uint8_t> body) {
+    if (wide) {
       AppendAtom<true>(body, scratch, out);
-    } else if (type == kTextBytesAtom) {
+    } else {
       AppendAtom<false>(body, scratch, out);
     }
-    p = bodyAt + length;
-  }
+    return out.size() < limits::kMaxTextBytes;
+  });
   if (out.size() > limits::kMaxTextBytes) out.resize(limits::kMaxTextBytes);
   return out;
 }

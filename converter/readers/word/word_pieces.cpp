@@ -4,6 +4,7 @@
 
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo::word {
 namespace {
@@ -99,8 +100,15 @@ PieceText ReadPieces(ByteSpan stream, ByteSpan table, std::uint32_t fcClx, std::
 
   const std::size_t count = pieceList->size() < 4 ? 0 : (pieceList->size() - 4) / 12;
   const ByteSpan descriptors = pieceList->subspan(4 * (count + 1));
-  // Room for the whole text at once (pages not written are never touched).
-  result.text.reserve(std::min(limit, 2 * stream.size()));
+  // Room for the whole text at once: at most two Shift_JIS bytes for each
+  // character, and never more than the pieces could hold.
+  std::uint64_t most = 0;
+  for (std::size_t i = 0; i < count && most < limit; ++i) {
+    const std::uint32_t cpStart = *platform::U32le(*pieceList, 4 * i);
+    const std::uint32_t cpEnd = *platform::U32le(*pieceList, 4 * (i + 1));
+    most += 2 * std::uint64_t{static_cast<std::uint32_t>(cpEnd - cpStart)};
+  }
+  platform::ReserveLarge(result.text, std::min<std::uint64_t>({most, limit, 2 * stream.size()}));
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t cpStart = *platform::U32le(*pieceList, 4 * i);
     const std::uint32_t cpEnd = *platform::U32le(*pieceList, 4 * (i + 1));

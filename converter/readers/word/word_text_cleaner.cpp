@@ -1,9 +1,12 @@
 #include "converter/readers/word/word_text_cleaner.h"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "converter/core/limits.h"
 #include "platform/cp932/cp932.h"
+#include "platform/memory/large_buffer.h"
 
 namespace scrivo::word {
 namespace {
@@ -64,6 +67,26 @@ class FieldScanner {
   std::size_t pos_;
 };
 
+// The first byte at or after `i` below 0x20 (a control mark), or the size.
+// Eight bytes at a time: (w - 0x20..) & ~w & 0x80.. marks the bytes below 0x20,
+// and a false mark can only sit above a true one, so on a little-endian host
+// the lowest mark is the first control byte.
+std::size_t FindControl(std::span<const std::uint8_t> raw, std::size_t i) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (raw.size() - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, raw.data() + i, sizeof word);
+      const std::uint64_t marks = (word - kSpaces) & ~word & kHighs;
+      if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      i += 8;
+    }
+  }
+  while (i < raw.size() && raw[i] >= 0x20) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::size_t& consumed) {
@@ -115,13 +138,12 @@ std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::
 
 std::string CleanWordText(std::span<const std::uint8_t> raw) {
   std::string out;
-  out.reserve(raw.size() + raw.size() / 16);
+  platform::ReserveLarge(out, raw.size() + raw.size() / 16);
   const char* bytes = reinterpret_cast<const char*>(raw.data());
   std::size_t i = 0;
   while (i < raw.size() && out.size() < limits::kMaxTextBytes) {
     // Text runs go over whole; only control bytes need a look.
-    std::size_t end = i;
-    while (end < raw.size() && raw[end] >= 0x20) ++end;
+    const std::size_t end = FindControl(raw, i);
     out.append(bytes + i, end - i);
     i = end;
     if (i == raw.size()) break;

@@ -46,6 +46,19 @@ TEST(CleanWordText, ControlCharactersAndFields) {
   for (const Case& c : cases) EXPECT_EQ(Clean(c.raw), c.text) << c.name;
 }
 
+// Text runs are searched eight bytes at a time: a mark at every place in a
+// word, and high bytes (which are no marks) beside it, are each seen.
+TEST(CleanWordText, MarksAreFoundWhereverTheyFall) {
+  for (std::size_t before = 0; before < 18; ++before) {
+    for (const char mark : {'\r', '\x07', '\x01'}) {
+      const std::string run = std::string(before, 'a') + "\x82\xa0\xff\x80";
+      const std::string tail = std::string(before % 9, 'z');
+      const std::string shown = mark == '\r' ? "\r\n" : mark == '\x07' ? "\t" : "";
+      EXPECT_EQ(Clean(run + mark + tail + mark), run + shown + tail + shown) << before;
+    }
+  }
+}
+
 TEST(CleanWordText, LongFieldResultIsKeptWhole) {
   const std::string display(1000, 'w');
   EXPECT_EQ(Clean("\x13 HYPERLINK \"u\"\x14" + display + "\x15"), display);
