@@ -7,7 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps
 build=build/deb
+# Debian's hardening: stack protector, fortified C library calls, read-only
+# relocations bound at start. No -g: the package's programs are stripped.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | sed 's/\(^\| \)-g\( \|$\)/ /')"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DSCRIVO_GUI=ON -DSCRIVO_TESTS=OFF -DSCRIVO_BENCH=OFF -DSCRIVO_FUZZ=OFF \
   -DSCRIVO_SANITIZE=OFF -DSCRIVO_WERROR=OFF >/dev/null
 cmake --build "$build"

@@ -7,8 +7,8 @@
 # help) relative to its own folder.
 set -u
 mode=$1
-build=$2
-source=$3
+build=$(cd "$2" && pwd) || exit 1
+source=$(cd "$3" && pwd) || exit 1
 version=$4
 gui=$5
 
@@ -51,15 +51,6 @@ case $mode in
     deb=$(ls "$root"/deb/*.deb)
     [ "$(dpkg-deb -f "$deb" Package)" = scrivo-toolkit ] || fail "package name"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
-    depends=$(dpkg-deb -f "$deb" Depends)
-    needed="zlib1g xorriso wodim"
-    [ "$gui" = gui ] && needed="$needed libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6"
-    for package in $needed; do
-      case ", $depends," in
-        *", $package,"* | *", $package ("*) ;;
-        *) fail "Depends lacks $package: $depends" ;;
-      esac
-    done
     dpkg-deb -c "$deb" | sed 's|.* \./|/|' >"$root/contents"
     for file in /usr/bin/scrivo /usr/bin/tagshed /usr/share/scrivo-toolkit/bindry \
         "/usr/share/scrivo-toolkit/help/LIBRAVO HELP.htm" /usr/share/man/man1/scrivo.1.gz; do
@@ -67,6 +58,17 @@ case $mode in
     done
     mkdir -p "$scratch"
     dpkg -x "$deb" "$scratch" || fail "dpkg -x"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    needed="xorriso wodim"
+    [ "$gui" = gui ] && needed="$needed libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6"
+    # A release scrivo may carry zlib inside itself; a shared one needs the package.
+    readelf -d "$prefix/bin/scrivo" | grep -q 'NEEDED.*libz\.so' && needed="$needed zlib1g"
+    for package in $needed; do
+      case ", $depends," in
+        *", $package,"* | *", $package ("*) ;;
+        *) fail "Depends lacks $package: $depends" ;;
+      esac
+    done
     ;;
   *)
     echo "usage: install_test.sh install|deb BUILD SOURCE VERSION gui|nogui" >&2
