@@ -1,6 +1,7 @@
 #include "platform/cp932/cp932.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/memory/chunk_writer.h"
@@ -56,6 +57,14 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The low bytes of four 16-bit units held little-endian in one word, as four
+// bytes in order.
+constexpr std::uint64_t LowBytesOfUnits(std::uint64_t units) {
+  const std::uint64_t pairs = (units | units >> 8) & 0x0000FFFF0000FFFFu;
+  return (pairs | pairs >> 16) & 0xFFFFFFFFu;
+}
+static_assert(LowBytesOfUnits(0x0044004300420041u) == 0x44434241u);
+
 }  // namespace
 
 const std::uint16_t* EncodeTable() { return GetTables().encode.data(); }
@@ -87,15 +96,19 @@ void AppendFromUtf16(std::string& out, std::u16string_view text) {
   const char16_t* const end = next + text.size();
   while (next != end) {
     p = w.Room(p);
-    if (end - next >= 4) {
-      // ASCII is itself in both: four units at a time while they are.
-      std::uint64_t four;
-      std::memcpy(&four, next, sizeof four);
-      if ((four & 0xFF80FF80FF80FF80u) == 0) {
-        for (int k = 0; k < 4; ++k) p[k] = static_cast<char>(next[k]);
-        p += 4;
-        next += 4;
-        continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (end - next >= 8) {
+        // ASCII is itself in both: eight units at a time while they are.
+        std::uint64_t low, high;
+        std::memcpy(&low, next, sizeof low);
+        std::memcpy(&high, next + 4, sizeof high);
+        if (((low | high) & 0xFF80FF80FF80FF80u) == 0) {
+          const std::uint64_t bytes = LowBytesOfUnits(low) | LowBytesOfUnits(high) << 32;
+          std::memcpy(p, &bytes, sizeof bytes);
+          p += 8;
+          next += 8;
+          continue;
+        }
       }
     }
     const std::uint16_t code = t.encode[*next++];

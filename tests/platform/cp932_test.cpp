@@ -72,7 +72,7 @@ TEST(Cp932, EveryUnitEncodesAsIconvDoes) {
 TEST(Cp932, TextEncodesAsItsUnitsDo) {
   const char16_t others[] = {0x80, 0xFF, 0x100, 0x0101, 0x3042, 0xFF71, 0xFFFF};
   std::u16string text;
-  for (std::size_t run = 0; run < 10; ++run) {
+  for (std::size_t run = 0; run < 20; ++run) {
     for (char16_t other : others) {
       for (std::size_t k = 0; k < run; ++k) {
         text += static_cast<char16_t>(0x20 + (k * 37 + run) % 0x60);

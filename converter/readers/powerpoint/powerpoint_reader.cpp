@@ -129,6 +129,8 @@ std::string ExtractPptText(std::span<const std::uint8_t> stream) {
 ExtractedText PowerPointReader::Read(const InputFile& file) {
   if (!platform::CompoundFile::HasSignature(file.Bytes())) return std::nullopt;
   CompoundStreamLoader loader;
+  // Read where it lies when the stream lies in the file in one piece.
+  if (const auto inPlace = loader.StreamInPlace(file, kStreamName)) return ExtractPptText(*inPlace);
   const auto stream = loader.ReadStream(file, kStreamName);
   if (!stream) {
     if (LacksPresentationStream(file)) return std::string();

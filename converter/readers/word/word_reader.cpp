@@ -93,14 +93,19 @@ ExtractedText WordReader::Read(const InputFile& file) {
   // A file that starts like a compound file but is no well-formed one has no text stream.
   if (platform::CompoundFile::StartsLikeCompoundFile(data)) {
     CompoundStreamLoader loader;
-    document = loader.ReadStream(file, "WordDocument");
-    if (!document) {
-      problem_ = "no WordDocument stream: " + loader.LastError();
-      return std::nullopt;
+    // The text stream is read where it lies when it lies there in one piece.
+    if (const auto inPlace = loader.StreamInPlace(file, "WordDocument")) {
+      data = *inPlace;
+    } else {
+      document = loader.ReadStream(file, "WordDocument");
+      if (!document) {
+        problem_ = "no WordDocument stream: " + loader.LastError();
+        return std::nullopt;
+      }
+      data = *document;
     }
     table0 = loader.ReadStream(file, "0Table");
     table1 = loader.ReadStream(file, "1Table");
-    data = *document;
   }
   if (StartsWith(data, kRtfSignature)) return word::ReadRtf(data);
   if (word::IsWriteFile(data)) return word::ReadWrite(data);
