@@ -6,7 +6,6 @@
 #include "packaging/version.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
   // Only as the first argument: later, the command line ignores it as ever.
   if (argc > 1 && std::string(argv[1]) == "--version") {
     std::cout << "scrivo " << scrivo_toolkit::kVersion << '\n' << std::flush;

@@ -15,7 +15,9 @@ namespace platform {
 
 class ChunkWriter {
  public:
-  static constexpr std::size_t kChunk = 1 << 16;
+  // Small enough that a short text touches few fresh stack pages (each one a
+  // page fault), large enough that appending it costs little.
+  static constexpr std::size_t kChunk = 1 << 14;
   static constexpr std::size_t kMaxRoom = 64;
 
   explicit ChunkWriter(std::string& out) : out_(out) {}

@@ -15,7 +15,7 @@ namespace {
 // faults are few and reserved room that stays unused costs nothing.
 void AdviseHugePages(const void* data, std::size_t n) {
   constexpr std::size_t kPage = 4096;
-  constexpr std::size_t kMinPopulated = 16 * kPage;
+  constexpr std::size_t kMinPopulated = 4 * kPage;
   constexpr std::size_t kHuge = std::size_t{2} << 20;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   if (n < 2 * kHuge) {
