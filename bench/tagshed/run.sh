@@ -35,7 +35,7 @@ ls -l "$work"/*.html
 # Output goes to a file, as a filter's output would, not to /dev/null.
 for page in table book; do
   in="$work/$page.html"
-  hyperfine --warmup 1 --runs 10 --export-markdown "$work/$page.md" \
+  hyperfine --warmup 1 --runs 10 --export-markdown "$work/$page.md" --export-json "$work/$page.json" \
     -n "cat ($page)" "cat < '$in' > '$work/out'" \
     -n "tagshed ($page)" "'$tagshed' < '$in' > '$work/out'" \
     -n "tagshed /ascii ($page)" "'$tagshed' /ascii < '$in' > '$work/out'"
@@ -46,3 +46,16 @@ if [ "${SKIP_HTML2TEXT:-0}" != 1 ]; then
     -n "html2text (table)" "html2text -nobs < '$work/table.html' > '$work/out'"
 fi
 cat "$work"/*.md
+# Ratios to cat by median wall time and by CPU time (user + system), which a
+# shared machine disturbs less.
+for page in table book; do
+  python3 - "$work/$page.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+cat = r[0]
+for x in r:
+    cpu, cat_cpu = x["user"] + x["system"], cat["user"] + cat["system"]
+    print(f"{x['command']}: median {x['median']*1000:.0f} ms ({x['median']/cat['median']:.2f} x cat), "
+          f"CPU {cpu*1000:.0f} ms ({cpu/cat_cpu:.2f} x cat)")
+PY
+done

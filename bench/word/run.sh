@@ -37,8 +37,18 @@ for doc in book.doc book.rtf; do
   echo "== $doc ($(stat -c %s "$f") bytes)"
   cmds=("$scrivo $f" "catdoc $f")
   [ "$doc" = book.doc ] && cmds+=("antiword $f")
-  hyperfine -N --warmup 3 --min-runs 20 --export-markdown "$work/$doc.md" "${cmds[@]}" >/dev/null
+  hyperfine -N --warmup 3 --min-runs 20 --export-markdown "$work/$doc.md" \
+    --export-json "$work/$doc.json" "${cmds[@]}" >/dev/null
   cat "$work/$doc.md"
+  # CPU time (user + system) weighs less on a shared machine than wall time.
+  python3 - "$work/$doc.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+for x in r:
+    print(f"{x['command'].split()[0].split('/')[-1]}: median {x['median']*1000:.1f} ms, "
+          f"CPU {(x['user'] + x['system'])*1000:.1f} ms, "
+          f"speed ratio (median) {x['median'] / r[0]['median']:.2f}")
+PY
   for c in "${cmds[@]}"; do
     kb=$( { /usr/bin/time -f %M $c >/dev/null; } 2>&1 | tail -1)
     echo "peak memory: $c: ${kb} KB"

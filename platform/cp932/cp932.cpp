@@ -1,8 +1,11 @@
 #include "platform/cp932/cp932.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/memory/chunk_writer.h"
 #include "platform/memory/large_buffer.h"
@@ -57,14 +60,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// The low bytes of four 16-bit units held little-endian in one word, as four
-// bytes in order.
-constexpr std::uint64_t LowBytesOfUnits(std::uint64_t units) {
-  const std::uint64_t pairs = (units | units >> 8) & 0x0000FFFF0000FFFFu;
-  return (pairs | pairs >> 16) & 0xFFFFFFFFu;
-}
-static_assert(LowBytesOfUnits(0x0044004300420041u) == 0x44434241u);
-
 }  // namespace
 
 const std::uint16_t* EncodeTable() { return GetTables().encode.data(); }
@@ -96,21 +91,19 @@ void AppendFromUtf16(std::string& out, std::u16string_view text) {
   const char16_t* const end = next + text.size();
   while (next != end) {
     p = w.Room(p);
-    if constexpr (std::endian::native == std::endian::little) {
-      if (end - next >= 8) {
-        // ASCII is itself in both: eight units at a time while they are.
-        std::uint64_t low, high;
-        std::memcpy(&low, next, sizeof low);
-        std::memcpy(&high, next + 4, sizeof high);
-        if (((low | high) & 0xFF80FF80FF80FF80u) == 0) {
-          const std::uint64_t bytes = LowBytesOfUnits(low) | LowBytesOfUnits(high) << 32;
-          std::memcpy(p, &bytes, sizeof bytes);
-          p += 8;
-          next += 8;
-          continue;
-        }
+#if defined(__SSE2__)
+    if (end - next >= 8) {
+      // ASCII is itself in both: eight units at a time while they are.
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+      const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(units, units));
+        p += 8;
+        next += 8;
+        continue;
       }
     }
+#endif
     const std::uint16_t code = t.encode[*next++];
     if (code == kNone) {
       *p++ = static_cast<char>(kReplacement);

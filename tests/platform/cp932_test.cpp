@@ -70,7 +70,7 @@ TEST(Cp932, EveryUnitEncodesAsIconvDoes) {
 // Runs of ASCII go four units at a time: every run length, next to every kind
 // of other unit and from every start, gives what the units give one by one.
 TEST(Cp932, TextEncodesAsItsUnitsDo) {
-  const char16_t others[] = {0x80, 0xFF, 0x100, 0x0101, 0x3042, 0xFF71, 0xFFFF};
+  const char16_t others[] = {0x80, 0xFF, 0x100, 0x0101, 0x3042, 0x8041, 0xFF71, 0xFFFF};
   std::u16string text;
   for (std::size_t run = 0; run < 20; ++run) {
     for (char16_t other : others) {
