@@ -205,12 +205,19 @@ ExtractedText OasysReader::Read(const InputFile& file, int layoutBreaks, int oas
 }
 
 std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasysExtraChars) {
+  std::string text;
+  platform::ReserveLarge(text, std::min(data.size(), limits::kMaxTextBytes));
+  text.resize(std::min(data.size(), limits::kMaxTextBytes));
+  text.resize(DecodeOasysTextInto(data, text.data(), layoutBreaks, oasysExtraChars));
+  return text;
+}
+
+std::size_t OasysReader::DecodeOasysTextInto(Bytes data, char* text, int layoutBreaks, int oasysExtraChars) {
   const bool layout = layoutBreaks != 0;
   const bool extra = oasysExtraChars != 0;
   const std::size_t n = data.size();
-  SinkBuffer buffer(std::min(n, limits::kMaxTextBytes));
-  Sink& out = buffer.sink;
-  const char* const last = buffer.text.data() + buffer.text.size();
+  Sink out{text};
+  const char* const last = text + std::min(n, limits::kMaxTextBytes);
   // Within the limit the buffer holds everything; beyond it, stop when full.
   const bool capped = n > limits::kMaxTextBytes;
   // Where a capped buffer has no room left for a pair; an uncapped one never fills.
@@ -302,7 +309,7 @@ std::string OasysReader::DecodeOasysText(Bytes data, int layoutBreaks, int oasys
       breakDone = false;
     }
   }
-  return buffer.Finish();
+  return static_cast<std::size_t>(out.at - text);
 }
 
 void OasysReader::Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, char*& at) {
@@ -424,7 +431,9 @@ ExtractedText OasysReader::DecodeOa2Records(Bytes data, int layoutBreaks, int oa
           len = *platform::U16be(data, pos + 2);
           pos += 4;
         }
-        return DecodeOasysText(platform::AsBytes(text), layoutBreaks, oasysExtraChars);
+        // Decoded within the gathered bytes: no code writes more than it reads.
+        text.resize(DecodeOasysTextInto(platform::AsBytes(text), text.data(), layoutBreaks, oasysExtraChars));
+        return text;
       }
       at = body + length;
     } else {

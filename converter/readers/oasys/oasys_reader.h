@@ -32,6 +32,11 @@ class OasysReader {
   const std::string& Why() const { return why_; }
 
  private:
+  // DecodeOasysText into `text`, which has room for min(data.size(),
+  // limits::kMaxTextBytes) bytes; returns the length. `text` may be data's own
+  // bytes: the text is never longer than what was read of it.
+  std::size_t DecodeOasysTextInto(Bytes data, char* text, int layoutBreaks, int oasysExtraChars);
+
   // Writes the cell's text at `at` and moves it past what was written.
   void Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, char*& at);
 
