@@ -2,7 +2,7 @@
 # Throughput of scrivo on Ichitaro, OASYS and Matsu documents of about 20 MB
 # each (built by jwp_document_writer from the test builders) against a plain
 # Shift_JIS text of the same size. Target: every kind converts at no less than
-# a third of the plain text's throughput.
+# a third of the plain text's throughput, and at least 50 MB/s.
 #   bench/jwp/run.sh [MB]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
