@@ -28,7 +28,9 @@ hyperfine -N --warmup 3 --export-json "$work/times.json" \
 python3 - "$work/times.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-print(f"speed ratio (catppt / scrivo): {r[1]['mean'] / r[0]['mean']:.2f}")
+print(f"speed ratio (catppt / scrivo): {r[1]['mean'] / r[0]['mean']:.2f} by mean, "
+      f"{r[1]['median'] / r[0]['median']:.2f} by median "
+      f"({r[0]['median']*1000:.1f} ms against {r[1]['median']*1000:.1f} ms)")
 cpu = [x['user'] + x['system'] for x in r]
 print(f"CPU time: scrivo {cpu[0]*1000:.1f} ms, catppt {cpu[1]*1000:.1f} ms, scrivo start-up floor {cpu[2]*1000:.1f} ms")
 PY
