@@ -83,7 +83,7 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   // both the buffer's end and the text limit.
   std::string out;
   platform::ReserveLarge(out, std::min(data.size(), limits::kMaxTextBytes));
-  out.resize(std::max(out.capacity(), kMostPerCell));
+  out.resize(std::max(std::min(out.capacity(), limits::kMaxTextBytes), kMostPerCell));
   char* p = out.data();
   const char* roomy = p + (out.size() - kMostPerCell);
   // Beyond the room: stop at the limit, or give the text more room.
