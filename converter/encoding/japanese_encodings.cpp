@@ -238,6 +238,29 @@ std::string JisToSjis(Bytes data) {
   return out;
 }
 
+namespace {
+
+// JisPairToSjis as two tables: the Shift_JIS lead byte of each JIS row byte,
+// and the trail byte of each cell byte for odd and even rows (0: not a JIS byte).
+struct JisPairTables {
+  std::uint8_t lead[128] = {};
+  std::uint8_t trail[256] = {};
+};
+
+constexpr JisPairTables BuildJisPairTables() {
+  JisPairTables t;
+  for (int b = 0x21; b <= 0x7E; ++b) {
+    t.lead[b] = static_cast<std::uint8_t>(((b - 0x21) >> 1) + (b < 0x5F ? 0x81 : 0xC1));
+    t.trail[128 | b] = static_cast<std::uint8_t>(b < 0x60 ? b + 0x1F : b + 0x20);  // odd rows
+    t.trail[b] = static_cast<std::uint8_t>(b + 0x7E);                               // even rows
+  }
+  return t;
+}
+
+constexpr JisPairTables kJisPairs = BuildJisPairTables();
+
+}  // namespace
+
 std::string EucToSjis(Bytes data) {
   std::string out;
   platform::ReserveLarge(out, data.size());
@@ -245,22 +268,61 @@ std::string EucToSjis(Bytes data) {
   char* p = w.Begin();
   const std::size_t n = data.size();
   std::size_t i = 0;
-  while (i < n && data[i] != 0) {
-    const std::uint8_t b = data[i];
+  bool ended = false;  // a NUL, or a lead byte cut off by the end
+  // Each group reads at most 32 bytes (one pair may run one past) and writes no
+  // more than it reads, so one Room check serves the whole group.
+  constexpr std::size_t kGroup = 32;
+  static_assert(kGroup + 1 <= platform::ChunkWriter::kMaxRoom);
+  while (i < n && !ended) {
     p = w.Room(p);
-    if (b == 0x8E && i + 1 < n && data[i + 1] >= 0xA1 && data[i + 1] <= 0xDF) {
-      *p++ = static_cast<char>(data[i + 1]);
-      i += 2;
-    } else if (b >= 0xA0) {
-      if (i + 1 >= n || data[i + 1] == 0) break;
-      std::uint8_t j1 = b & 0x7F, j2 = data[i + 1] & 0x7F;
-      JisPairToSjis(j1, j2);
-      *p++ = static_cast<char>(j1);
-      *p++ = static_cast<char>(j2);
-      i += 2;
-    } else {
-      *p++ = static_cast<char>(b);
-      ++i;
+    const std::size_t stop = std::min(n, i + kGroup);
+    while (i < stop) {
+      const std::uint8_t b = data[i];
+      if (b < 0x80) {
+        if (i + 8 <= stop) {
+          std::uint64_t eight;
+          std::memcpy(&eight, data.data() + i, 8);
+          // Eight ASCII bytes, none of them NUL, go over as they are.
+          constexpr std::uint64_t kLow = 0x0101010101010101, kHigh = 0x8080808080808080;
+          if ((eight & kHigh) == 0 && ((eight - kLow) & ~eight & kHigh) == 0) {
+            std::memcpy(p, &eight, 8);
+            p += 8;
+            i += 8;
+            continue;
+          }
+        }
+        if (b == 0) {
+          ended = true;
+          break;
+        }
+        *p++ = static_cast<char>(b);
+        ++i;
+      } else if (b == 0x8E && i + 1 < n && data[i + 1] >= 0xA1 && data[i + 1] <= 0xDF) {
+        *p++ = static_cast<char>(data[i + 1]);
+        i += 2;
+      } else if (b >= 0xA0) {
+        if (i + 1 >= n) {
+          ended = true;
+          break;
+        }
+        const std::uint8_t j1 = b & 0x7F, j2 = data[i + 1] & 0x7F;
+        std::uint8_t lead = kJisPairs.lead[j1];
+        std::uint8_t trail = kJisPairs.trail[(j1 & 1) << 7 | j2];
+        if ((lead == 0) | (trail == 0)) [[unlikely]] {
+          if (data[i + 1] == 0) {
+            ended = true;
+            break;
+          }
+          lead = 0x81;  // outside the JIS rows: the black square
+          trail = 0xA1;
+        }
+        *p++ = static_cast<char>(lead);
+        *p++ = static_cast<char>(trail);
+        i += 2;
+      } else {
+        *p++ = static_cast<char>(b);
+        ++i;
+      }
     }
   }
   w.Finish(p);

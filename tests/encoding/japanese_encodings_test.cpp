@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -123,6 +124,51 @@ TEST(Encoders, RoundTripThroughTheDecoders) {
   const std::string sjis = "Tokyo \x93\x8C\x8B\x9E \xB1\xB2 \x82\xA0\r\n";
   EXPECT_EQ(enc::EucToSjis(B(enc::ToEuc(sjis))), sjis);
   EXPECT_EQ(enc::JisToSjis(B(enc::ToJis("Tokyo \x93\x8C\x8B\x9E\r\n"))), "Tokyo \x93\x8C\x8B\x9E\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The byte-by-byte reading of EUC-JP, against which the grouped, table-driven
+// decoder is checked on random text of every byte class.
+std::string EucToSjisByteByByte(const std::string& in) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size() && in[i] != 0; ++i) {
+    const auto b = static_cast<std::uint8_t>(in[i]);
+    const auto next = i + 1 < in.size() ? static_cast<std::uint8_t>(in[i + 1]) : 0;
+    if (b == 0x8E && i + 1 < in.size() && next >= 0xA1 && next <= 0xDF) {
+      out += static_cast<char>(next);
+      ++i;
+    } else if (b >= 0xA0) {
+      if (next == 0) break;
+      std::uint8_t j1 = b & 0x7F, j2 = next & 0x7F;
+      enc::JisPairToSjis(j1, j2);
+      out += static_cast<char>(j1);
+      out += static_cast<char>(j2);
+      ++i;
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
+TEST(Decoders, EucMatchesTheByteByByteReading) {
+  std::mt19937 random(11);
+  const std::string classes[] = {"abc \r\n", "\xA4\xA2\xB0\xA1\xFE\xFE", "\x8E\xB1\x8E\xDF\x8E\xA0",
+                                 "\xA0\xFF\x80\x9F", std::string("\0", 1)};
+  for (int round = 0; round < 2000; ++round) {
+    std::string in;
+    const std::size_t length = random() % 200;
+    while (in.size() < length) {
+      const std::string& pick = classes[random() % (round % 7 == 0 ? 5 : 4)];
+      in += pick[random() % pick.size()];
+      if (random() % 3 == 0) in += std::string(random() % 20, 'x');
+    }
+    const auto bytes = reinterpret_cast<const std::uint8_t*>(in.data());
+    ASSERT_EQ(enc::EucToSjis({bytes, in.size()}), EucToSjisByteByByte(in)) << round;
+  }
 }
 
 }  // namespace
