@@ -109,10 +109,10 @@ median() {
   fi
   python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][0]['median'])" "$json"
 }
-# peak resident memory in KB (/usr/bin/time -v); input redirect allowed
+# peak resident memory in KB (/usr/bin/time -v); "prog args < in > out" allowed
 peak() {
   local cmd=$1 in=/dev/null
-  if [[ "$cmd" == *"<"* ]]; then in=${cmd#*< }; cmd=${cmd%% <*}; fi
+  if [[ "$cmd" == *"<"* ]]; then in=${cmd#*< }; in=${in%% >*}; cmd=${cmd%% <*}; fi
   # shellcheck disable=SC2086
   /usr/bin/time -v $cmd <"$in" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'
 }
@@ -157,10 +157,12 @@ row "Lotus .wk1" "$work/sheet.wk1" "$scrivo $work/sheet.wk1" "" "" "≥ 50 MB/s"
 for kind in jtd jbw oas oa2 oa3 bun; do
   row "Japanese .$kind" "$work/big.$kind" "$scrivo $work/big.$kind" "scrivo on .txt" "$scrivo $work/big.txt" "≥ 0.33"
 done
-row "HTML (tagshed)" "$work/table.html" "$tagshed < $work/table.html" cat "cat < $work/table.html" "≥ 0.33"
+# Both write a file: cat into /dev/null would cost nothing at all.
+row "HTML (tagshed)" "$work/table.html" "$tagshed < $work/table.html > $work/out" cat \
+  "cat < $work/table.html > $work/out" "≥ 0.33"
 if [ "$html2text_mb" != 0 ]; then
-  row "HTML (tagshed)" "$work/small-table.html" "$tagshed < $work/small-table.html" html2text \
-    "html2text -nobs < $work/small-table.html" "faster"
+  row "HTML (tagshed)" "$work/small-table.html" "$tagshed < $work/small-table.html > $work/out" html2text \
+    "html2text -nobs < $work/small-table.html > $work/out" "faster"
 fi
 
 echo
