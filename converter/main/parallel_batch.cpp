@@ -64,19 +64,29 @@ std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args) {
 
 void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
   const std::size_t n = plan.size();
-  const std::size_t window = 2 * static_cast<std::size_t>(std::max(jobs, 1));
+  const std::size_t workers = static_cast<std::size_t>(std::max(jobs, 1));
+  // Workers may run ahead of the writer so that a slow document does not hold
+  // the others back, but only so far: up to kAhead steps, and while the texts
+  // waiting for their turn stay under kWaitingBytes (one step per worker is
+  // always allowed, so the batch always moves).
+  constexpr std::size_t kAhead = 64;
+  constexpr std::size_t kWaitingBytes = std::size_t{64} << 20;
   std::vector<std::optional<PreparedText>> ready(n);
   std::mutex mutex;
   std::condition_variable readyChanged, roomChanged;
   std::size_t next = 0;     // the next step a worker takes
   std::size_t written = 0;  // steps already written out
+  std::size_t waitingBytes = 0;
 
+  auto mayTake = [&] {
+    return next >= n || next < written + workers || (next < written + kAhead && waitingBytes < kWaitingBytes);
+  };
   auto work = [&] {
     for (;;) {
       std::size_t i = 0;
       {
         std::unique_lock lock(mutex);
-        roomChanged.wait(lock, [&] { return next >= n || next < written + window; });
+        roomChanged.wait(lock, mayTake);
         if (next >= n) return;
         i = next++;
       }
@@ -84,13 +94,14 @@ void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
       if (!plan[i].path.empty()) text = PrepareText(plan[i].path, plan[i].mode);
       {
         std::lock_guard lock(mutex);
+        waitingBytes += text.bytes.size();
         ready[i] = std::move(text);
       }
       readyChanged.notify_all();
     }
   };
-  std::vector<std::jthread> workers;
-  for (int j = 0; j < jobs && static_cast<std::size_t>(j) < n; ++j) workers.emplace_back(work);
+  std::vector<std::jthread> threads;
+  for (std::size_t j = 0; j < workers && j < n; ++j) threads.emplace_back(work);
 
   for (std::size_t i = 0; i < n; ++i) {
     PreparedText text;
@@ -100,6 +111,7 @@ void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
       text = std::move(*ready[i]);
       ready[i].reset();
     }
+    const std::size_t size = text.bytes.size();
     const BatchStep& step = plan[i];
     if (step.path.empty()) {
       out << step.literal;
@@ -110,6 +122,7 @@ void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
     {
       std::lock_guard lock(mutex);
       written = i + 1;
+      waitingBytes -= size;
     }
     roomChanged.notify_all();
   }

@@ -26,8 +26,8 @@ using BatchPlan = std::vector<BatchStep>;
 // wildcard would match): such a line must run one document at a time.
 std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args);
 
-// Runs the plan with `jobs` worker threads. At most a few texts per worker
-// wait for their turn, so memory stays bounded behind a slow document.
+// Runs the plan with `jobs` worker threads. Workers run ahead of a slow
+// document by a bounded number of steps and bytes of waiting text.
 void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out);
 
 }  // namespace scrivo
