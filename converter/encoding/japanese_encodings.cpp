@@ -1,6 +1,7 @@
 #include "converter/encoding/japanese_encodings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -190,6 +191,21 @@ void JisPairToSjis(std::uint8_t& j1, std::uint8_t& j2) {
     j2 = static_cast<std::uint8_t>(j2 + 0x7E);
   }
   j1 = static_cast<std::uint8_t>(((j1 - 0x21) >> 1) + (j1 < 0x5F ? 0x81 : 0xC1));
+}
+
+const std::uint16_t* JisPairTable() {
+  static const auto table = [] {
+    std::array<std::uint16_t, 94 * 94> t{};
+    for (unsigned row = 0; row < 94; ++row) {
+      for (unsigned cell = 0; cell < 94; ++cell) {
+        auto first = static_cast<std::uint8_t>(row + 0x21), second = static_cast<std::uint8_t>(cell + 0x21);
+        JisPairToSjis(first, second);
+        t[row * 94 + cell] = static_cast<std::uint16_t>(first << 8 | second);
+      }
+    }
+    return t;
+  }();
+  return table.data();
 }
 
 std::string JisToSjis(Bytes data) {

@@ -30,6 +30,9 @@ bool IsMultibyteUtf8(Bytes data);
 // JIS X 0208 row/cell bytes -> Shift_JIS pair, in place; pairs outside
 // 0x21..0x7E become the black square 0x81 0xA1.
 void JisPairToSjis(std::uint8_t& first, std::uint8_t& second);
+// The Shift_JIS pair (lead << 8 | trail) of every JIS pair, indexed by
+// (row - 0x21) * 94 + (cell - 0x21): a look-up for loops over many cells.
+const std::uint16_t* JisPairTable();
 
 // Each stops at a NUL byte.
 std::string JisToSjis(Bytes data);

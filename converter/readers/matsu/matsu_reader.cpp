@@ -48,23 +48,6 @@ std::optional<Layout> ReadHeader(std::span<const std::uint8_t> data) {
 
 bool JisByte(std::uint8_t c) { return c >= 0x21 && c <= 0x7E; }
 
-// The Shift_JIS pair of every JIS pair (row - 0x21) * 94 + (cell - 0x21), so
-// the cell loop looks a character up instead of calling the conversion.
-const std::uint16_t* JisPairs() {
-  static const auto table = [] {
-    std::array<std::uint16_t, 94 * 94> t{};
-    for (unsigned row = 0; row < 94; ++row) {
-      for (unsigned cell = 0; cell < 94; ++cell) {
-        auto first = static_cast<std::uint8_t>(row + 0x21), second = static_cast<std::uint8_t>(cell + 0x21);
-        encoding::JisPairToSjis(first, second);
-        t[row * 94 + cell] = static_cast<std::uint16_t>(first << 8 | second);
-      }
-    }
-    return t;
-  }();
-  return table.data();
-}
-
 }  // namespace
 
 std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks) {
@@ -74,7 +57,7 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   // after every character.
   const std::size_t lineBytes = layoutBreaks != 0 && layout->lineWidth != 0 ? 2u * layout->lineWidth : SIZE_MAX;
   const std::size_t tabWidth = layout->tabWidth;
-  const std::uint16_t* const jis = JisPairs();
+  const std::uint16_t* const jis = encoding::JisPairTable();
   // Every cell writes at most 16 blanks and a line end.
   constexpr std::size_t kMostPerCell = 18;
 

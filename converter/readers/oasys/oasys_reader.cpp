@@ -91,23 +91,6 @@ constexpr std::array<ByteKind, 256> MakeByteKinds() {
 
 constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
 
-// The Shift_JIS pair of every JIS pair (row - 0x21) * 94 + (cell - 0x21), so
-// the cell loop looks a character up instead of calling the conversion.
-const std::uint16_t* JisPairs() {
-  static const auto table = [] {
-    std::array<std::uint16_t, 94 * 94> t{};
-    for (unsigned row = 0; row < 94; ++row) {
-      for (unsigned cell = 0; cell < 94; ++cell) {
-        auto first = static_cast<std::uint8_t>(row + 0x21), second = static_cast<std::uint8_t>(cell + 0x21);
-        encoding::JisPairToSjis(first, second);
-        t[row * 94 + cell] = static_cast<std::uint16_t>(first << 8 | second);
-      }
-    }
-    return t;
-  }();
-  return table.data();
-}
-
 // The extended-character entry of the code b a (lead 0xEC..0xEF), or 0.
 std::uint16_t ExtendedEntry(std::uint8_t b, std::uint8_t a) {
   int row = 2 * (b - 0xEC);
@@ -141,7 +124,7 @@ const std::uint16_t* PlainCells(bool extra) {
   using Table = std::array<std::uint16_t, 0x10000>;
   auto build = [](bool withExtended) {
     auto table = std::make_unique<Table>();
-    const std::uint16_t* const jis = JisPairs();
+    const std::uint16_t* const jis = encoding::JisPairTable();
     for (unsigned x = 0x20; x <= 0x7E; ++x) {
       for (unsigned y = 0; y < 0x100; ++y) {
         std::uint16_t text = 0;
@@ -349,7 +332,7 @@ void OasysReader::Cell(std::uint8_t x, std::uint8_t y, bool layout, bool extra, 
     at = out.at;
     return;
   }
-  if (JisByte(x) && JisByte(y)) out.Put(JisPairs()[(x - 0x21) * 94 + (y - 0x21)]);
+  if (JisByte(x) && JisByte(y)) out.Put(encoding::JisPairTable()[(x - 0x21) * 94 + (y - 0x21)]);
   at = out.at;
 }
 
