@@ -29,20 +29,7 @@ python3 bench/encoding/gen_text.py - "$mb" >"$work/sjis.txt"
 python3 bench/encoding/gen_text.py - "$mb" nokana | iconv -f CP932 -t EUC-JP >"$work/euc.txt"
 iconv -f CP932 -t UTF-8 "$work/sjis.txt" >"$work/utf8.txt"
 
-python3 - "$work/book.html" "$paragraphs" <<'PY'
-import sys
-en = ("The reading room opens at nine and closes at five; members may borrow up to "
-      "six books at a time and keep them for three weeks. ")
-ja = "図書館の閲覧室は九時に開き、五時に閉まります。会員は一度に六冊まで借りられます。"
-out = ['<html><head><meta charset="utf-8"></head><body>']
-for i in range(int(sys.argv[2])):
-    out.append(f"<p>{i + 1}. {en * 2}{ja}</p>")
-    if i % 50 == 0:
-        out.append('<p>See <a href="https://example.com/">the catalogue</a>.</p>')
-        out.append("<table><tr><td>Shelf</td><td>%d</td></tr></table>" % i)
-out.append("</body></html>")
-open(sys.argv[1], "w", encoding="utf-8").write("\n".join(out))
-PY
+python3 bench/word/make_book.py "$work/book.html" "$paragraphs"
 "${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to doc:"MS Word 97" --outdir "$work" "$work/book.html" >/dev/null 2>&1
 "${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to rtf --outdir "$work" "$work/book.html" >/dev/null 2>&1
 
@@ -76,17 +63,7 @@ declare -A factor=([jtd]=1.205 [jbw]=1.15 [oas]=1.24 [oa2]=1.23 [oa3]=1.225 [bun
 for kind in jtd jbw oas oa2 oa3 bun; do
   "$writer" "$kind" "$work/big.$kind" "$(python3 -c "print(int($mb * 1000000 * ${factor[$kind]}))")"
 done
-python3 - "$work/big.txt" "$mb" <<'PY'
-import sys
-p = ["吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。",
-     "The quick brown fox jumps over the lazy dog; 一九〇五年, Tokyo.",
-     "本書は、古い文書を読みやすいテキストに変えるための手引きです。表と罫線も含みます。",
-     "Chapter 2: old word processors kept their text in blocks and cells."]
-out, n, i = [], 0, 0
-while n < int(sys.argv[2]) * 1000000:
-    s = (p[i % 4] + "\r\n").encode("cp932"); out.append(s); n += len(s); i += 1
-open(sys.argv[1], "wb").write(b"".join(out))
-PY
+python3 bench/jwp/make_plain.py "$work/big.txt" "$mb"
 
 python3 - "$work" "$html_mb" "$html2text_mb" <<'PY'
 import sys

@@ -26,17 +26,7 @@ for kind in jtd jbw oas oa2 oa3 bun; do
   bytes=$(python3 -c "print(int($mb * 1000000 * ${factor[$kind]}))")
   "$writer" "$kind" "$work/${name[$kind]}" "$bytes"
 done
-python3 - "$work/big.txt" "$mb" <<'PY'
-import sys
-p = ["吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。",
-     "The quick brown fox jumps over the lazy dog; 一九〇五年, Tokyo.",
-     "本書は、古い文書を読みやすいテキストに変えるための手引きです。表と罫線も含みます。",
-     "Chapter 2: old word processors kept their text in blocks and cells."]
-out, n, i = [], 0, 0
-while n < int(sys.argv[2]) * 1000000:
-    s = (p[i % 4] + "\r\n").encode("cp932"); out.append(s); n += len(s); i += 1
-open(sys.argv[1], "wb").write(b"".join(out))
-PY
+python3 bench/jwp/make_plain.py "$work/big.txt" "$mb"
 
 cmds=("$scrivo $work/big.txt")
 for kind in jtd jbw oas oa2 oa3 bun; do cmds+=("$scrivo $work/${name[$kind]}"); done

@@ -11,20 +11,7 @@ trap 'rm -rf "$work"' EXIT
 
 # About 200 pages: 1000 paragraphs of English and Japanese text, with a table
 # and a hyperlink now and then.
-python3 - "$work/book.html" <<'PY'
-import sys
-en = ("The reading room opens at nine and closes at five; members may borrow up to "
-      "six books at a time and keep them for three weeks. ")
-ja = "図書館の閲覧室は九時に開き、五時に閉まります。会員は一度に六冊まで借りられます。"
-out = ['<html><head><meta charset="utf-8"></head><body>']
-for i in range(1000):
-    out.append(f"<p>{i + 1}. {en * 2}{ja}</p>")
-    if i % 50 == 0:
-        out.append('<p>See <a href="https://example.com/">the catalogue</a>.</p>')
-        out.append("<table><tr><td>Shelf</td><td>%d</td></tr></table>" % i)
-out.append("</body></html>")
-open(sys.argv[1], "w", encoding="utf-8").write("\n".join(out))
-PY
+python3 bench/word/make_book.py "$work/book.html" 1000
 profile="file://$work/profile"
 soffice -env:UserInstallation="$profile" --headless --infilter="HTML (StarWriter)" \
   --convert-to doc:"MS Word 97" --outdir "$work" "$work/book.html" >/dev/null 2>&1
