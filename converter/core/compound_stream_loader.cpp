@@ -28,6 +28,14 @@ std::optional<std::span<const std::uint8_t>> CompoundStreamLoader::StreamInPlace
   return stream;
 }
 
+std::optional<std::span<const std::uint8_t>> CompoundStreamLoader::StreamView(const InputFile& file,
+                                                                              std::string_view name) {
+  if (const auto inPlace = StreamInPlace(file, name)) return inPlace;
+  auto copy = ReadStream(file, name);
+  if (!copy) return std::nullopt;
+  return copies_.emplace_back(std::move(*copy));
+}
+
 std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const InputFile& file,
                                                                           std::string_view name) {
   if (!Parse(file)) return std::nullopt;

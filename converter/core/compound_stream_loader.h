@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,9 @@ class CompoundStreamLoader {
   // The stream seen inside the file when it lies there in one piece (no copy,
   // no budget); nullopt otherwise, and ReadStream gives it.
   std::optional<std::span<const std::uint8_t>> StreamInPlace(const InputFile& file, std::string_view name);
+  // The stream in place when it lies in one piece, else a copy (ReadStream's)
+  // that the loader keeps: the view is valid while the loader lives.
+  std::optional<std::span<const std::uint8_t>> StreamView(const InputFile& file, std::string_view name);
   const std::string& LastError() const { return error_; }
 
  private:
@@ -43,6 +47,7 @@ class CompoundStreamLoader {
   std::optional<platform::CompoundFile> compound_;
   std::string error_;
   std::size_t budget_;
+  std::deque<std::vector<std::uint8_t>> copies_;  // what StreamView had to copy
 };
 
 }  // namespace scrivo

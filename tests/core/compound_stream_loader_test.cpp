@@ -51,3 +51,20 @@ TEST(CompoundStreamLoader, PlainFileIsNoCompoundFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream too small for its own sectors lies in the mini stream, never in
+// place: the view is the loader's copy, charged to the budget.
+TEST(CompoundStreamLoader, ViewOfACopiedStreamOutlivesTheCall) {
+  const auto img = testsupport::BuildCompoundFile({{u"WordDocument", testsupport::Bytes("word")}});
+  const auto file = scrivo::InputFile::FromBytes("a.doc", img.bytes);
+  scrivo::CompoundStreamLoader loader(4);
+  const auto view = loader.StreamView(file, "WordDocument");
+  ASSERT_TRUE(view.has_value());
+  EXPECT_FALSE(loader.StreamView(file, "0Table").has_value());
+  EXPECT_EQ(std::vector<std::uint8_t>(view->begin(), view->end()), testsupport::Bytes("word"));
+  EXPECT_FALSE(loader.StreamView(file, "WordDocument").has_value());  // the budget is spent
+}
+
+}  // namespace

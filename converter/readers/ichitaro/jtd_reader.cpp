@@ -32,21 +32,16 @@ std::optional<std::string> ExtraText(const std::optional<std::vector<std::uint8_
 ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
   why_.clear();
   const std::span<const std::uint8_t> bytes = file.Bytes();
-  std::optional<std::vector<std::uint8_t>> mainStream, footnote, layoutBox;
+  std::optional<std::vector<std::uint8_t>> footnote, layoutBox;
   std::span<const std::uint8_t> main = bytes;
+  CompoundStreamLoader loader;  // holds the text stream when it had to be copied
   if (platform::CompoundFile::StartsLikeCompoundFile(bytes)) {
-    CompoundStreamLoader loader;
-    // The text is decoded where it lies when its sectors run in one piece.
-    if (const auto inPlace = loader.StreamInPlace(file, "DocumentText")) {
-      main = *inPlace;
-    } else {
-      mainStream = loader.ReadStream(file, "DocumentText");
-      if (!mainStream) {
-        why_ = "no DocumentText stream: " + loader.LastError();
-        return std::nullopt;
-      }
-      main = *mainStream;
+    const auto text = loader.StreamView(file, "DocumentText");
+    if (!text) {
+      why_ = "no DocumentText stream: " + loader.LastError();
+      return std::nullopt;
     }
+    main = *text;
     footnote = loader.ReadStream(file, "Footnote");
     layoutBox = loader.ReadStream(file, "LayoutBoxText");
   }

@@ -168,11 +168,7 @@ ExtractedText OasysReader::Read(const InputFile& file, int layoutBreaks, int oas
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (!line.starts_with(kKey) || !line.ends_with(".DOC")) continue;
       const std::string_view name = line.substr(kKey.size());
-      // The text is decoded where it lies when its sectors run in one piece.
-      if (const auto inPlace = loader.StreamInPlace(file, name)) {
-        return DecodeOasysText(*inPlace, layoutBreaks, oasysExtraChars);
-      }
-      const auto text = loader.ReadStream(file, name);
+      const auto text = loader.StreamView(file, name);
       if (!text) {
         why_ = "text stream missing: " + loader.LastError();
         return std::nullopt;

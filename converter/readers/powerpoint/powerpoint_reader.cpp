@@ -129,9 +129,7 @@ std::string ExtractPptText(std::span<const std::uint8_t> stream) {
 ExtractedText PowerPointReader::Read(const InputFile& file) {
   if (!platform::CompoundFile::HasSignature(file.Bytes())) return std::nullopt;
   CompoundStreamLoader loader;
-  // Read where it lies when the stream lies in the file in one piece.
-  if (const auto inPlace = loader.StreamInPlace(file, kStreamName)) return ExtractPptText(*inPlace);
-  const auto stream = loader.ReadStream(file, kStreamName);
+  const auto stream = loader.StreamView(file, kStreamName);
   if (!stream) {
     if (LacksPresentationStream(file)) return std::string();
     return std::nullopt;

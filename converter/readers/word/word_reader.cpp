@@ -89,21 +89,16 @@ std::string ReadWrite(ByteSpan data) {
 ExtractedText WordReader::Read(const InputFile& file) {
   problem_.clear();
   ByteSpan data = file.Bytes();
-  std::optional<std::vector<std::uint8_t>> document, table0, table1;
+  std::optional<std::vector<std::uint8_t>> table0, table1;
+  CompoundStreamLoader loader;  // holds the text stream when it had to be copied
   // A file that starts like a compound file but is no well-formed one has no text stream.
   if (platform::CompoundFile::StartsLikeCompoundFile(data)) {
-    CompoundStreamLoader loader;
-    // The text stream is read where it lies when it lies there in one piece.
-    if (const auto inPlace = loader.StreamInPlace(file, "WordDocument")) {
-      data = *inPlace;
-    } else {
-      document = loader.ReadStream(file, "WordDocument");
-      if (!document) {
-        problem_ = "no WordDocument stream: " + loader.LastError();
-        return std::nullopt;
-      }
-      data = *document;
+    const auto document = loader.StreamView(file, "WordDocument");
+    if (!document) {
+      problem_ = "no WordDocument stream: " + loader.LastError();
+      return std::nullopt;
     }
+    data = *document;
     table0 = loader.ReadStream(file, "0Table");
     table1 = loader.ReadStream(file, "1Table");
   }
