@@ -136,6 +136,27 @@ void DeliverText(const std::string& path, bool toFile, PreparedText prepared, st
   out << path << " ==> " << target << "\n";
 }
 
+bool ApplyOption(const std::string& arg, OutputSettings& settings) {
+  const char option = arg.size() > 1 ? arg[1] : '\0';
+  switch (option) {
+    case '?':
+    case 'h':
+      return true;
+    case 's':
+    case 'e':
+    case 'j':
+    case 'u':
+      settings.mode = static_cast<OutputMode>(option);
+      break;
+    case 'f':
+      settings.toFile = true;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
 int JobsFromArguments(const std::vector<std::string>& args) {
   constexpr std::string_view kKey = "--jobs=";
   int jobs = 1;
@@ -161,30 +182,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
       return 0;
     }
   }
-  OutputMode mode = OutputMode::kShiftJis;
-  bool toFile = false;
+  OutputSettings settings;
   for (const std::string& arg : args) {
     if (!arg.empty() && arg[0] == '-') {
-      const char option = arg.size() > 1 ? arg[1] : '\0';
-      switch (option) {
-        case '?':
-        case 'h':
-          out << "Usage: scrivo [-f] <filename...>\n";
-          break;
-        case 's':
-        case 'e':
-        case 'j':
-        case 'u':
-          mode = static_cast<OutputMode>(option);
-          break;
-        case 'f':
-          toFile = true;
-          break;
-        default:
-          break;
-      }
+      if (ApplyOption(arg, settings)) out << kShortUsage;
       continue;
     }
+    const auto [mode, toFile] = settings;
     if (platform::HasWildcard(arg)) {
       for (const std::string& path : platform::ExpandWildcard(arg)) ConvertFile(path, mode, toFile, out);
     } else {

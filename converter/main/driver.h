@@ -14,6 +14,17 @@ enum class OutputMode : char { kShiftJis = 's', kEuc = 'e', kJis = 'j', kUtf8 = 
 // exit code: 1 for the usage screen, otherwise 0.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out);
 
+// The settings the options on a command line change, as they stand so far.
+struct OutputSettings {
+  OutputMode mode = OutputMode::kShiftJis;
+  bool toFile = false;
+};
+// Applies an option argument (one starting with '-'; only its second
+// character counts); true when it asks for the one-line usage.
+bool ApplyOption(const std::string& arg, OutputSettings& settings);
+// The one-line usage that -h and -? print.
+inline constexpr const char* kShortUsage = "Usage: scrivo [-f] <filename...>\n";
+
 // Converts one document and writes its text; prints "error in " on failure.
 void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ostream& out);
 

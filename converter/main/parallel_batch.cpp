@@ -34,20 +34,16 @@ bool PatternMatchesAny(const std::string& pattern, const std::set<std::string>& 
 std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args) {
   BatchPlan plan;
   std::set<std::string> targets;  // files written by the steps so far
-  OutputMode mode = OutputMode::kShiftJis;
-  bool toFile = false;
+  OutputSettings settings;
   auto addDocument = [&](const std::string& path) {
     if (!targets.empty() && targets.contains(Canonical(path))) return false;
-    plan.push_back({{}, path, mode, toFile});
-    if (toFile) targets.insert(Canonical(OutputNameFor(path)));
+    plan.push_back({{}, path, settings.mode, settings.toFile});
+    if (settings.toFile) targets.insert(Canonical(OutputNameFor(path)));
     return true;
   };
   for (const std::string& arg : args) {
     if (!arg.empty() && arg[0] == '-') {
-      const char option = arg.size() > 1 ? arg[1] : '\0';
-      if (option == '?' || option == 'h') plan.push_back({"Usage: scrivo [-f] <filename...>\n", {}, mode, toFile});
-      if (option == 's' || option == 'e' || option == 'j' || option == 'u') mode = static_cast<OutputMode>(option);
-      if (option == 'f') toFile = true;
+      if (ApplyOption(arg, settings)) plan.push_back({kShortUsage, {}, settings.mode, settings.toFile});
       continue;
     }
     if (!platform::HasWildcard(arg)) {
