@@ -1,0 +1,5 @@
+ Quarterly report
+  The library opened on Monday. Visit  HYPERLINK "https://example.com/"  our site for hours.
+  Apples 12 Pears 7 “ú–{Œê‚Ì•¶‘‚Å‚·BŠ¿š‚©‚ñ‚¶‚ğ“Ç‚İ‚Ü‚·B
+  Last line.
+ 

@@ -1,0 +1,1 @@
+A compound file written by LibreOffice.

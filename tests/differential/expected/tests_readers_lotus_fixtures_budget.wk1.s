@@ -1,0 +1,5 @@
+Item	Count	"Price	Share	Bought
+Paper	42	\1234.50	12.5%	2024/03/05
+Ink	-1	9.88e+04	88%	03ŒŽ05“ú
+Total	42	3.14	3.5	2024”N03ŒŽ
+\-

@@ -1,0 +1,3 @@
+Region	Sales
+North
+South
