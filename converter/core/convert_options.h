@@ -29,6 +29,9 @@ struct ConvertOptions {
   int handled = 0;            // set by dispatch: a skip or a dedicated reader decided
   ProgressCallback progressCallback;  // PDF: per-page progress, empty = none
   int progressUser = 0;
+  // The output will be Unicode: a plain text in UTF-8 or UTF-16 stays UTF-8
+  // instead of being converted to Shift_JIS (which loses what it cannot hold).
+  bool unicodeOutput = false;
 };
 
 }  // namespace scrivo

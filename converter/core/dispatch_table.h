@@ -11,6 +11,7 @@ namespace scrivo {
 struct ReaderRow {
   std::string_view name;        // for messages: "Word", "Excel", ...
   std::string_view extensions;  // blank-separated, lower case
+  TextEncoding encoding;        // the encoding of the text the reader returns
   // Extra condition on the options for this row and extension; null = always.
   bool (*accepts)(std::string_view extension, const ConvertOptions& options);
   // The reader; null while the format has none yet (plain text then).

@@ -21,15 +21,16 @@ bool IsSkippedExtension(std::string_view extension, std::string_view list) {
   return false;
 }
 
-ExtractedText DocumentConverter::Convert(const std::string& path, ConvertOptions& options) {
+std::optional<DocumentText> DocumentConverter::Convert(const std::string& path, ConvertOptions& options) {
   error_.clear();
   auto file = InputFile::Open(path, &error_);
   if (!file) return std::nullopt;
   return Dispatch(*file, options);
 }
 
-ExtractedText DocumentConverter::Dispatch(const InputFile& file, ConvertOptions& options) {
+std::optional<DocumentText> DocumentConverter::Dispatch(const InputFile& file, ConvertOptions& options) {
   error_.clear();
+  format_ = {};
   options.handled = 0;
   const std::string extension = ToLowerAscii(ExtensionOf(file.FilePath()));
   if (!extension.empty() && IsSkippedExtension(extension)) {
@@ -40,14 +41,20 @@ ExtractedText DocumentConverter::Dispatch(const InputFile& file, ConvertOptions&
   if (options.useFormatReaders != 0) {
     if (const ReaderRow* row = FindReader(extension, options); row && row->read) {
       options.handled = 1;
+      format_ = row->name;
       ExtractedText text = row->read(file, options);
-      if (!text) error_ = std::string(row->name) + " reader could not read the document";
-      return text;
+      if (!text) {
+        error_ = std::string(row->name) + " reader could not read the document";
+        return std::nullopt;
+      }
+      return DocumentText{std::move(*text), row->encoding};
     }
   }
-  PlainText plain = ReadPlainText(file, options.textEncoding, options.repairLineBreaks);
+  format_ = "Text";
+  PlainText plain = ReadPlainText(file, options.textEncoding, options.repairLineBreaks,
+                                  options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
   inputEncoding_ = plain.encoding;
-  return std::move(plain.text);
+  return DocumentText{std::move(plain.text), plain.textEncoding};
 }
 
 }  // namespace scrivo

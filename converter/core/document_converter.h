@@ -1,6 +1,6 @@
-// Turns one document file into Shift_JIS text: opens it, refuses the skipped
+// Turns one document file into text: opens it, refuses the skipped
 // extensions, picks a reader by the lower-cased extension and runs it (or the
-// plain-text reader).
+// plain-text reader). The text comes with its encoding (see reader.h).
 #pragma once
 
 #include <string>
@@ -16,17 +16,21 @@ class DocumentConverter {
  public:
   // The text, or nullopt when the file cannot be opened, has a skipped
   // extension, or its reader failed (LastError() says which).
-  ExtractedText Convert(const std::string& path, ConvertOptions& options);
+  std::optional<DocumentText> Convert(const std::string& path, ConvertOptions& options);
   // Chooses and runs a reader for an opened file; sets options.handled.
-  ExtractedText Dispatch(const InputFile& file, ConvertOptions& options);
+  std::optional<DocumentText> Dispatch(const InputFile& file, ConvertOptions& options);
 
   // The encoding code the plain-text reader used last (1 until it runs).
   int InputEncoding() const { return inputEncoding_; }
   const std::string& LastError() const { return error_; }
+  // The reader that read the last document ("Word", "PDF", ...; "Text" for the
+  // plain-text reader), empty when none was chosen.
+  std::string_view Format() const { return format_; }
 
  private:
   int inputEncoding_ = 1;
   std::string error_;
+  std::string_view format_;
 };
 
 // True when `extension` (lower case) is a word of the skip list; words are

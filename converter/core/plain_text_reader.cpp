@@ -7,13 +7,14 @@
 #include "converter/encoding/japanese_encodings.h"
 #include "platform/cp932/cp932.h"
 #include "platform/memory/large_buffer.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo {
 namespace {
 
 constexpr std::size_t kRepairWindow = 4000;
 
-std::string DecodeUtf16(std::span<const std::uint8_t> data) {
+std::string DecodeUtf16(std::span<const std::uint8_t> data, bool toUtf8) {
   std::size_t skip = 0;
   bool bigEndian = false;
   if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
@@ -25,22 +26,29 @@ std::string DecodeUtf16(std::span<const std::uint8_t> data) {
     encoding::LooksLikeBomlessUtf16(data, &bigEndian);
   }
   std::string out;
-  platform::ReserveLarge(out, data.size() - skip);
+  platform::ReserveLarge(out, toUtf8 ? (data.size() - skip) / 2 * 3 : data.size() - skip);
   char16_t chunk[4096];
   std::size_t used = 0;
+  auto flush = [&](bool last) {
+    // A surrogate pair must not be split between two chunks.
+    std::size_t keep = 0;
+    if (!last && used > 0 && chunk[used - 1] >= 0xD800 && chunk[used - 1] <= 0xDBFF) keep = 1;
+    const std::u16string_view units(chunk, used - keep);
+    if (toUtf8) platform::unicode::AppendUtf16AsUtf8(out, units);
+    else platform::cp932::AppendFromUtf16(out, units);
+    if (keep) chunk[0] = chunk[used - 1];
+    used = keep;
+  };
   for (std::size_t i = skip; i + 1 < data.size(); i += 2) {
     chunk[used++] = bigEndian ? static_cast<char16_t>((data[i] << 8) | data[i + 1])
                               : static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-    if (used == std::size(chunk)) {
-      platform::cp932::AppendFromUtf16(out, {chunk, used});
-      used = 0;
-    }
+    if (used == std::size(chunk)) flush(false);
   }
-  platform::cp932::AppendFromUtf16(out, {chunk, used});
+  flush(true);
   return out;
 }
 
-std::string Decode(std::span<const std::uint8_t> data, int code) {
+std::string Decode(std::span<const std::uint8_t> data, int code, bool toUtf8) {
   switch (code) {
     case encoding::kJis:
       return encoding::JisToSjis(data);
@@ -50,10 +58,14 @@ std::string Decode(std::span<const std::uint8_t> data, int code) {
       if (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
         data = data.subspan(3);
       }
-      return encoding::Utf8ToSjis(data);
+      if (!toUtf8) return encoding::Utf8ToSjis(data);
+      std::string text;
+      platform::ReserveLarge(text, data.size());
+      text.append(reinterpret_cast<const char*>(data.data()), data.size());
+      return platform::unicode::RepairUtf8(std::move(text));
     }
     case encoding::kUtf16:
-      return DecodeUtf16(data);
+      return DecodeUtf16(data, toUtf8);
     default: {
       std::string text;
       platform::ReserveLarge(text, data.size());
@@ -80,11 +92,13 @@ std::string RepairLineBreaks(std::string_view text) {
   return out;
 }
 
-PlainText ReadPlainText(const InputFile& file, int encodingCode, int repairLineBreaks) {
+PlainText ReadPlainText(const InputFile& file, int encodingCode, int repairLineBreaks, TextEncoding prefer) {
   const auto data = file.Bytes();
   PlainText result;
   result.encoding = encodingCode == encoding::kDetect ? encoding::DetectEncoding(data) : encodingCode;
-  result.text = Decode(data, result.encoding);
+  const bool unicodeSource = result.encoding == encoding::kUtf8 || result.encoding == encoding::kUtf16;
+  if (unicodeSource && prefer == TextEncoding::kUtf8) result.textEncoding = TextEncoding::kUtf8;
+  result.text = Decode(data, result.encoding, result.textEncoding == TextEncoding::kUtf8);
   if (repairLineBreaks) {
     const std::size_t window = std::min(result.text.size(), kRepairWindow);
     bool hasCrLf = false;

@@ -1,5 +1,7 @@
 // The plain-text reader: the whole file, decoded from its (detected or given)
-// encoding to Shift_JIS, with CR LF line breaks given to text that has none.
+// encoding, with CR LF line breaks given to text that has none. Japanese
+// encodings become Shift_JIS; UTF-8 and UTF-16 become UTF-8 when the caller
+// prefers it (nothing is lost) and Shift_JIS otherwise (no detour).
 #pragma once
 
 #include "converter/core/reader.h"
@@ -9,11 +11,13 @@ namespace scrivo {
 struct PlainText {
   std::string text;
   int encoding = 1;  // the encoding code actually used
+  TextEncoding textEncoding = TextEncoding::kShiftJis;  // what `text` is in
 };
 
 // `encoding`: 0 detect, else the code to decode with; `repairLineBreaks`: 1 to
 // give text without any CR LF pair among its first 4000 bytes CR LF breaks.
-PlainText ReadPlainText(const InputFile& file, int encoding, int repairLineBreaks);
+PlainText ReadPlainText(const InputFile& file, int encoding, int repairLineBreaks,
+                        TextEncoding prefer = TextEncoding::kShiftJis);
 
 // CR LF stays, a lone CR or LF becomes CR LF; exposed for the readers that
 // produce bare line feeds.

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/cp932/cp932.h"
+#include "platform/unicode/utf8.h"
 #include "platform/memory/chunk_writer.h"
 #include "platform/memory/large_buffer.h"
 
@@ -399,20 +400,34 @@ Utf16Text Utf8ToUtf16(Bytes data) {
 
 std::string Utf8ToSjis(Bytes data) {
   const std::uint16_t* table = platform::cp932::EncodeTable();
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   std::string out;
   platform::ReserveLarge(out, data.size());
   platform::ChunkWriter w(out);
   char* p = w.Begin();
-  DecodeUtf8(data, [&](char16_t u) {
+  std::size_t i = 0;
+  while (i < text.size()) {
     p = w.Room(p);
-    const std::uint16_t code = table[u];
+    if (text.size() - i >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      if ((eight & 0x8080808080808080u) == 0) {  // ASCII is itself in both
+        std::memcpy(p, &eight, 8);
+        p += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const char32_t cp = platform::unicode::NextCodePoint(text, i);
+    // Characters beyond the BMP and invalid sequences have no form: one '?' each.
+    const std::uint16_t code = cp < 0x10000 ? table[cp] : platform::cp932::kNoCode;
     if (code == platform::cp932::kNoCode) {
       *p++ = platform::cp932::kReplacement;
     } else {
       if (code > 0xFF) *p++ = static_cast<char>(code >> 8);
       *p++ = static_cast<char>(code & 0xFF);
     }
-  });
+  }
   w.Finish(p);
   return out;
 }

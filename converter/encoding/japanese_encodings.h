@@ -43,8 +43,8 @@ struct Utf16Text {
   bool truncated = false;  // the data ended inside a character (that character is left out)
 };
 Utf16Text Utf8ToUtf16(Bytes data);
-// UTF-8 -> UTF-16 as above -> Shift_JIS ('?' for characters without a form),
-// without holding the whole UTF-16 text.
+// UTF-8 -> Shift_JIS: '?' for a character without a form and for each
+// invalid or cut sequence.
 std::string Utf8ToSjis(Bytes data);
 
 // Shift_JIS -> EUC-JP / JIS (ISO-2022-JP style escapes); each stops at a NUL.

@@ -16,7 +16,9 @@
 #include "converter/core/document_converter.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "converter/main/parallel_batch.h"
+#include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/unicode/utf8.h"
 #include "platform/files/wildcard.h"
 
 namespace scrivo {
@@ -86,25 +88,30 @@ std::string OutputNameFor(const std::string& path) {
   return path.substr(0, dot) + ".txt";
 }
 
-std::string EncodeOutput(std::string sjis, OutputMode mode) {
+std::string EncodeOutput(DocumentText text, OutputMode mode) {
+  if (text.encoding == TextEncoding::kUtf8) {
+    if (mode == OutputMode::kUtf8) return platform::unicode::RepairUtf8(std::move(text.bytes));
+    text.bytes = encoding::Utf8ToSjis(platform::AsBytes(text.bytes));
+  }
   switch (mode) {
     case OutputMode::kEuc:
-      return encoding::ToEuc(sjis);
+      return encoding::ToEuc(text.bytes);
     case OutputMode::kJis:
-      return encoding::ToJis(sjis);
+      return encoding::ToJis(text.bytes);
     case OutputMode::kUtf8:
-      return platform::cp932::ToUtf8(sjis);
+      return platform::cp932::ToUtf8(text.bytes);
     case OutputMode::kShiftJis:
       break;
   }
-  return sjis;
+  return std::move(text.bytes);
 }
 
 PreparedText PrepareText(const std::string& path, OutputMode mode) {
   try {
     ConvertOptions options;
+    options.unicodeOutput = mode == OutputMode::kUtf8;
     DocumentConverter converter;
-    ExtractedText text = converter.Convert(path, options);
+    std::optional<DocumentText> text = converter.Convert(path, options);
     if (!text) return {};
     return {true, EncodeOutput(std::move(*text), mode)};
   } catch (const std::bad_alloc&) {

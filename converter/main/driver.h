@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/core/reader.h"
+
 namespace scrivo {
 
 enum class OutputMode : char { kShiftJis = 's', kEuc = 'e', kJis = 'j', kUtf8 = 'u' };
@@ -47,7 +49,10 @@ int JobsFromArguments(const std::vector<std::string>& args);
 // replaced by ".txt", or ".txt" appended when the file name has none.
 std::string OutputNameFor(const std::string& path);
 
-// The Shift_JIS text in the output encoding (Shift_JIS itself is moved, not copied).
-std::string EncodeOutput(std::string sjis, OutputMode mode);
+// The text in the output encoding, converted once: UTF-8 output is always
+// valid UTF-8 (invalid sequences become U+FFFD); the Japanese encodings take
+// '?' for a character they cannot hold. Text already in the output encoding
+// is moved, not copied.
+std::string EncodeOutput(DocumentText text, OutputMode mode);
 
 }  // namespace scrivo

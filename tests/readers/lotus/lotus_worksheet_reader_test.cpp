@@ -128,7 +128,7 @@ TEST(LotusWorksheetReaderTest, ReadsTheFixtureFiles) {
     DocumentConverter converter;
     const auto text = converter.Convert(std::string(TEST_FIXTURE_DIR "/") + c.file, options);
     ASSERT_TRUE(text) << c.file << ": " << converter.LastError();
-    EXPECT_EQ(platform::cp932::ToUtf8(*text), c.utf8) << c.file;
+    EXPECT_EQ(platform::cp932::ToUtf8(text->bytes), c.utf8) << c.file;
   }
 }
 

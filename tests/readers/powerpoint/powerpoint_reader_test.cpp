@@ -107,7 +107,7 @@ TEST(PowerPointReaderTest, ReadsAPresentationMadeByLibreOffice) {
   DocumentConverter converter;
   const auto text = converter.Convert(TEST_FIXTURE_DIR "/slides.ppt", options);
   ASSERT_TRUE(text) << converter.LastError();
-  EXPECT_EQ(platform::cp932::ToUtf8(*text), testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
+  EXPECT_EQ(platform::cp932::ToUtf8(text->bytes), testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
 }
 
 }  // namespace
