@@ -1,0 +1,25 @@
+// Numbers as a spreadsheet displays them, for every reader of worksheets
+// (Excel BIFF, Office Open XML, OpenDocument): the number format language of
+// Excel (sections, literals, digits, thousands, percent, scientific,
+// fractions, dates, times, elapsed times, locale and colour tags), and the
+// built-in formats by their ids.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace scrivo::spreadsheet {
+
+// The text a spreadsheet shows for `value` under the format code `code`
+// (UTF-8, e.g. "0.00", "[$-409]mmmm d, yyyy", "General"); the result is UTF-8.
+// `date1904` shifts date serials of the 1904 date system. `generalDecimals`
+// below 0 shows General as spreadsheets do (up to 10 significant digits,
+// scientific for very large and very small values); 0 or more fixes General
+// to that many decimals.
+std::string FormatNumber(std::string_view code, double value, bool date1904, int generalDecimals = -1);
+
+// The format code of a built-in number format id (0..49 as Excel numbers
+// them), or an empty view when the id has no built-in code.
+std::string_view BuiltInFormatCode(int id);
+
+}  // namespace scrivo::spreadsheet
