@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "platform/cp932/cp932.h"
 #include "platform/unicode/utf8.h"
@@ -85,10 +86,34 @@ int ByteScan(Bytes data, DetectSwitches sw) {
   return (kana > 0 && sw.halfWidthKana) ? kEucJp : kShiftJis;
 }
 
-// Where the text ends for the encoders: at its first NUL, else its length.
-std::size_t TextEnd(std::string_view s) {
-  const std::size_t nul = s.find('\0');
-  return nul == std::string_view::npos ? s.size() : nul;
+// The JIS X 0208 code (row << 8 | cell) a Shift_JIS pair goes out as in
+// EUC-JP and JIS, or 0 when it has none. Beyond the JIS rows, the IBM
+// extensions (leads 0xFA..0xFC) take the code of the same character among the
+// NEC rows, as eucJP-ms and ISO-2022-JP-MS write them.
+std::uint16_t OutputJisCode(std::uint8_t lead, std::uint8_t trail) {
+  if (const std::uint16_t jis = platform::cp932::SjisToJis(lead, trail)) return jis;
+  if (lead < 0xFA || lead > 0xFC) return 0;
+  static const auto table = [] {
+    // Every character of the leads 0x81..0xEF by its UTF-16 unit (the first
+    // code wins, so JIS X 0208 comes before the NEC rows).
+    std::vector<std::uint16_t> byUnit(0x10000, 0);
+    for (unsigned l = 0x81; l <= 0xEF; ++l) {
+      if (l >= 0xA0 && l < 0xE0) continue;
+      for (unsigned t = 0x40; t <= 0xFC; ++t) {
+        const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(l << 8 | t));
+        if (unit && byUnit[*unit] == 0) byUnit[*unit] = static_cast<std::uint16_t>(l << 8 | t);
+      }
+    }
+    std::array<std::uint16_t, 3 * 256> t{};
+    for (unsigned code = 0xFA00; code <= 0xFCFF; ++code) {
+      const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(code));
+      if (!unit || byUnit[*unit] == 0) continue;
+      const std::uint16_t nec = byUnit[*unit];
+      t[code - 0xFA00] = platform::cp932::SjisToJis(static_cast<std::uint8_t>(nec >> 8), static_cast<std::uint8_t>(nec));
+    }
+    return t;
+  }();
+  return table[(lead - 0xFAu) << 8 | trail];
 }
 
 }  // namespace
@@ -209,43 +234,62 @@ const std::uint16_t* JisPairTable() {
   return table.data();
 }
 
+namespace {
+
+enum class JisMode { kAscii, kDoubleByte, kKana };
+
+// The length of the escape sequence at data[i] (an ESC, intermediate bytes
+// 0x20..0x2F, a final byte 0x30..0x7E), or 0 when none is complete there.
+std::size_t EscapeLength(Bytes data, std::size_t i) {
+  std::size_t k = i + 1;
+  while (k < data.size() && data[k] >= 0x20 && data[k] <= 0x2F) ++k;
+  if (k >= data.size() || data[k] < 0x30 || data[k] > 0x7E) return 0;
+  return k - i + 1;
+}
+
+// The mode an escape sequence selects; `mode` itself for one we do not know.
+JisMode ModeAfterEscape(Bytes seq, JisMode mode) {
+  const std::string_view s(reinterpret_cast<const char*>(seq.data()), seq.size());
+  if (s == "\x1B(B" || s == "\x1B(J" || s == "\x1B(H" || s == "\x1BH") return JisMode::kAscii;
+  if (s == "\x1B$@" || s == "\x1B$B" || s == "\x1B$(B" || s == "\x1B$(@" || s == "\x1B$(Q" || s == "\x1BK") {
+    return JisMode::kDoubleByte;
+  }
+  if (s == "\x1B(I") return JisMode::kKana;
+  return mode;
+}
+
+}  // namespace
+
 std::string JisToSjis(Bytes data) {
   std::string out;
   platform::ReserveLarge(out, data.size());
   platform::ChunkWriter w(out);
   char* p = w.Begin();
-  bool doubleByte = false;
+  JisMode mode = JisMode::kAscii;
   const std::size_t n = data.size();
   std::size_t i = 0;
   while (i < n && data[i] != 0) {
     const std::uint8_t b = data[i];
-    if (b == kEsc && i + 1 < n) {
-      const std::uint8_t b1 = data[i + 1];
-      const std::uint8_t b2 = i + 2 < n ? data[i + 2] : 0;
-      if (b1 == '(' && (b2 == 'B' || b2 == 'J')) {
-        doubleByte = false;
-        i += 3;
-        continue;
-      }
-      if (b1 == '$' && (b2 == '@' || b2 == 'B')) {
-        doubleByte = true;
-        i += 3;
-        continue;
-      }
-      if (b1 == 'K' || b1 == 'H') {
-        doubleByte = b1 == 'K';
-        i += 2;
+    if (b == kEsc) {
+      // Every complete escape sequence is read as one, in any mode, so an
+      // unknown one never takes the bytes after it along.
+      if (const std::size_t length = EscapeLength(data, i)) {
+        mode = ModeAfterEscape(data.subspan(i, length), mode);
+        i += length;
         continue;
       }
     }
     p = w.Room(p);
-    if (doubleByte) {
+    if (mode == JisMode::kDoubleByte && IsJisByte(b)) {
       if (i + 1 >= n || data[i + 1] == 0) break;
       std::uint8_t j1 = b, j2 = data[i + 1];
       JisPairToSjis(j1, j2);
       *p++ = static_cast<char>(j1);
       *p++ = static_cast<char>(j2);
       i += 2;
+    } else if (mode == JisMode::kKana && b >= 0x21 && b <= 0x5F) {
+      *p++ = static_cast<char>(b + 0x80);  // half-width katakana
+      ++i;
     } else {
       *p++ = static_cast<char>(b);
       ++i;
@@ -432,8 +476,7 @@ std::string Utf8ToSjis(Bytes data) {
   return out;
 }
 
-std::string ToEuc(std::string_view sjis) {
-  const std::string_view s = sjis.substr(0, TextEnd(sjis));
+std::string ToEuc(std::string_view s) {
   std::string out;
   platform::ReserveLarge(out, 2 * s.size());  // the most a text can grow
   platform::ChunkWriter w(out);
@@ -445,7 +488,11 @@ std::string ToEuc(std::string_view sjis) {
       *p++ = static_cast<char>(b);
     } else if (platform::cp932::IsLeadByte(b)) {
       if (i + 1 >= s.size()) break;
-      const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
+      const std::uint16_t jis = OutputJisCode(b, static_cast<std::uint8_t>(s[++i]));
+      if (jis == 0) {
+        *p++ = platform::cp932::kReplacement;
+        continue;
+      }
       *p++ = static_cast<char>(static_cast<std::uint8_t>((jis >> 8) | 0x80));
       *p++ = static_cast<char>(static_cast<std::uint8_t>((jis & 0xFF) | 0x80));
     } else if (b >= 0xA1 && b <= 0xDF) {
@@ -459,8 +506,7 @@ std::string ToEuc(std::string_view sjis) {
   return out;
 }
 
-std::string ToJis(std::string_view sjis) {
-  const std::string_view s = sjis.substr(0, TextEnd(sjis));
+std::string ToJis(std::string_view s) {
   std::string out;
   platform::ReserveLarge(out, 4 * s.size() + 3);  // the most a text can grow
   platform::ChunkWriter w(out);
@@ -475,12 +521,22 @@ std::string ToJis(std::string_view sjis) {
     const auto b = static_cast<std::uint8_t>(s[i]);
     p = w.Room(p);
     if (platform::cp932::IsLeadByte(b)) {
+      if (i + 1 >= s.size()) {
+        if (!doubleByte) escape('B');  // ESC $ B: JIS X 0208
+        doubleByte = true;
+        break;
+      }
+      const std::uint16_t jis = OutputJisCode(b, static_cast<std::uint8_t>(s[++i]));
+      if (jis == 0) {  // no JIS form: a '?' in ASCII
+        if (doubleByte) escape('J');
+        doubleByte = false;
+        *p++ = platform::cp932::kReplacement;
+        continue;
+      }
       if (!doubleByte) {
-        escape('B');  // ESC $ B: JIS X 0208
+        escape('B');
         doubleByte = true;
       }
-      if (i + 1 >= s.size()) break;
-      const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
       *p++ = static_cast<char>(static_cast<std::uint8_t>(jis >> 8));
       *p++ = static_cast<char>(static_cast<std::uint8_t>(jis & 0xFF));
     } else {
