@@ -86,6 +86,135 @@ int ByteScan(Bytes data, DetectSwitches sw) {
   return (kana > 0 && sw.halfWidthKana) ? kEucJp : kShiftJis;
 }
 
+// How much of a text the candidate decodings are checked on.
+constexpr std::size_t kCheckWindow = std::size_t{1} << 20;
+
+bool IsAsciiLetter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+
+// How much a decoded character speaks for its decoding: kana, Japanese
+// punctuation and common kanji for Japanese text; accented letters next to
+// ASCII letters and Western punctuation for UTF-8; rarely used blocks
+// (what a wrong decoding usually gives) against it.
+int Points(char32_t cp, bool besideLetter) {
+  if (cp < 0x80) return 0;
+  if ((cp >= 0x3041 && cp <= 0x3096) || (cp >= 0x30A1 && cp <= 0x30FC) || (cp >= 0x3000 && cp <= 0x3011) ||
+      (cp >= 0xFF01 && cp <= 0xFF5E)) {
+    return 2;
+  }
+  if (cp >= 0x4E00 && cp <= 0x9FFF) {
+    // JIS level-1 kanji (Shift_JIS 0x889F..0x9872) are the common ones.
+    const std::uint16_t code = platform::cp932::EncodeTable()[cp];
+    return code >= 0x889F && code <= 0x9872 ? 1 : 0;
+  }
+  if (cp >= 0xFF61 && cp <= 0xFF9F) return 0;  // half-width katakana
+  if ((cp >= 0xC0 && cp <= 0x17F && cp != 0xD7 && cp != 0xF7)) return besideLetter ? 2 : 0;
+  if ((cp >= 0xA0 && cp <= 0xBF) || (cp >= 0x2010 && cp <= 0x2027) || cp == 0x20AC) return 1;
+  return -1;
+}
+
+struct Candidate {
+  bool valid = true;
+  int points = 0;
+};
+
+Candidate CheckUtf8(Bytes data, bool cut) {
+  Candidate c;
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t at = i;
+    const char32_t cp = platform::unicode::NextCodePoint(text, i);
+    if (cp == platform::unicode::kReplacementCharacter && i - at != 3) {
+      if (cut && text.size() - at < 4 && static_cast<std::uint8_t>(text[at]) >= 0xC2) break;  // the window's end
+      c.valid = false;
+      return c;
+    }
+    const bool beside = (at > 0 && IsAsciiLetter(data[at - 1])) || (i < data.size() && IsAsciiLetter(data[i]));
+    c.points += Points(cp, beside);
+  }
+  return c;
+}
+
+Candidate CheckShiftJis(Bytes data) {
+  Candidate c;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::uint8_t b = data[i];
+    if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+    if (!platform::cp932::IsLeadByte(b)) {
+      c.valid = false;
+      return c;
+    }
+    if (i + 1 >= data.size()) break;  // cut at the window's end
+    const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(b << 8 | data[++i]));
+    if (!unit) {
+      c.valid = false;
+      return c;
+    }
+    c.points += Points(*unit, false);
+  }
+  return c;
+}
+
+Candidate CheckEuc(Bytes data) {
+  Candidate c;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::uint8_t b = data[i];
+    if (b < 0x80) continue;
+    if (i + 1 >= data.size()) break;  // cut at the window's end
+    const std::uint8_t next = data[i + 1];
+    if (b == 0x8E && next >= 0xA1 && next <= 0xDF) {  // half-width katakana
+      ++i;
+      continue;
+    }
+    if (b == 0x8F) {  // JIS X 0212: two more bytes
+      if (i + 2 < data.size() && (next < 0xA1 || next == 0xFF || data[i + 2] < 0xA1 || data[i + 2] == 0xFF)) {
+        c.valid = false;
+        return c;
+      }
+      i += 2;
+      continue;
+    }
+    if (b < 0xA1 || b == 0xFF || next < 0xA1 || next == 0xFF) {
+      c.valid = false;
+      return c;
+    }
+    std::uint8_t lead = b & 0x7F, trail = next & 0x7F;
+    JisPairToSjis(lead, trail);
+    const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(lead << 8 | trail));
+    if (!unit) {
+      c.valid = false;
+      return c;
+    }
+    // Rows 0x75.. (NEC-selected IBM extensions) are rare in EUC-JP: Windows
+    // writes those characters as IBM extensions, which EUC-JP has no rows for.
+    c.points += (b & 0x7F) >= 0x75 ? -1 : Points(*unit, false);
+    ++i;
+  }
+  return c;
+}
+
+// The byte scan decides a Japanese text by its first telling byte, which a
+// short text may not have; both readings are then checked for validity and,
+// when several are valid, for how Japanese (or Western) the text they give
+// looks. The scan's answer wins ties.
+int Reconsider(Bytes data, int scanned) {
+  const Bytes window = data.first(std::min(data.size(), kCheckWindow));
+  const Candidate utf8 = CheckUtf8(window, window.size() < data.size());
+  const Candidate sjis = CheckShiftJis(window), euc = CheckEuc(window);
+  const std::pair<int, Candidate> candidates[] = {{kUtf8, utf8}, {kShiftJis, sjis}, {kEucJp, euc}};
+  int best = 0, bestPoints = 0;
+  for (const auto& [code, candidate] : candidates) {
+    if (!candidate.valid) continue;
+    const bool better = best == 0 || candidate.points > bestPoints ||
+                        (candidate.points == bestPoints && code == scanned);
+    if (better) {
+      best = code;
+      bestPoints = candidate.points;
+    }
+  }
+  return best == 0 ? scanned : best;
+}
+
 // The JIS X 0208 code (row << 8 | cell) a Shift_JIS pair goes out as in
 // EUC-JP and JIS, or 0 when it has none. Beyond the JIS rows, the IBM
 // extensions (leads 0xFA..0xFC) take the code of the same character among the
@@ -201,8 +330,10 @@ int DetectEncoding(Bytes data, DetectSwitches switches) {
   if (n == 0) return kShiftJis;
   if (n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) return kUtf8;
   if (LooksLikeBomlessUtf16(data)) return kUtf16;
-  if (IsMultibyteUtf8(data)) return kUtf8;
-  return ByteScan(data, switches);
+  const int scanned = IsMultibyteUtf8(data) ? kUtf8 : ByteScan(data, switches);
+  // Switched rules ask for the byte scan alone.
+  if (scanned == kJis || !switches.userAreaLead || !switches.halfWidthKana) return scanned;
+  return Reconsider(data, scanned);
 }
 
 void JisPairToSjis(std::uint8_t& j1, std::uint8_t& j2) {

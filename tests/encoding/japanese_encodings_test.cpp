@@ -65,6 +65,28 @@ TEST(DetectEncoding, FollowsTheRulesInOrder) {
   for (const Case& c : cases) EXPECT_EQ(enc::DetectEncoding(B(c.data)), c.code) << c.name;
 }
 
+// The byte scan alone took short texts for the wrong encoding; both readings
+// are now checked and the more plausible valid one wins.
+TEST(DetectEncoding, ShortTextsAreDecidedByTheirValidReadings) {
+  struct Case {
+    const char* name;
+    std::string data;
+    int code;
+  } cases[] = {
+      {"EUC-JP kanji that are valid UTF-8 (nen)", "\xC7\xAF", 3},
+      {"EUC-JP kanji only (mura mei)", "\xC2\xBC\xCC\xBE", 3},
+      {"EUC-JP kanji only (tan)", "\xC3\xB1", 3},
+      {"EUC-JP kanji with a line break", "\xC6\xFC\xCB\xDC\xB8\xEC\r\n", 3},
+      {"Shift_JIS IBM-extension kanji (taka hashi)", "\xFB\xFC\x8B\xB4", 1},
+      {"Shift_JIS IBM-extension kanji alone", "\xFB\xFC", 1},
+      {"UTF-8 French stays UTF-8", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9", 4},
+      {"UTF-8 Japanese stays UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 4},
+      {"Shift_JIS text stays Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA\x82\xC5\x82\xB7", 1},
+      {"EUC-JP hiragana stays EUC-JP", "\xA4\xA2\xA4\xA4\xA4\xA6", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(enc::DetectEncoding(B(c.data)), c.code) << c.name;
+}
+
 TEST(DetectEncoding, SwitchesChangeTheDecision) {
   EXPECT_EQ(enc::DetectEncoding(B("\xB1\xB2"), {.userAreaLead = true, .halfWidthKana = false}), 1);
   EXPECT_EQ(enc::DetectEncoding(B("\xE0\xF0"), {.userAreaLead = false, .halfWidthKana = true}), 1);
