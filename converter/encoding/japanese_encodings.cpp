@@ -87,7 +87,7 @@ int ByteScan(Bytes data, DetectSwitches sw) {
 }
 
 // How much of a text the candidate decodings are checked on.
-constexpr std::size_t kCheckWindow = std::size_t{1} << 20;
+constexpr std::size_t kCheckWindow = std::size_t{64} << 10;
 
 bool IsAsciiLetter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
@@ -215,12 +215,10 @@ int Reconsider(Bytes data, int scanned) {
   return best == 0 ? scanned : best;
 }
 
-// The JIS X 0208 code (row << 8 | cell) a Shift_JIS pair goes out as in
-// EUC-JP and JIS, or 0 when it has none. Beyond the JIS rows, the IBM
-// extensions (leads 0xFA..0xFC) take the code of the same character among the
-// NEC rows, as eucJP-ms and ISO-2022-JP-MS write them.
-std::uint16_t OutputJisCode(std::uint8_t lead, std::uint8_t trail) {
-  if (const std::uint16_t jis = platform::cp932::SjisToJis(lead, trail)) return jis;
+// The JIS code (row << 8 | cell) of an IBM extension (leads 0xFA..0xFC): the
+// code of the same character among the NEC rows, as eucJP-ms and
+// ISO-2022-JP-MS write it; 0 when it has none.
+std::uint16_t IbmExtensionJisCode(std::uint8_t lead, std::uint8_t trail) {
   if (lead < 0xFA || lead > 0xFC) return 0;
   static const auto table = [] {
     // Every character of the leads 0x81..0xEF by its UTF-16 unit (the first
@@ -243,6 +241,22 @@ std::uint16_t OutputJisCode(std::uint8_t lead, std::uint8_t trail) {
     return t;
   }();
   return table[(lead - 0xFAu) << 8 | trail];
+}
+
+// The JIS X 0208 code each Shift_JIS pair (lead << 8 | trail) goes out as in
+// EUC-JP and JIS, or 0 when it has none.
+// Every pair's code in one table, so the encoders' loops take one look-up.
+const std::uint16_t* OutputJisTable() {
+  static const auto table = [] {
+    std::vector<std::uint16_t> t(0x10000);
+    for (unsigned code = 0x8000; code <= 0xFFFF; ++code) {
+      const auto lead = static_cast<std::uint8_t>(code >> 8), trail = static_cast<std::uint8_t>(code);
+      const std::uint16_t jis = platform::cp932::SjisToJis(lead, trail);
+      t[code] = jis != 0 ? jis : IbmExtensionJisCode(lead, trail);
+    }
+    return t;
+  }();
+  return table.data();
 }
 
 }  // namespace
@@ -333,6 +347,8 @@ int DetectEncoding(Bytes data, DetectSwitches switches) {
   const int scanned = IsMultibyteUtf8(data) ? kUtf8 : ByteScan(data, switches);
   // Switched rules ask for the byte scan alone.
   if (scanned == kJis || !switches.userAreaLead || !switches.halfWidthKana) return scanned;
+  // A long text that is valid UTF-8 throughout is UTF-8.
+  if (scanned == kUtf8 && data.size() > kCheckWindow) return scanned;
   return Reconsider(data, scanned);
 }
 
@@ -583,17 +599,32 @@ std::string Utf8ToSjis(Bytes data) {
   std::size_t i = 0;
   while (i < text.size()) {
     p = w.Room(p);
-    if (text.size() - i >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, text.data() + i, 8);
-      if ((eight & 0x8080808080808080u) == 0) {  // ASCII is itself in both
-        std::memcpy(p, &eight, 8);
-        p += 8;
-        i += 8;
-        continue;
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b < 0x80) {  // ASCII is itself in both, eight bytes at a time while they are
+      if (text.size() - i >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, text.data() + i, 8);
+        if ((eight & 0x8080808080808080u) == 0) {
+          std::memcpy(p, &eight, 8);
+          p += 8;
+          i += 8;
+          continue;
+        }
       }
+      *p++ = static_cast<char>(b);
+      ++i;
+      continue;
     }
-    const char32_t cp = platform::unicode::NextCodePoint(text, i);
+    char32_t cp;
+    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && text.size() - i > 2 &&
+        (text[i + 1] & 0xC0) == 0x80 && (text[i + 2] & 0xC0) == 0x80) {
+      // Most Japanese text: three-byte forms whose lead rules out overlong
+      // forms and surrogates.
+      cp = static_cast<char32_t>((b & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F));
+      i += 3;
+    } else {
+      cp = platform::unicode::NextCodePoint(text, i);
+    }
     // Characters beyond the BMP and invalid sequences have no form: one '?' each.
     const std::uint16_t code = cp < 0x10000 ? table[cp] : platform::cp932::kNoCode;
     if (code == platform::cp932::kNoCode) {
@@ -608,6 +639,7 @@ std::string Utf8ToSjis(Bytes data) {
 }
 
 std::string ToEuc(std::string_view s) {
+  const std::uint16_t* const jisOf = OutputJisTable();
   std::string out;
   platform::ReserveLarge(out, 2 * s.size());  // the most a text can grow
   platform::ChunkWriter w(out);
@@ -619,7 +651,7 @@ std::string ToEuc(std::string_view s) {
       *p++ = static_cast<char>(b);
     } else if (platform::cp932::IsLeadByte(b)) {
       if (i + 1 >= s.size()) break;
-      const std::uint16_t jis = OutputJisCode(b, static_cast<std::uint8_t>(s[++i]));
+      const std::uint16_t jis = jisOf[b << 8 | static_cast<std::uint8_t>(s[++i])];
       if (jis == 0) {
         *p++ = platform::cp932::kReplacement;
         continue;
@@ -638,6 +670,7 @@ std::string ToEuc(std::string_view s) {
 }
 
 std::string ToJis(std::string_view s) {
+  const std::uint16_t* const jisOf = OutputJisTable();
   std::string out;
   platform::ReserveLarge(out, 4 * s.size() + 3);  // the most a text can grow
   platform::ChunkWriter w(out);
@@ -657,7 +690,7 @@ std::string ToJis(std::string_view s) {
         doubleByte = true;
         break;
       }
-      const std::uint16_t jis = OutputJisCode(b, static_cast<std::uint8_t>(s[++i]));
+      const std::uint16_t jis = jisOf[b << 8 | static_cast<std::uint8_t>(s[++i])];
       if (jis == 0) {  // no JIS form: a '?' in ASCII
         if (doubleByte) escape('J');
         doubleByte = false;
