@@ -15,7 +15,7 @@ namespace {
 using biff::Bytes;
 
 struct Opts {
-  int labels = 0, perLine = 0, numbers = 1, decimals = 2, list = 0;
+  int labels = 0, perLine = 0, numbers = 1, decimals = -1, list = 0;
 };
 
 std::string Convert(const Bytes& bytes, Opts o = {}, std::string* error = nullptr) {
@@ -59,9 +59,12 @@ TEST(ExcelReader, CellRecordsAndLayout) {
       {"a cell out of column order gets no tab",
        {biff::Label(0, 2, "c"), biff::Label(0, 0, "a")},
        "\t\tca"},
-      {"UTF-16 label", {biff::LabelUtf16(0, 0, u"\u6771\u4eac")}, "\x93\x8c\x8b\x9e"},
-      {"Latin-1 label becomes Shift_JIS", {biff::Label(0, 0, "caf\xe9 \xa5")}, "caf? \\"},
-      {"character without Shift_JIS form", {biff::LabelUtf16(0, 0, u"a\u0101b")}, "a?b"},
+      {"UTF-16 label", {biff::LabelUtf16(0, 0, u"\u6771\u4eac")}, "東京"},
+      {"Latin-1 label keeps its accents", {biff::Label(0, 0, "caf\xe9 \xa5")}, "café ¥"},
+      {"characters outside Shift_JIS", {biff::LabelUtf16(0, 0, u"a\u0101b\u20ac")}, "aāb€"},
+      {"surrogate pair and a lone surrogate",
+       {biff::LabelUtf16(0, 0, u"\U0001F600\xd800x")},
+       "\xF0\x9F\x98\x80\xEF\xBF\xBDx"},
       {"label without flag byte", {biff::LabelNoFlag(0, 0, "old")}, "old"},
       {"RSTRING", {biff::LabelNoFlag(0, 1, "rich", 0x00D6)}, "\trich"},
       {"label longer than 255 keeps only its cell",
@@ -72,8 +75,9 @@ TEST(ExcelReader, CellRecordsAndLayout) {
        "ab"},
       {"General numbers",
        {biff::Number(0, 0, 3.14159), biff::Number(0, 1, 2.5), biff::Number(0, 2, 10),
-        biff::Number(0, 3, 0), biff::Number(0, 4, -0.001)},
-       "3.14\t2.5\t10\t0\t0"},
+        biff::Number(0, 3, 0), biff::Number(0, 4, -0.001), biff::Number(0, 5, 0.955336489),
+        biff::Number(0, 6, 5.26e-14), biff::Number(0, 7, 1e20), biff::Number(0, 8, 2.0)},
+       "3.14159\t2.5\t10\t0\t-0.001\t0.955336489\t5.26E-14\t1E+20\t2"},
       {"RK numbers",
        {biff::Rk(0, 0, 0x3FF00000), biff::Rk(0, 1, 0x193), biff::Rk(0, 2, 6),
         biff::Rk(0, 3, static_cast<std::uint32_t>(-5 * 4) | 2), biff::Rk(0, 4, 0x405EC000),
@@ -142,7 +146,7 @@ TEST(ExcelReader, NumbersFollowTheCellsFormat) {
       {"workbook format from 164", biff::Number(0, 0, 98.5, 3), {}, "98.50"},
       {"workbook percentage", biff::Number(0, 0, 0.125, 4), {}, "12.5%"},
       {"date and time", biff::Number(0, 0, 37000.75, 5), {}, "2001/04/19 18:00"},
-      {"XF past the table", biff::Number(0, 0, 3.75, 40), {}, "4"},
+      {"XF past the table: General", biff::Number(0, 0, 3.75, 40), {}, "3.75"},
       {"formula result", biff::FormulaNumber(0, 0, 0.5, 1), {}, "50.00%"},
   };
   for (const Case& c : cases) {
@@ -179,17 +183,17 @@ TEST(ExcelReader, Options) {
     Opts opts;
     std::string expected;
   } const cases[] = {
-      {"defaults", {}, "\r\n[S]\r\none\t\t1.23\r\n\tb\tTRUE\r\n"},
-      {"row labels", {.labels = 1}, "\r\n[S]\r\n[R1]one\t\t1.23\r\n[R3]\tb\tTRUE\r\n"},
-      {"one cell per line", {.perLine = 1}, "\r\n[S]\r\none\r\n1.23\r\nb\r\nTRUE\r\n"},
+      {"defaults", {}, "\r\n[S]\r\none\t\t1.23456\r\n\tb\tTRUE\r\n"},
+      {"row labels", {.labels = 1}, "\r\n[S]\r\n[R1]one\t\t1.23456\r\n[R3]\tb\tTRUE\r\n"},
+      {"one cell per line", {.perLine = 1}, "\r\n[S]\r\none\r\n1.23456\r\nb\r\nTRUE\r\n"},
       {"cell labels",
        {.labels = 1, .perLine = 1},
-       "\r\n[S]\r\n[R1C1]one\r\n[R1C3]1.23\r\n[R3C2]b\r\n[R3C3]TRUE\r\n"},
+       "\r\n[S]\r\n[R1C1]one\r\n[R1C3]1.23456\r\n[R3C2]b\r\n[R3C3]TRUE\r\n"},
       {"no numbers", {.numbers = 0}, "\r\n[S]\r\none\r\n\tb\r\n"},
       {"General decimals", {.decimals = 4}, "\r\n[S]\r\none\t\t1.2346\r\n\tb\tTRUE\r\n"},
       {"shared string list, labels off",
        {.labels = 1, .list = 1},
-       "\r\n[S]\r\n\t\t1.23\r\n\tb\tTRUE\r\none\r\ntwo\r\n"},
+       "\r\n[S]\r\n\t\t1.23456\r\n\tb\tTRUE\r\none\r\ntwo\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(biff::Workbook(globals, {{"S", cells}}), c.opts), c.expected) << c.name;
@@ -219,7 +223,7 @@ TEST(ExcelReader, SheetsStreamsAndVersions) {
                        {biff::LabelNoFlag(0, 0, "\x93\x8c"), biff::FormulaSpecial(0, 1, 0, 0),
                         biff::StringNoFlag("res")}}},
                      0x0500);
-  EXPECT_EQ(Convert(biff5), "\r\n[Alt]\r\n\x93\x8c\tres\r\n");
+  EXPECT_EQ(Convert(biff5), "\r\n[Alt]\r\n東\tres\r\n");
 
   // Excel 2 formulas have another layout: not misread as numbers.
   Bytes biff2 = biff::Record(0x0009, {2, 0, 0x10, 0});
@@ -235,7 +239,7 @@ TEST(ExcelReader, SheetsStreamsAndVersions) {
   const std::size_t at = utf16Name.size();
   utf16Name[4 + 16 + 4] = static_cast<std::uint8_t>(at);
   biff::Append(utf16Name, biff::Bof(0x0600, 0x10));
-  EXPECT_EQ(Convert(utf16Name), "[\x93\x8c\x8b\x9e]\r\n");
+  EXPECT_EQ(Convert(utf16Name), "[東京]\r\n");
 }
 
 TEST(ExcelReader, SharedStringsAcrossContinueRecords) {
@@ -253,7 +257,7 @@ TEST(ExcelReader, SharedStringsAcrossContinueRecords) {
                                       biff::Continue(last), biff::Continue(after)};
   const std::vector<Bytes> cells = {biff::LabelSst(0, 0, 0), biff::LabelSst(0, 1, 1),
                                     biff::LabelSst(0, 2, 2), biff::LabelSst(0, 3, 3)};
-  EXPECT_EQ(SheetBody(cells, {}, globals), "abcd\tr\t\x82\xa0\x82\xa2\t");
+  EXPECT_EQ(SheetBody(cells, {}, globals), "abcd\tr\tあい\t");
 }
 
 TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
@@ -269,8 +273,9 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
       {"record running past the stream",
        Concat({biff::Bof(0x0600, 0x10), biff::Label(0, 0, "a"), {0x04, 0x02, 0xFF, 0x00, 1}}), "a"},
       {"header cut", Concat({biff::Label(0, 0, "a"), {0x04}}), "a"},
-      {"record type 0 ends the stream",
-       Concat({biff::Label(0, 0, "a"), {0, 0, 0, 0}, biff::Label(1, 0, "b")}), "a"},
+      {"record type 0 (Excel 2 DIMENSIONS in Excel 5 files) is stepped over",
+       Concat({biff::Label(0, 0, "a"), {0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 4, 0}, biff::Label(1, 0, "b")}),
+       "a\r\nb"},
       {"SST count larger than the data",
        Concat({biff::Label(0, 0, "a"),
                biff::Record(0x00FC, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'}),
@@ -290,7 +295,7 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(c.stream, {}, &error), c.expected) << c.name;
-    if (std::string(c.name) != "record type 0 ends the stream" &&
+    if (std::string(c.name).find("record type 0") == std::string::npos &&
         std::string(c.name) != "encrypted" &&
         std::string(c.name) != "sheet offset pointing nowhere") {
       EXPECT_NE(error, "") << c.name;

@@ -5,7 +5,6 @@
 
 #include "converter/core/input_file.h"
 #include "converter/readers/excel/excel_reader.h"
-#include "platform/cp932/cp932.h"
 
 namespace scrivo {
 namespace {
@@ -14,20 +13,21 @@ std::string ConvertFixture(const char* name) {
   const auto file = InputFile::Open(std::string(TEST_FIXTURE_DIR) + "/" + name);
   if (!file) return "<missing>";
   ExcelReader reader;
-  const ExtractedText text = reader.Read(*file, 0, 0, 1, 2, 0);
+  const ExtractedText text = reader.Read(*file, 0, 0, 1, -1, 0);
   EXPECT_EQ(reader.LastError(), "") << name;
-  return text ? platform::cp932::ToUtf8(*text) : "<null>";
+  return text.value_or("<null>");
 }
 
 TEST(ExcelRealWorkbooks, LibreOfficeBook) {
-  // Formats 164 and up carry decimals and percentages; LibreOffice stores the
+  // Formats 164 and up carry decimals, percentages and dates ("YYYY-MM-DD");
+  // A3 is General (3.14159). LibreOffice stores the
   // string formula result in G2 as the number 0.
   EXPECT_EQ(ConvertFixture("book.xls"),
             "\r\n[Prices]\r\n"
             "Item\tCount\tPrice\tShare\tDate\tTotal\tLabel\r\n"
-            "りんご\t12\t98.50\t12.5%\t2001/04/19\t1182\t0\r\n"
-            "Pears and plums\t-3\t0.25\t98.5%\t2026/12/15\t-0.75\tFALSE\r\n"
-            "3.14\t\t\t東京都 Tokyo\r\n"
+            "りんご\t12\t98.50\t12.5%\t2001-04-19\t1182\t0\r\n"
+            "Pears and plums\t-3\t0.25\t98.5%\t2026-12-15\t-0.75\tFALSE\r\n"
+            "3.14159\t\t\t東京都 Tokyo\r\n"
             "[メモ]\r\n"
             "Second sheet\t1000000\r\n"
             "A note for the reader\r\n");
