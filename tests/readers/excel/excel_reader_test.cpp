@@ -342,3 +342,81 @@ TEST(ExcelReader, SurvivesTruncationAndCorruption) {
 
 }  // namespace
 }  // namespace scrivo
+
+namespace scrivo {
+namespace {
+
+TEST(ExcelReader, FormatRecordsWinAtBuiltInIndexes) {
+  // Gnumeric writes its formats from index 50, where Japanese Excel keeps dates.
+  const std::vector<Bytes> globals = {biff::Xf(50), biff::Xf(14), biff::Format(50, "0.000"),
+                                      biff::Format(14, "d-mmm-yy")};
+  EXPECT_EQ(SheetBody({biff::Number(0, 0, 2.5, 0), biff::Number(0, 1, 37000, 1)}, {}, globals),
+            "2.500\t19-Apr-01");
+}
+
+TEST(ExcelReader, ChartValuesAreNoSheetText) {
+  // A chart inside a worksheet, with the cached values of its series.
+  const std::vector<Bytes> embedded = {
+      biff::Label(0, 0, "a"),      biff::Number(0, 1, 1.5),
+      biff::Bof(0x0600, 0x0020),   biff::Number(0, 0, 99), biff::Label(1, 0, "series"),
+      biff::Eof(),                 biff::Label(1, 0, "b")};
+  EXPECT_EQ(SheetBody(embedded, {}, {biff::Xf(0)}), "a\t1.5\r\nb");
+
+  // A chart sheet: its name stays, its values do not.
+  Bytes book = biff::Workbook({biff::Xf(0)}, {{"Data", {biff::Label(0, 0, "x")}},
+                                              {"Chart", {biff::Number(0, 0, 42)}}});
+  // Make the second sheet's BOF a chart substream.
+  const std::size_t second = book.size() - (biff::Bof(0x0600, 0x10).size() +
+                                            biff::Number(0, 0, 42).size() + biff::Eof().size());
+  book[second + 4 + 2] = 0x20;
+  EXPECT_EQ(Convert(book), "\r\n[Data]\r\nx\r\n[Chart]\r\n\r\n");
+}
+
+TEST(ExcelReader, Excel4WorksheetReadsItsFormats) {
+  // A bare BIFF4 worksheet: FORMAT records with their index, XF records with a
+  // one-byte format index.
+  Bytes sheet = biff::Record(0x0409, {0, 4, 0x10, 0, 0, 0});
+  biff::Append(sheet, biff::Record(0x041E, {0, 0, 7, 'G', 'e', 'n', 'e', 'r', 'a', 'l'}));
+  biff::Append(sheet, biff::Record(0x041E, {1, 0, 4, '0', '.', '0', '0'}));
+  Bytes xf(12, 0);
+  biff::Append(sheet, biff::Record(0x0443, xf));
+  xf[1] = 1;
+  biff::Append(sheet, biff::Record(0x0443, xf));
+  biff::Append(sheet, biff::Number(0, 0, 87.4285714285714, 0));
+  biff::Append(sheet, biff::Number(0, 1, 87.4285714285714, 1));
+  biff::Append(sheet, biff::Eof());
+  EXPECT_EQ(Convert(sheet), "87.42857143\t87.43\r\n");
+
+  // Excel 2 and 3: FORMAT records without an index, counted in order.
+  Bytes biff3 = biff::Record(0x0209, {0, 3, 0x10, 0});
+  biff::Append(biff3, biff::Record(0x001E, {7, 'G', 'e', 'n', 'e', 'r', 'a', 'l'}));
+  biff::Append(biff3, biff::Record(0x001E, {5, '0', '.', '0', '0', '0'}));
+  biff::Append(biff3, biff::Record(0x0243, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  biff::Append(biff3, biff::Number(0, 0, 2, 0));
+  EXPECT_EQ(Convert(biff3), "2.000");
+}
+
+TEST(ExcelReader, Excel5TextInTheWorkbooksCodePage) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> globals;
+    std::string label;
+    std::string expected;
+  } const cases[] = {
+      {"no CODEPAGE: Shift_JIS", {}, "\x93\x8c\x8b\x9e", "東京"},
+      {"932", {biff::Record(0x0042, {0xA4, 0x03})}, "\x93\x8c\x8b\x9e", "東京"},
+      {"1252", {biff::Record(0x0042, {0xE4, 0x04})}, "caf\xe9 \x80 \x93q\x94", "café € “q”"},
+      {"Mac Roman", {biff::Record(0x0042, {0x10, 0x27})}, "caf\x8e \xa5", "café •"},
+  };
+  for (const Case& c : cases) {
+    const Bytes book = biff::Workbook(c.globals, {{"S", {biff::LabelNoFlag(0, 0, c.label)}}}, 0x0500);
+    EXPECT_EQ(Convert(book), "\r\n[S]\r\n" + c.expected + "\r\n") << c.name;
+  }
+  // The sheet name is in the code page too.
+  const Bytes named = biff::Workbook({biff::Record(0x0042, {0xE4, 0x04})},
+                                     {{"Caf\xe9", {biff::LabelNoFlag(0, 0, "x")}}}, 0x0500);
+  EXPECT_EQ(Convert(named), "\r\n[Café]\r\nx\r\n");
+}
+
+}  // namespace
+}  // namespace scrivo

@@ -1,6 +1,8 @@
 // Workbooks written by LibreOffice (fixtures/README.md says how).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "converter/core/input_file.h"
@@ -43,6 +45,32 @@ TEST(ExcelRealWorkbooks, SharedStringsSpanningContinueRecords) {
                 std::to_string(i % 40) + "度です\r\n";
   }
   EXPECT_EQ(text, expected);
+}
+
+TEST(ExcelRealWorkbooks, GnumericFormatsAsGnumericShowsThem) {
+  // Gnumeric's own formats from index 50 win over the built-in dates there;
+  // the Excel 5 copy stores its text in code page 1252.
+  const std::string expected =
+      "\r\n[Formats]\r\n"
+      "General\t0.955336489\r\nGeneral\t5.26E-14\r\nGeneral\t1E-05\r\nGeneral\t1E+20\r\n"
+      "General\t87.42857143\r\nGeneral\t2\r\n"
+      "0\t3\r\n0.00\t0.13\r\n#,##0\t1,234,567\r\n0.0%\t98.5%\r\n0.00E+00\t1.23E+05\r\n"
+      "# ?/?\t1/2\r\n\"Total \"0\tTotal 7\r\n0.00;[Red]-0.00\t-5.00\r\n"
+      "h:mm\t12:00\r\nh:mm:ss\t18:00:00\r\nmm:ss\t01:00\r\nh:mm AM/PM\t3:36 PM\r\n"
+      "[h]:mm:ss\t36:00:00\r\nmmmm d, yyyy\tApril 19, 2001\r\n"
+      "[$-409]mmmm d, yyyy\tApril 19, 2001\r\ndddd\tThursday\r\nyyyy-mm-dd\t2001-04-19\r\n"
+      "café naïve déjà vu\r\n";
+  EXPECT_EQ(ConvertFixture("gnumeric-formats.xls"), expected);
+  EXPECT_EQ(ConvertFixture("gnumeric-formats-excel5.xls"), expected);
+}
+
+TEST(ExcelRealWorkbooks, EveryCharacterOfManyScripts) {
+  std::ifstream in(std::string(SCRIVO_SOURCE_DIR) + "/tests/support/multiscript.txt");
+  std::stringstream lines;
+  lines << in.rdbuf();
+  std::string expected = "\r\n[ms]\r\n";
+  for (const char c : lines.str()) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(ConvertFixture("multiscript.xls"), expected);
 }
 
 }  // namespace
