@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> bytes(data + 1, data + size);
   (void)scrivo::ExcelReader().Read(scrivo::InputFile::FromBytes("fuzz.xls", std::move(bytes)),
                                    options & 1, (options >> 1) & 1, ((options >> 3) & 1) ^ 1,
-                                   (options & 0x10) ? 2 : -1,
-                                   (options >> 2) & 1);
+                                   (options & 0x10) ? 2 : -1, (options >> 2) & 1);
   return 0;
 }

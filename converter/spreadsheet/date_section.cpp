@@ -1,9 +1,8 @@
-#include "converter/spreadsheet/section_text.h"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
 
+#include "converter/spreadsheet/section_text.h"
 #include "platform/dates/ole_date.h"
 
 namespace scrivo::spreadsheet {
@@ -41,8 +40,8 @@ constexpr std::array<Era, 5> kEras = {{
 
 const Era* EraOf(const platform::DateTime& d) {
   for (const Era& era : kEras) {
-    if (d.year > era.year || (d.year == era.year && (d.month > era.month ||
-                                                     (d.month == era.month && d.day >= era.day))))
+    if (d.year > era.year ||
+        (d.year == era.year && (d.month > era.month || (d.month == era.month && d.day >= era.day))))
       return &era;
   }
   return nullptr;
@@ -112,19 +111,28 @@ std::string DateSectionText(const Section& section, double serial) {
         out += t.text;
         break;
       case TokenKind::kYear:
-        if (t.count <= 2) Number(out, date->year % 100, 2);
-        else Number(out, date->year, 4);
+        if (t.count <= 2)
+          Number(out, date->year % 100, 2);
+        else
+          Number(out, date->year, 4);
         break;
       case TokenKind::kMonth:
-        if (t.count <= 2) Number(out, date->month, pad);
-        else if (t.count == 3) out += kMonthShort[static_cast<std::size_t>(date->month - 1)];
-        else if (t.count == 5) out += kMonthLong[static_cast<std::size_t>(date->month - 1)][0];
-        else out += kMonthLong[static_cast<std::size_t>(date->month - 1)];
+        if (t.count <= 2)
+          Number(out, date->month, pad);
+        else if (t.count == 3)
+          out += kMonthShort[static_cast<std::size_t>(date->month - 1)];
+        else if (t.count == 5)
+          out += kMonthLong[static_cast<std::size_t>(date->month - 1)][0];
+        else
+          out += kMonthLong[static_cast<std::size_t>(date->month - 1)];
         break;
       case TokenKind::kDay:
-        if (t.count <= 2) Number(out, date->day, pad);
-        else if (t.count == 3) out += kDayShort[static_cast<std::size_t>(date->dayOfWeek)];
-        else out += kDayLong[static_cast<std::size_t>(date->dayOfWeek)];
+        if (t.count <= 2)
+          Number(out, date->day, pad);
+        else if (t.count == 3)
+          out += kDayShort[static_cast<std::size_t>(date->dayOfWeek)];
+        else
+          out += kDayLong[static_cast<std::size_t>(date->dayOfWeek)];
         break;
       case TokenKind::kWeekdayJa:
         out += kDayJa[static_cast<std::size_t>(date->dayOfWeek)];
@@ -157,8 +165,10 @@ std::string DateSectionText(const Section& section, double serial) {
       }
       case TokenKind::kAmPm:
         // AM/PM in capitals whatever the code's case; A/P as the code spells it.
-        if (t.text.size() == 5) out += hour < 12 ? "AM" : "PM";
-        else out += t.text[hour < 12 ? 0 : 2];
+        if (t.text.size() == 5)
+          out += hour < 12 ? "AM" : "PM";
+        else
+          out += t.text[hour < 12 ? 0 : 2];
         break;
       case TokenKind::kEraName:
         if (const Era* era = EraOf(*date))

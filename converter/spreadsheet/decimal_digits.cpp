@@ -51,8 +51,8 @@ Digits SignificantDigits(double value) {
   value = std::fabs(value);
   if (value == 0 || !std::isfinite(value)) return d;
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::scientific, 14);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
   const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
   // d.dddddddddddddde[+-]xx
   const std::size_t e = text.find('e');

@@ -202,7 +202,8 @@ class Parser {
   }
 
   void AmPm(std::size_t length) {
-    Current().tokens.push_back(Token{TokenKind::kAmPm, 1, 0, std::string(code_.substr(pos_, length))});
+    Current().tokens.push_back(
+        Token{TokenKind::kAmPm, 1, 0, std::string(code_.substr(pos_, length))});
     pos_ += length;
   }
 
@@ -216,8 +217,7 @@ class Parser {
     pos_ = end + 1;
     if (inside.empty()) return;
     const char first = Lower(inside.front());
-    if ((first == 'h' || first == 'm' || first == 's') &&
-        RunLength(inside, 0) == inside.size()) {
+    if ((first == 'h' || first == 'm' || first == 's') && RunLength(inside, 0) == inside.size()) {
       const TokenKind kind = first == 'h'   ? TokenKind::kElapsedHours
                              : first == 'm' ? TokenKind::kElapsedMinutes
                                             : TokenKind::kElapsedSeconds;
@@ -227,7 +227,7 @@ class Parser {
     if (first == '$') {
       // [$€-407]: a currency symbol and a locale; [$-409] a locale alone.
       Literal(inside.substr(1, inside.find('-') == std::string_view::npos ? std::string_view::npos
-                                                                         : inside.find('-') - 1));
+                                                                          : inside.find('-') - 1));
       return;
     }
     if (first == '<' || first == '>' || first == '=') {
@@ -241,12 +241,18 @@ class Parser {
     using Op = Condition::Op;
     Op op = Op::kNone;
     std::size_t skip = 1;
-    if (inside.starts_with("<=")) op = Op::kLessEqual, skip = 2;
-    else if (inside.starts_with(">=")) op = Op::kGreaterEqual, skip = 2;
-    else if (inside.starts_with("<>")) op = Op::kNotEqual, skip = 2;
-    else if (inside[0] == '<') op = Op::kLess;
-    else if (inside[0] == '>') op = Op::kGreater;
-    else op = Op::kEqual;
+    if (inside.starts_with("<="))
+      op = Op::kLessEqual, skip = 2;
+    else if (inside.starts_with(">="))
+      op = Op::kGreaterEqual, skip = 2;
+    else if (inside.starts_with("<>"))
+      op = Op::kNotEqual, skip = 2;
+    else if (inside[0] == '<')
+      op = Op::kLess;
+    else if (inside[0] == '>')
+      op = Op::kGreater;
+    else
+      op = Op::kEqual;
     std::string_view number = inside.substr(skip);
     while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
     double operand = 0;
@@ -271,8 +277,8 @@ class Parser {
     TokenKind lastTime = TokenKind::kLiteral;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       Token t = tokens[i];
-      if (t.kind == TokenKind::kPoint && (lastTime == TokenKind::kSecond ||
-                                          lastTime == TokenKind::kElapsedSeconds)) {
+      if (t.kind == TokenKind::kPoint &&
+          (lastTime == TokenKind::kSecond || lastTime == TokenKind::kElapsedSeconds)) {
         int zeros = 0;
         while (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::kDigit &&
                tokens[i + 1].symbol == '0') {
@@ -288,16 +294,27 @@ class Parser {
       if (IsDateKind(t.kind)) lastTime = t.kind;
       // Number symbols have no meaning in a date: they stand for themselves.
       switch (t.kind) {
-        case TokenKind::kDigit: t = Token{TokenKind::kLiteral, 1, 0, std::string(1, t.symbol)}; break;
-        case TokenKind::kPoint: t = Token{TokenKind::kLiteral, 1, 0, "."}; break;
-        case TokenKind::kComma: t = Token{TokenKind::kLiteral, 1, 0, ","}; break;
-        case TokenKind::kSlash: t = Token{TokenKind::kLiteral, 1, 0, "/"}; break;
-        case TokenKind::kPercent: t = Token{TokenKind::kLiteral, 1, 0, "%"}; break;
+        case TokenKind::kDigit:
+          t = Token{TokenKind::kLiteral, 1, 0, std::string(1, t.symbol)};
+          break;
+        case TokenKind::kPoint:
+          t = Token{TokenKind::kLiteral, 1, 0, "."};
+          break;
+        case TokenKind::kComma:
+          t = Token{TokenKind::kLiteral, 1, 0, ","};
+          break;
+        case TokenKind::kSlash:
+          t = Token{TokenKind::kLiteral, 1, 0, "/"};
+          break;
+        case TokenKind::kPercent:
+          t = Token{TokenKind::kLiteral, 1, 0, "%"};
+          break;
         case TokenKind::kExponent:
           out.push_back(Token{TokenKind::kEraYear, 1, 0, {}});
           t = Token{TokenKind::kLiteral, 1, 0, std::string(1, t.symbol)};
           break;
-        default: break;
+        default:
+          break;
       }
       if (t.kind == TokenKind::kLiteral && !out.empty() && out.back().kind == TokenKind::kLiteral) {
         out.back().text += t.text;
@@ -320,7 +337,8 @@ class Parser {
       }
       for (std::size_t j = i + 1; !minutes && j < tokens.size(); ++j) {
         if (!IsDateKind(tokens[j].kind) || tokens[j].kind == TokenKind::kAmPm) continue;
-        minutes = tokens[j].kind == TokenKind::kSecond || tokens[j].kind == TokenKind::kElapsedSeconds;
+        minutes =
+            tokens[j].kind == TokenKind::kSecond || tokens[j].kind == TokenKind::kElapsedSeconds;
         break;
       }
       if (minutes) tokens[i].kind = TokenKind::kMinute;
@@ -336,13 +354,20 @@ class Parser {
 
 bool Condition::Holds(double value) const {
   switch (op) {
-    case Op::kNone: return true;
-    case Op::kLess: return value < operand;
-    case Op::kLessEqual: return value <= operand;
-    case Op::kGreater: return value > operand;
-    case Op::kGreaterEqual: return value >= operand;
-    case Op::kEqual: return value == operand;
-    case Op::kNotEqual: return value != operand;
+    case Op::kNone:
+      return true;
+    case Op::kLess:
+      return value < operand;
+    case Op::kLessEqual:
+      return value <= operand;
+    case Op::kGreater:
+      return value > operand;
+    case Op::kGreaterEqual:
+      return value >= operand;
+    case Op::kEqual:
+      return value == operand;
+    case Op::kNotEqual:
+      return value != operand;
   }
   return true;
 }

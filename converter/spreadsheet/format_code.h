@@ -11,29 +11,29 @@
 namespace scrivo::spreadsheet {
 
 enum class TokenKind {
-  kLiteral,    // text: shown as it stands
-  kDigit,      // symbol '0', '#' or '?'
-  kPoint,      // the decimal point (or a literal '.' in a date)
-  kComma,      // thousands separator or, after the digits, a scaling by 1000
-  kPercent,    // also shows '%'
-  kExponent,   // E+ or E-: symbol '+' or '-'
-  kSlash,      // fraction bar (a literal '/' outside fractions)
-  kGeneral,    // the word General
-  kAt,         // '@': the value as General
-  kYear,       // y, count letters
-  kMonth,      // m as a month (mmm Jan, mmmm January, mmmmm J)
-  kMinute,     // m next to an hour or a second
-  kDay,        // d (ddd Thu, dddd Thursday)
+  kLiteral,   // text: shown as it stands
+  kDigit,     // symbol '0', '#' or '?'
+  kPoint,     // the decimal point (or a literal '.' in a date)
+  kComma,     // thousands separator or, after the digits, a scaling by 1000
+  kPercent,   // also shows '%'
+  kExponent,  // E+ or E-: symbol '+' or '-'
+  kSlash,     // fraction bar (a literal '/' outside fractions)
+  kGeneral,   // the word General
+  kAt,        // '@': the value as General
+  kYear,      // y, count letters
+  kMonth,     // m as a month (mmm Jan, mmmm January, mmmmm J)
+  kMinute,    // m next to an hour or a second
+  kDay,       // d (ddd Thu, dddd Thursday)
   kHour,
   kSecond,
   kElapsedHours,    // [h]
   kElapsedMinutes,  // [m]
   kElapsedSeconds,  // [s]
-  kSubsecond,  // .0, .00, .000 after seconds: count decimals
-  kAmPm,       // AM/PM or A/P: text holds the code's own spelling
-  kEraName,    // g: Japanese era (g H, gg 平, ggg 平成)
-  kEraYear,    // e: year of the Japanese era
-  kWeekdayJa,  // aaa 木, aaaa 木曜日
+  kSubsecond,       // .0, .00, .000 after seconds: count decimals
+  kAmPm,            // AM/PM or A/P: text holds the code's own spelling
+  kEraName,         // g: Japanese era (g H, gg 平, ggg 平成)
+  kEraYear,         // e: year of the Japanese era
+  kWeekdayJa,       // aaa 木, aaaa 木曜日
 };
 
 struct Token {
@@ -54,7 +54,7 @@ struct Condition {
 struct Section {
   std::vector<Token> tokens;
   Condition condition;
-  bool isDate = false;     // any date or time part
+  bool isDate = false;  // any date or time part
   bool hasElapsed = false;
   bool hasAmPm = false;
 };

@@ -67,7 +67,7 @@ std::string GeneralNumber(double value, int fixedDecimals) {
   }
   if (shown.digits.empty()) return "0";
   text = shown.exponent >= kSmallestPlain && shown.exponent <= kLargestPlain ? Plain(shown)
-                                                                            : Scientific(shown);
+                                                                             : Scientific(shown);
   return value < 0 ? "-" + text : text;
 }
 

@@ -1,5 +1,3 @@
-#include "converter/spreadsheet/section_text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +5,7 @@
 
 #include "converter/spreadsheet/decimal_digits.h"
 #include "converter/spreadsheet/general_number.h"
+#include "converter/spreadsheet/section_text.h"
 
 namespace scrivo::spreadsheet {
 namespace {
@@ -86,9 +85,12 @@ class IntegerPlacer {
     if (k == 0) {
       for (int p = length - 1; p >= places_; --p) Emit(out, digits_[length - 1 - p], p);
     }
-    if (position < length) Emit(out, digits_[length - 1 - position], position);
-    else if (symbol == '0') Emit(out, '0', position);
-    else if (symbol == '?') out += ' ';
+    if (position < length)
+      Emit(out, digits_[length - 1 - position], position);
+    else if (symbol == '0')
+      Emit(out, '0', position);
+    else if (symbol == '?')
+      out += ' ';
   }
 
  private:
@@ -134,8 +136,10 @@ void PlaceDigits(std::string& out, const std::vector<Token>& tokens, const Layou
         if (i < point) {
           integer.Place(out, k++, t.symbol);
         } else {
-          if (f < significant) out += fraction[static_cast<std::size_t>(f)];
-          else if (t.symbol == '?') out += ' ';
+          if (f < significant)
+            out += fraction[static_cast<std::size_t>(f)];
+          else if (t.symbol == '?')
+            out += ' ';
           ++f;
         }
         break;
@@ -210,8 +214,10 @@ std::string Scientific(const std::vector<Token>& tokens, const Layout& layout, d
   std::string out;
   PlaceDigits(out, tokens, layout, 0, e, mantissa, fractionPlaces, value, generalDecimals);
   out += 'E';
-  if (exponent < 0) out += '-';
-  else if (tokens[e].symbol == '+') out += '+';
+  if (exponent < 0)
+    out += '-';
+  else if (tokens[e].symbol == '+')
+    out += '+';
   int minimum = 0;
   std::size_t end = e + 1;
   while (end < tokens.size() && IsDigit(tokens[end])) minimum += tokens[end++].symbol == '0';
@@ -220,8 +226,10 @@ std::string Scientific(const std::vector<Token>& tokens, const Layout& layout, d
     digits.insert(0, static_cast<std::size_t>(minimum) - digits.size(), '0');
   out += digits;
   for (std::size_t i = end; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::kLiteral) out += tokens[i].text;
-    else if (tokens[i].kind == TokenKind::kPercent) out += '%';
+    if (tokens[i].kind == TokenKind::kLiteral)
+      out += tokens[i].text;
+    else if (tokens[i].kind == TokenKind::kPercent)
+      out += '%';
   }
   return out;
 }
@@ -271,8 +279,8 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
   while (integerEnd > 0 && !IsDigit(tokens[integerEnd - 1])) --integerEnd;
   const bool hasInteger = integerEnd > 0;
   std::size_t integerStart = integerEnd;
-  while (integerStart > 0 && (IsDigit(tokens[integerStart - 1]) ||
-                              tokens[integerStart - 1].kind == TokenKind::kComma))
+  while (integerStart > 0 &&
+         (IsDigit(tokens[integerStart - 1]) || tokens[integerStart - 1].kind == TokenKind::kComma))
     --integerStart;
 
   // The denominator: placeholders (the most digits allowed) or a fixed number.
@@ -299,11 +307,13 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
   const double part = value - whole;
   std::int64_t n = 0, d = 1;
   if (fixed) {
-    if (denominatorText.size() > kMaxDenominatorDigits) denominatorText.resize(kMaxDenominatorDigits);
+    if (denominatorText.size() > kMaxDenominatorDigits)
+      denominatorText.resize(kMaxDenominatorDigits);
     d = std::stoll(denominatorText);
     n = std::llround(part * static_cast<double>(d));
   } else {
-    const int places = std::min<int>(static_cast<int>(denominatorText.size()), kMaxDenominatorDigits);
+    const int places =
+        std::min<int>(static_cast<int>(denominatorText.size()), kMaxDenominatorDigits);
     std::int64_t maxDenominator = 1;
     for (int i = 0; i < places; ++i) maxDenominator *= 10;
     BestFraction(part, maxDenominator - 1, n, d);
@@ -327,8 +337,10 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
     out += std::to_string(n) + "/" + std::to_string(d);
   }
   for (std::size_t i = after; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::kLiteral) out += tokens[i].text;
-    else if (tokens[i].kind == TokenKind::kPercent) out += '%';
+    if (tokens[i].kind == TokenKind::kLiteral)
+      out += tokens[i].text;
+    else if (tokens[i].kind == TokenKind::kPercent)
+      out += '%';
   }
   return out;
 }
@@ -342,7 +354,8 @@ std::string NumberSectionText(const Section& section, double value, int generalD
   for (int i = 0; i < layout.scaling; ++i) value /= 1000;
   allZero = value == 0;
   if (!std::isfinite(value)) return "#NUM!";
-  if (layout.exponent != kNone) return Scientific(section.tokens, layout, value, generalDecimals, allZero);
+  if (layout.exponent != kNone)
+    return Scientific(section.tokens, layout, value, generalDecimals, allZero);
   if (layout.slash != kNone) return Fraction(section.tokens, layout, value, allZero);
   return Fixed(section.tokens, layout, value, generalDecimals, allZero);
 }

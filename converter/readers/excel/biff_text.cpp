@@ -73,8 +73,7 @@ bool ContinuedData::Skip(std::uint64_t n) {
 bool ContinuedData::ReadChars(std::size_t count, bool utf16, EightBit eightBit, std::string& out) {
   const std::size_t firstWidth = utf16 ? 2 : 1;
   if (segment_ < segments_.size() && count <= Left() / firstWidth) {  // all in this record
-    AppendChars(out, segments_[segment_].subspan(pos_, count * firstWidth), utf16,
-                eightBit);
+    AppendChars(out, segments_[segment_].subspan(pos_, count * firstWidth), utf16, eightBit);
     pos_ += count * firstWidth;
     return true;
   }
@@ -85,10 +84,10 @@ bool ContinuedData::ReadChars(std::size_t count, bool utf16, EightBit eightBit, 
   const auto flush = [&] {
     if (!units.empty()) platform::unicode::AppendUtf16AsUtf8(out, units);
     if (!bytes.empty()) {
-      AppendEightBitAsUtf8(out,
-                           platform::ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                              bytes.size()),
-                           eightBit);
+      AppendEightBitAsUtf8(
+          out,
+          platform::ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+          eightBit);
     }
   };
   while (true) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "converter/core/compound_stream_loader.h"
-#include "platform/cfb/compound_file.h"
 #include "converter/readers/excel/biff_text.h"
 #include "converter/readers/excel/number_formats.h"
 #include "converter/readers/excel/shared_strings.h"
 #include "platform/bytes/byte_reader.h"
+#include "platform/cfb/compound_file.h"
 
 namespace scrivo {
 namespace {
@@ -136,12 +136,13 @@ class RecordPass {
 
   void Separator(std::uint16_t row, std::uint16_t column);
   void Write(std::string_view text);
-  bool Full() const { return out_.size() >= maxTextBytes_; }
+  bool Full() const { return cut_ || out_.size() >= maxTextBytes_; }
 
   ByteSpan stream_;
   Options options_;
   std::size_t maxTextBytes_;
   std::string out_;
+  bool cut_ = false;  // the text reached its limit
   std::string error_;
 
   bool biff8_ = true;  // until a BOF says otherwise
@@ -224,7 +225,8 @@ bool RecordPass::Handle(std::uint16_t type, ByteSpan data, std::size_t offset, s
       OnEof();
       return true;
     case record::kCodePage:
-      if (const std::uint16_t codePage = in.u16le(); in.ok()) codePage_ = excel::EightBitForCodePage(codePage);
+      if (const std::uint16_t codePage = in.u16le(); in.ok())
+        codePage_ = excel::EightBitForCodePage(codePage);
       return true;
     case record::kFilePass:
       Write("encrypted file.\r\n");
@@ -550,7 +552,15 @@ void RecordPass::Separator(std::uint16_t row, std::uint16_t column) {
 
 void RecordPass::Write(std::string_view text) {
   if (Full()) return;
-  out_.append(text.substr(0, maxTextBytes_ - out_.size()));
+  std::size_t room = maxTextBytes_ - out_.size();
+  if (text.size() > room) {
+    // Cut before a character, not inside its UTF-8 bytes.
+    while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0) == 0x80) --room;
+    out_.append(text.substr(0, room));
+    cut_ = true;
+    return;
+  }
+  out_.append(text);
 }
 
 }  // namespace

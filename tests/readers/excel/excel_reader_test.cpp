@@ -274,7 +274,8 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
        Concat({biff::Bof(0x0600, 0x10), biff::Label(0, 0, "a"), {0x04, 0x02, 0xFF, 0x00, 1}}), "a"},
       {"header cut", Concat({biff::Label(0, 0, "a"), {0x04}}), "a"},
       {"record type 0 (Excel 2 DIMENSIONS in Excel 5 files) is stepped over",
-       Concat({biff::Label(0, 0, "a"), {0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 4, 0}, biff::Label(1, 0, "b")}),
+       Concat(
+           {biff::Label(0, 0, "a"), {0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 4, 0}, biff::Label(1, 0, "b")}),
        "a\r\nb"},
       {"SST count larger than the data",
        Concat({biff::Label(0, 0, "a"),
@@ -308,6 +309,14 @@ TEST(ExcelReader, TextIsCutAtTheLimit) {
   ExcelReader reader(8);
   EXPECT_EQ(reader.Read(InputFile::FromBytes("t.xls", stream), 0, 0, 1, 2, 0).value_or("<null>"),
             "abcdef\r\n");
+  // A character is never cut in the middle of its UTF-8 bytes.
+  ExcelReader small(7);
+  EXPECT_EQ(
+      small
+          .Read(InputFile::FromBytes("t.xls", Concat({biff::LabelUtf16(0, 0, u"ab\u6771\u4eac")})),
+                0, 0, 1, 2, 0)
+          .value_or("<null>"),
+      "ab東");
 }
 
 // Every prefix and many single-byte changes of a workbook that uses every
@@ -356,15 +365,15 @@ TEST(ExcelReader, FormatRecordsWinAtBuiltInIndexes) {
 
 TEST(ExcelReader, ChartValuesAreNoSheetText) {
   // A chart inside a worksheet, with the cached values of its series.
-  const std::vector<Bytes> embedded = {
-      biff::Label(0, 0, "a"),      biff::Number(0, 1, 1.5),
-      biff::Bof(0x0600, 0x0020),   biff::Number(0, 0, 99), biff::Label(1, 0, "series"),
-      biff::Eof(),                 biff::Label(1, 0, "b")};
+  const std::vector<Bytes> embedded = {biff::Label(0, 0, "a"),      biff::Number(0, 1, 1.5),
+                                       biff::Bof(0x0600, 0x0020),   biff::Number(0, 0, 99),
+                                       biff::Label(1, 0, "series"), biff::Eof(),
+                                       biff::Label(1, 0, "b")};
   EXPECT_EQ(SheetBody(embedded, {}, {biff::Xf(0)}), "a\t1.5\r\nb");
 
   // A chart sheet: its name stays, its values do not.
-  Bytes book = biff::Workbook({biff::Xf(0)}, {{"Data", {biff::Label(0, 0, "x")}},
-                                              {"Chart", {biff::Number(0, 0, 42)}}});
+  Bytes book = biff::Workbook(
+      {biff::Xf(0)}, {{"Data", {biff::Label(0, 0, "x")}}, {"Chart", {biff::Number(0, 0, 42)}}});
   // Make the second sheet's BOF a chart substream.
   const std::size_t second = book.size() - (biff::Bof(0x0600, 0x10).size() +
                                             biff::Number(0, 0, 42).size() + biff::Eof().size());
@@ -409,7 +418,8 @@ TEST(ExcelReader, Excel5TextInTheWorkbooksCodePage) {
       {"Mac Roman", {biff::Record(0x0042, {0x10, 0x27})}, "caf\x8e \xa5", "café •"},
   };
   for (const Case& c : cases) {
-    const Bytes book = biff::Workbook(c.globals, {{"S", {biff::LabelNoFlag(0, 0, c.label)}}}, 0x0500);
+    const Bytes book =
+        biff::Workbook(c.globals, {{"S", {biff::LabelNoFlag(0, 0, c.label)}}}, 0x0500);
     EXPECT_EQ(Convert(book), "\r\n[S]\r\n" + c.expected + "\r\n") << c.name;
   }
   // The sheet name is in the code page too.
