@@ -366,6 +366,13 @@ void CPropertyPage1::RemoveBook(const std::string& path) {
   RemoveBelow(m_groupDir, below, RemoveKind::RegularFile);
 }
 
+void CPropertyPage1::RemoveCompiledBook() {
+  // From W down, so that a staging folder replaced by a link is never entered.
+  const std::string compiled = m_isoGroupDir + kCompiledBookName;
+  const std::string_view below = BelowFolder(compiled, m_sheet.m_workDir);
+  if (!m_isoGroupDir.empty() && !below.empty()) RemoveBelow(m_sheet.m_workDir, below, RemoveKind::RegularFileOrLink);
+}
+
 void CPropertyPage1::OnCompile() {
   if (m_bookCount == 0) return;
   if (m_totalSize > MaxSizeLimit()) {
@@ -389,10 +396,10 @@ void CPropertyPage1::OnCompile() {
   if (::lstat(compiled.c_str(), &st) == 0) {
     if (m_isCompiled == 1 && S_ISREG(st.st_mode)) kept = SetAside(compiled);
     if (!kept && m_isCompiled == 1) OnClear();
-    RemoveBelow(m_isoGroupDir, kCompiledBookName, RemoveKind::RegularFileOrLink);
+    RemoveCompiledBook();
   }
   const auto giveUp = [&](const QString& message) {
-    RemoveBelow(m_isoGroupDir, kCompiledBookName, RemoveKind::RegularFileOrLink);
+    RemoveCompiledBook();
     if (kept) ::rename(kept->c_str(), compiled.c_str());
     m_progress->setValue(m_progress->minimum());
     Messages().Show(this, message);
@@ -463,7 +470,7 @@ void CPropertyPage1::ClearCompiledState() {
 
 void CPropertyPage1::OnClear() {
   if (m_isCompiled == 0) return;
-  if (!m_isoGroupDir.empty()) RemoveBelow(m_isoGroupDir, kCompiledBookName, RemoveKind::RegularFileOrLink);
+  RemoveCompiledBook();
   ClearCompiledState();
 }
 

@@ -97,6 +97,8 @@ class CPropertyPage1 : public CSheetPage {
   void ShowStateIcon();
   // Deletes a book found by the last scan, never through a link.
   void RemoveBook(const std::string& path);
+  // Deletes W/iso/GROUP<n>/START (or a link there), never through a link.
+  void RemoveCompiledBook();
   // Back to uncompiled: icon, compiled list and boxes, the group list file.
   void ClearCompiledState();
 
