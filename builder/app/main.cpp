@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
   // Checked before the layout is touched, so that a second start never
   // clears the compiled books of the running one.
   libravo::SingleInstance instance(runtime);
+  if (!instance.IsFirstInstance() && !instance.HeldByAnother()) {
+    std::fprintf(stderr, "libravo: cannot create the lock file in %s\n", QFile::encodeName(runtime).constData());
+    return 1;
+  }
   if (!instance.IsFirstInstance()) {
     const std::string folder = libravo::RunningInstanceFolder(runtime);
     std::fprintf(stderr, "libravo: libravo is already running in %s\n",

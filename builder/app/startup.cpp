@@ -39,7 +39,9 @@ QString RuntimeDirectory(std::string* why) {
   std::string reason;
   const QString dir = [&reason]() -> QString {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return QFile::decodeName(runtime);
+    struct stat rt {};
+    if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &rt) == 0 && S_ISDIR(rt.st_mode))
+      return QFile::decodeName(runtime);
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
       reason = "HOME is not set to a folder";
@@ -89,6 +91,10 @@ SingleInstance::SingleInstance(const QString& directory)
 }
 
 SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::HeldByAnother() const {
+  return !m_first && m_lock->error() == QLockFile::LockFailedError;
+}
 
 StartupScriptRun RunStartupScript(const std::string& programDir, const std::string& workDir,
                                   int pollMs) {

@@ -19,7 +19,7 @@ inline constexpr const char* kRefreshChannelName = "APPBAR_da725800-71f1-11d4-84
 inline constexpr int kStartupScriptWaits = 8;
 
 // The per-user folder holding the lock and the refresh channel, one no other
-// user can create or change: $XDG_RUNTIME_DIR when set, else ~/.cache/libravo,
+// user can create or change: $XDG_RUNTIME_DIR when set (to a folder), else ~/.cache/libravo,
 // created with mode 0700; an existing one must be a real folder (not a link)
 // owned by the user, and its mode is narrowed to 0700. Empty when there is no
 // such folder; `why` then says what is wrong.
@@ -36,6 +36,9 @@ class SingleInstance {
   explicit SingleInstance(const QString& directory = RuntimeDirectory());
   ~SingleInstance();
   bool IsFirstInstance() const { return m_first; }
+  // Not first because another instance holds the lock (not because the lock
+  // file could not be made at all).
+  bool HeldByAnother() const;
 
  private:
   std::unique_ptr<QLockFile> m_lock;

@@ -208,9 +208,14 @@ TEST(SingleInstance, SecondInstanceIsRefused) {
     EXPECT_TRUE(first.IsFirstInstance());
     SingleInstance second(where);
     EXPECT_FALSE(second.IsFirstInstance());
+    EXPECT_TRUE(second.HeldByAnother());
   }
   SingleInstance again(where);
   EXPECT_TRUE(again.IsFirstInstance());
+  // No lock can be made at all: that is not another instance.
+  SingleInstance nowhere(where + "/missing");
+  EXPECT_FALSE(nowhere.IsFirstInstance());
+  EXPECT_FALSE(nowhere.HeldByAnother());
 }
 
 // The lock's folder: $XDG_RUNTIME_DIR, else ~/.cache/libravo made 0700 and
@@ -224,8 +229,10 @@ TEST(SingleInstance, PrivateRuntimeFolder) {
   ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   EXPECT_EQ(RuntimeDirectory().toStdString(), runtime.path().native());
 
-  ::unsetenv("XDG_RUNTIME_DIR");
   const fs::path own = home.path() / ".cache" / "libravo";
+  ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "gone").c_str(), 1);  // set, but no folder
+  EXPECT_EQ(RuntimeDirectory().toStdString(), own.native());
+  ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(RuntimeDirectory().toStdString(), own.native());
   struct stat st {};
   ASSERT_EQ(::lstat(own.c_str(), &st), 0);
