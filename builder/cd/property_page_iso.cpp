@@ -316,19 +316,19 @@ PolledRun CPropertyPageIso::RunTool(const std::string& program,
 
 void CPropertyPageIso::OnGenerateIso() {
   if (m_selectedBooks == 0) return;
-  if (cd::IsoNeedsSizeQuestion(m_selectedSize) &&
-      !Messages().AskYesNo(this, QLatin1String(kSizeQuestion)))
-    return;
-  WriteCatalog();  // a failure has been reported; the image is made all the same
-
   const std::string isoDir = cd::WithTrailingSlash(Encode(m_isoDirEdit->text()));
-  // An image inside the staging tree would be part of the next image made from it.
+  // An image inside the staging tree would be part of the next image made from
+  // it: refused before anything is written.
   if (cd::IsInsideFolder(isoDir, m_isoRoot)) {
     Messages().Show(this, QStringLiteral("The ISO image cannot be written inside the folder %1, "
                                          "from which the image is made. Choose another DIRECTORY for ISO.")
                               .arg(Decode(m_isoRoot)));
     return;
   }
+  if (cd::IsoNeedsSizeQuestion(m_selectedSize) &&
+      !Messages().AskYesNo(this, QLatin1String(kSizeQuestion)))
+    return;
+  WriteCatalog();  // a failure has been reported; the image is made all the same
   if (!cd::HasRoomForIso(m_selectedSize, FreeSpaceK(isoDir))) {
     Messages().Show(this, QStringLiteral("Insufficient space on hard drive"));
     return;

@@ -151,6 +151,7 @@ TEST_F(GenerateTest, ImageInsideTheStagingTreeIsRefused) {
                            "iso/, from which the image is made. Choose another DIRECTORY for ISO.")})
         << inside;
     EXPECT_FALSE(fs::exists(m_.path() / "cdmake.args")) << inside;
+    EXPECT_FALSE(fs::exists(w_.path() / "iso" / "CATALOG")) << inside;
   }
   // A folder beside it whose name only begins the same is fine.
   fs::create_directory(w_.path() / "isos");
