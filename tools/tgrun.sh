@@ -9,8 +9,9 @@
 # tagshed and scrivo are taken from this script's own folder if they are there,
 # else from the bin folder of the installation the script belongs to
 # (share/scrivo-toolkit/ -> bin/), else from PATH.
-# tagshed drops the tags (entities such as &eacute; become ISO 8859-1 bytes);
-# its text then goes through "scrivo -s", which reads the encoding the page
+# tagshed drops the tags; entities such as &eacute; become UTF-8 when the page
+# itself is valid UTF-8 (tagshed /utf8), else ISO 8859-1 bytes, so the text
+# stays in one encoding. It then goes through "scrivo -s", which reads the encoding the page
 # was written in (a UTF-8 page is found as UTF-8) and writes Shift_JIS, as
 # scrun.sh does: the books of a group never mix encodings. Use -e, -j or -u
 # in both scripts for EUC-JP, JIS or UTF-8.
@@ -41,7 +42,9 @@ fail() {
 
 rm -f temp.txt page.txt temp.part
 # The document is read through a redirection, so no name can turn into an option.
-"$tagshed" < "$1" > page.txt || fail "tagshed failed on $1"
+mode=/ansi
+if iconv -f UTF-8 -t UTF-8 < "$1" > /dev/null 2>&1; then mode=/utf8; fi
+"$tagshed" "$mode" < "$1" > page.txt || fail "tagshed failed on $1"
 "$scrivo" -s page.txt > temp.part || fail "scrivo failed on the text of $1"
 if [ "$(head -c 8192 temp.part | head -n 1)" = "error in page.txt" ]; then
   fail "scrivo could not convert the text of $1"

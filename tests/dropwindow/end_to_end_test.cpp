@@ -29,13 +29,15 @@ TEST(DropEndToEnd, RealScriptsConvertTextAndHtmlToShiftJis) {
   const std::string html =
       box.Document("my page.html", "<html><body><p>Caf&eacute; &amp; bar</p></body></html>\n");
   const std::string utf8 = box.Document(
-      "utf8.htm", "<html><meta charset=\"utf-8\"><body><p>\xE6\x97\xA5\xE6\x9C\xAC text</p></body></html>\n");
+      "utf8.htm", "<html><meta charset=\"utf-8\"><body><p>\xE6\x97\xA5\xE6\x9C\xAC text&nbsp;&hellip;</p></body></html>\n");
   const std::string own = box.Document("own.txt", "Hello from a text file\n");
 
   const std::vector<std::string> messages = Convert(box, {txt, html, utf8, own});
-  EXPECT_EQ(testsupport::ReadFileBytes(box.docs() / "my page.txt"), "Caf\xE9 & bar\r\n");
+  // Shift_JIS has no é: one '?', never a stray Latin-1 byte that reads as a lead byte.
+  EXPECT_EQ(testsupport::ReadFileBytes(box.docs() / "my page.txt"), "Caf? & bar\r\n");
   EXPECT_EQ(testsupport::ReadFileBytes(box.docs() / "notes.ttxt"), "\x93\xFA\x96\x7B text\r\n");
-  EXPECT_EQ(testsupport::ReadFileBytes(box.docs() / "utf8.txt"), "\x93\xFA\x96\x7B text\r\n");
+  // Entities of a UTF-8 page stay UTF-8 on the way, so the page reads as one encoding.
+  EXPECT_EQ(testsupport::ReadFileBytes(box.docs() / "utf8.txt"), "\x93\xFA\x96\x7B text?\x81\x63\r\n");
   // own.txt is its own output name: it stays as it was and the drop says so.
   EXPECT_EQ(testsupport::ReadFileBytes(own), "Hello from a text file\n");
   EXPECT_EQ(messages, std::vector<std::string>{"The following file(s) could not be converted:\n" + own +
