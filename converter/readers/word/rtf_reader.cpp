@@ -171,6 +171,7 @@ class RtfScanner {
     for (; i < end; ++i) {
       const std::uint8_t b = data_[i];
       if (b < 0x20) continue;  // line breaks in the source are no text
+      FlushHigh();
       if (b >= 0x80 || lead_ != 0) {
         Byte(b);
         continue;
