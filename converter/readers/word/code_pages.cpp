@@ -279,8 +279,7 @@ bool LooksLikeShiftJis(ByteSpan bytes) {
     const std::uint8_t b = bytes[i];
     if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
     if (!platform::cp932::IsLeadByte(b) || i + 1 == bytes.size()) return false;
-    const std::uint8_t trail = bytes[i + 1];
-    if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+    if (!platform::cp932::DecodeCode(static_cast<std::uint16_t>(b << 8 | bytes[i + 1]))) return false;
     pair = true;
     ++i;
   }

@@ -23,8 +23,8 @@ const char16_t* SingleByteHighHalf(int codePage);
 void AppendSingleByte(ByteSpan bytes, const char16_t* highHalf, std::string& out);
 
 // True when the bytes read as Shift_JIS: every byte above 0x7F is half-width
-// katakana or part of a well-formed double-byte character, and there is at
-// least one double-byte character.
+// katakana or part of a defined double-byte character, and there is at least
+// one double-byte character.
 bool LooksLikeShiftJis(ByteSpan bytes);
 
 // Text of an 8-bit word processor file as UTF-8: Shift_JIS when `shiftJis`,

@@ -76,9 +76,11 @@ std::string SwapPairs(ByteSpan bytes) {
 }
 
 // 8-bit text of older Word files is in the ANSI code page of the machine that
-// wrote it: Shift_JIS for a Japanese document, Windows-1252 otherwise.
+// wrote it: Shift_JIS for a Japanese document, Windows-1252 for the others;
+// without a language the text itself decides.
 std::string EightBitText(ByteSpan bytes, std::uint16_t lid) {
-  return word::LegacyTextToUtf8(bytes, lid == kJapaneseLanguage || word::LooksLikeShiftJis(bytes));
+  const bool shiftJis = lid == kJapaneseLanguage || (lid == 0 && word::LooksLikeShiftJis(bytes));
+  return word::LegacyTextToUtf8(bytes, shiftJis);
 }
 
 // Content with no signature: UTF-8 when it is well-formed UTF-8, otherwise

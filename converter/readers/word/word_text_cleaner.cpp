@@ -147,7 +147,7 @@ class Cleaner {
     while (i < raw_.size() && out_.size() < limits::kMaxTextBytes) {
       // Text runs go over whole; only control bytes need a look.
       const std::size_t end = FindControl(raw_, i);
-      if (hidden_ == 0) out_.append(bytes + i, end - i);
+      if (Visible()) out_.append(bytes + i, end - i);
       i = end;
       if (i == raw_.size()) break;
       const std::uint8_t c = raw_[i];
@@ -158,19 +158,21 @@ class Cleaner {
       } else if (c == kFieldEnd) {
         End(i);
         if (oneField && open_.empty() && deeper_ == 0) return i + 1;
-      } else if (hidden_ == 0) {
+      } else if (Visible()) {
         Mark(c, i);
       }
       ++i;
     }
     // A field cut off by the end of the text still shows its equation.
-    if (!open_.empty() && hidden_ == 1 && !open_.back().inResult) {
+    if (!open_.empty() && hidden_ == 1 && deeper_ == 0 && !open_.back().inResult) {
       out_ += EquationText(raw_.subspan(open_.back().start + 1));
     }
     return i;
   }
 
  private:
+  bool Visible() const { return hidden_ == 0 && deeper_ == 0; }
+
   struct OpenField {
     std::size_t start;         // the begin mark
     std::size_t separator;     // the separator, or the end of the data
