@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "converter/core/document_converter.h"
 #include "tests/readers/powerpoint/ppt_records.h"
 #include "tests/support/fixture_files.h"
@@ -189,6 +191,20 @@ TEST(PowerPointReaderTest, ReadsAPresentationMadeByLibreOffice) {
   const auto text = converter.Convert(TEST_FIXTURE_DIR "/slides.ppt", options);
   ASSERT_TRUE(text) << converter.LastError();
   EXPECT_EQ(text->bytes, testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
+}
+
+// Every character of a deck made from the multi-script text comes through:
+// Greek, Cyrillic, Polish, Chinese, Hangul, symbols and characters beyond
+// the BMP, none of which Shift_JIS holds.
+TEST(PowerPointReaderTest, KeepsEveryCharacterOfAMultiScriptDeck) {
+  const auto text = PowerPointReader().Read(
+      InputFile::FromBytes("multiscript.ppt", testsupport::Bytes(testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/multiscript.ppt"))));
+  ASSERT_TRUE(text);
+  std::istringstream lines(testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/../../../support/multiscript.txt"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_NE(text->find(line + "\r\n"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
