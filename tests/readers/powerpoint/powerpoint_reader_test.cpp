@@ -60,7 +60,9 @@ TEST(PowerPointReaderTest, ExtractsTextAtomsInStorageOrder) {
 // 2007 marks round-trip atoms holding zip packages with the container
 // version, and reading a zip as records loses the rest of the deck.
 TEST(PowerPointReaderTest, EntersOnlyContainersByType) {
-  const Bytes zip = testsupport::Bytes("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00 zip data here");
+  // The start of a zip: local file header, version 20, flags 6, deflate.
+  static constexpr char kZip[] = "PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00 zip data here";
+  const Bytes zip = testsupport::Bytes(std::string_view(kZip, sizeof kZip - 1));
   const StreamCase cases[] = {
       {"round-trip atom with container version holding a zip",
        Join({HeaderWith(0x0428, 0xF, 0, zip), Chars(u"After")}), "After\r\n"},
