@@ -30,6 +30,13 @@ constexpr std::uint32_t kContainerVersion = 0xF;
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kMaxEdits = 4096;  // user edits followed back through a document's saves
 
+constexpr bool IsAscending(std::span<const std::uint16_t> values) {
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    if (values[i - 1] >= values[i]) return false;
+  }
+  return true;
+}
+
 // Little-endian integers at offsets the caller has checked to lie inside `b`.
 std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
@@ -39,12 +46,14 @@ std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 // Record types whose body is a list of records (the presentation's own and
-// the drawing layer's containers).
+// the drawing layer's containers), in ascending order.
 constexpr std::uint16_t kContainerTypes[] = {
     0x03E8, 0x03EE, 0x03F0, 0x03F2, 0x03F8, 0x03FF, 0x0409, 0x040B, 0x040C, 0x0410, 0x0411,
     0x07D0, 0x07D5, 0x07E4, 0x07E6, 0x0FC9, 0x0FCC, 0x0FCE, 0x0FD7, 0x0FD9, 0x0FEE, 0x0FF0,
     0x0FF2, 0x1005, 0x1006, 0x1007, 0x100D, 0x100E, 0x100F, 0x1010, 0x1388, 0x1389, 0x138A,
     0x2EE0, 0xF000, 0xF001, 0xF002, 0xF003, 0xF004, 0xF005, 0xF00D, 0xF011};
+
+static_assert(IsAscending(kContainerTypes));
 
 // Atoms that later versions mark with the container version all the same
 // (the round-trip atoms of PowerPoint 2007, which hold zip packages).
@@ -68,9 +77,7 @@ bool HoldsRecords(std::span<const std::uint8_t> body) {
 // container, or one marked as container whose body does consist of records.
 bool IsContainer(std::uint32_t head, std::span<const std::uint8_t> body) {
   const auto type = static_cast<std::uint16_t>(head >> 16);
-  if (std::find(std::begin(kContainerTypes), std::end(kContainerTypes), type) != std::end(kContainerTypes)) {
-    return true;
-  }
+  if (std::binary_search(std::begin(kContainerTypes), std::end(kContainerTypes), type)) return true;
   return (head & 0xF) == kContainerVersion && !IsRoundTripAtom(type) && HoldsRecords(body);
 }
 
@@ -266,15 +273,10 @@ bool LacksPresentationStream(const InputFile& file) {
 std::string ExtractPptText(std::span<const std::uint8_t> stream,
                            std::optional<std::span<const std::uint8_t>> currentUser) {
   const std::vector<std::size_t> slides = SlideOrder(stream, currentUser);
-  // Room for the whole text at once: each unit gives at most three bytes,
-  // each atom its CR LF.
-  std::size_t most = 0;
-  ForEachTextAtom(stream, slides, [&most](bool wide, std::span<const std::uint8_t> body) {
-    most += 3 * (wide ? body.size() / 2 : body.size()) + 2;
-    return most < limits::kMaxTextBytes;
-  });
+  // Text atoms are a fraction of a stream that also holds the layout of every
+  // shape; a text-heavy deck grows the buffer a time or two.
   std::string out;
-  platform::ReserveLarge(out, std::min(most, limits::kMaxTextBytes));
+  platform::ReserveLarge(out, std::min(stream.size() / 4, limits::kMaxTextBytes));
   std::u16string scratch;
   ForEachTextAtom(stream, slides, [&](bool wide, std::span<const std::uint8_t> body) {
     if (wide) {
@@ -296,8 +298,9 @@ ExtractedText PowerPointReader::Read(const InputFile& file) {
     if (LacksPresentationStream(file)) return std::string();
     return std::nullopt;
   }
-  CompoundStreamLoader userLoader;
-  return ExtractPptText(*stream, userLoader.StreamView(file, kCurrentUserStream));
+  const auto currentUser = loader.ReadStream(file, kCurrentUserStream);
+  return ExtractPptText(*stream, currentUser ? std::optional<std::span<const std::uint8_t>>(*currentUser)
+                                             : std::nullopt);
 }
 
 }  // namespace scrivo

@@ -1,6 +1,8 @@
 #include "converter/readers/word/word_pieces.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/bytes/byte_reader.h"
 #include "converter/readers/word/code_pages.h"
@@ -25,9 +27,13 @@ void AppendUtf16(ByteSpan bytes, std::string& out) {
   const std::size_t total = bytes.size() / 2;
   for (std::size_t done = 0; done < total;) {
     std::size_t n = std::min(kChunkUnits, total - done);
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t at = 2 * (done + k);
-      units[k] = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(units, bytes.data() + 2 * done, 2 * n);
+    } else {
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t at = 2 * (done + k);
+        units[k] = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
+      }
     }
     if (n > 1 && done + n < total && units[n - 1] >= 0xD800 && units[n - 1] <= 0xDBFF) --n;
     platform::unicode::AppendUtf16AsUtf8(out, {units, n});
