@@ -56,6 +56,17 @@ TEST(PowerPointReaderTest, ExtractsTextAtomsInStorageOrder) {
   }
 }
 
+// ASCII goes over four units at a time: other characters at every place
+// around such a run come out whole.
+TEST(PowerPointReaderTest, CharactersAtEveryAlignment) {
+  for (std::size_t before = 0; before < 9; ++before) {
+    const std::u16string ascii(before, u'a');
+    const std::string expected = std::string(before, 'a') + "é日𝐀\uFFFD" + std::string(before, 'a') + "\r\n";
+    const std::u16string units = ascii + u"é日\U0001D400" + char16_t{0xDC00} + ascii;
+    EXPECT_EQ(ExtractPptText(Chars(units)), expected) << before;
+  }
+}
+
 // Only records that are containers by their type are entered: PowerPoint
 // 2007 marks round-trip atoms holding zip packages with the container
 // version, and reading a zip as records loses the rest of the deck.
