@@ -121,12 +121,15 @@ std::vector<std::size_t> SlideOrder(std::span<const std::uint8_t> stream,
   // Newer saves come first and win over older ones for the same persist id.
   std::unordered_map<std::uint32_t, std::uint32_t> persist;
   std::unordered_set<std::size_t> seenEdits;
+  std::unordered_set<std::uint32_t> seenDirectories;
   const auto first = RecordAt(stream, *edit)->body;
   const std::uint32_t documentId = Le32(first, 16);
   for (std::size_t at = *edit; isEdit(at) && seenEdits.size() < kMaxEdits && seenEdits.insert(at).second;) {
     const auto body = RecordAt(stream, at)->body;
-    const auto directory = RecordAt(stream, Le32(body, 12));
-    if (directory && directory->type == kPersistDirectoryAtom) {
+    const std::uint32_t directoryAt = Le32(body, 12);
+    const auto directory = RecordAt(stream, directoryAt);
+    // Each directory is read once, however many edits name it.
+    if (directory && directory->type == kPersistDirectoryAtom && seenDirectories.insert(directoryAt).second) {
       const auto entries = directory->body;
       for (std::size_t p = 0; entries.size() - p >= 4;) {
         const std::uint32_t entry = Le32(entries, p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/core/limits.h"
@@ -250,18 +251,15 @@ class RtfScanner {
       definingFont_ = *n;
     } else if (cw.word == "fcharset" || cw.word == "cpg") {
       const int codePage = cw.word == "cpg" ? static_cast<int>(std::clamp(*n, 0L, 65535L)) : CharsetCodePage(*n);
-      const auto known = std::find_if(fonts_.begin(), fonts_.end(),
-                                      [&](const auto& font) { return font.first == definingFont_; });
+      const auto known = fonts_.find(definingFont_);
       if (known != fonts_.end()) known->second = codePage;
-      else if (fonts_.size() < kMaxFonts) fonts_.emplace_back(definingFont_, codePage);
+      else if (fonts_.size() < kMaxFonts) fonts_.emplace(definingFont_, codePage);
     }
   }
 
   int FontCodePage(long font) const {
-    for (const auto& [number, codePage] : fonts_) {
-      if (number == font) return codePage;
-    }
-    return 0;
+    const auto known = fonts_.find(font);
+    return known != fonts_.end() ? known->second : 0;
   }
 
   void BodyWord(const ControlWord& cw) {
@@ -427,7 +425,7 @@ class RtfScanner {
   GroupState state_;
   std::vector<GroupState> saved_;
   std::size_t unsaved_ = 0;   // groups past the nesting limit, whose state was not saved
-  std::vector<std::pair<long, int>> fonts_;  // font number, code page
+  std::unordered_map<long, int> fonts_;  // font number -> code page
   long definingFont_ = 0;
   long defaultFont_ = 0;
   int documentCodePage_ = kWesternCodePage;
