@@ -133,13 +133,13 @@ class RtfScanner {
         i = TextAt(i);
       }
     }
-    if (instructionDepth_ >= 0) EndInstruction();
+    if (instructionDepth_) EndInstruction();
     FlushLead();
     return std::move(out_);
   }
 
  private:
-  bool Skipping() const { return skipDepth_ >= 0 || fontTableDepth_ >= 0; }
+  bool Skipping() const { return skipDepth_ || fontTableDepth_; }
 
   void OpenGroup() {
     FlushLead();
@@ -154,9 +154,11 @@ class RtfScanner {
     FlushLead();
     --depth_;
     groupStart_ = false;
-    if (depth_ < skipDepth_) skipDepth_ = -1;
-    if (depth_ < fontTableDepth_) fontTableDepth_ = -1;
-    if (depth_ < instructionDepth_) EndInstruction();
+    // A group that ends below the depth where a dropped group, the font
+    // table or an instruction began ends that too (unbalanced braces).
+    if (skipDepth_ && depth_ < *skipDepth_) skipDepth_.reset();
+    if (fontTableDepth_ && depth_ < *fontTableDepth_) fontTableDepth_.reset();
+    if (instructionDepth_ && depth_ < *instructionDepth_) EndInstruction();
     if (unsaved_ > 0) {
       --unsaved_;
     } else if (!saved_.empty()) {
@@ -207,8 +209,8 @@ class RtfScanner {
     }
     const bool first = groupStart_;
     groupStart_ = false;
-    if (skipDepth_ >= 0) return i;
-    if (first && cw.word == "fldinst" && instructionDepth_ < 0 && fontTableDepth_ < 0) {
+    if (skipDepth_) return i;
+    if (first && cw.word == "fldinst" && !instructionDepth_ && !fontTableDepth_) {
       // Field instructions are no text, but an equation's instruction holds
       // the text its result only draws.
       FlushLead();
@@ -229,7 +231,7 @@ class RtfScanner {
       fontTableDepth_ = depth_;
       return i;
     }
-    if (fontTableDepth_ >= 0) {
+    if (fontTableDepth_) {
       FontTableWord(cw);
       return i;
     }
@@ -394,7 +396,7 @@ class RtfScanner {
 
   void EndInstruction() {
     FlushLead();
-    instructionDepth_ = -1;
+    instructionDepth_.reset();
     sink_ = &out_;
     const auto instruction = platform::AsBytes(instruction_);
     if (IsEquation(instruction)) out_ += EquationText(instruction);
@@ -418,8 +420,9 @@ class RtfScanner {
   Bytes data_;
   std::string out_;
   long depth_ = 0;
-  long skipDepth_ = -1;       // >= 0: the depth of a group being dropped
-  long fontTableDepth_ = -1;  // >= 0: the depth of the font table
+  // Depths can be negative when a document closes more groups than it opens.
+  std::optional<long> skipDepth_;       // the depth of a group being dropped
+  std::optional<long> fontTableDepth_;  // the depth of the font table
   bool groupStart_ = false;   // no word or text yet in the current group
   bool ignorable_ = false;    // the current group started with \*
   GroupState state_;
@@ -432,7 +435,7 @@ class RtfScanner {
   std::uint8_t lead_ = 0;     // a double-byte character's first byte
   char16_t high_ = 0;         // a surrogate pair's first half
   std::size_t cellTabAt_ = std::string::npos;  // output size just after a cell's tab
-  long instructionDepth_ = -1;  // >= 0: the depth of a field instruction
+  std::optional<long> instructionDepth_;  // the depth of a field instruction
   std::string instruction_;
   std::string* sink_ = &out_;   // where text goes: the output or the instruction
 };

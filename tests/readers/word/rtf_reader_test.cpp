@@ -182,6 +182,14 @@ TEST(RtfReader, HostileNestingAndSizesStayBounded) {
   };
   for (const std::string& s : sources) EXPECT_LE(Rtf(s).size(), 3 * s.size());
   EXPECT_EQ(Rtf(sources[0]), "x");
+  // More groups closed than opened: what follows is still read as usual.
+  const Case unbalanced[] = {
+      {"picture after too many closing braces", "}}}{\\pict 01}x", "x"},
+      {"an instruction's text is written once",
+       "{{\\field{\\*\\fldinst EQ \\\\x(a)}{\\fldrslt}}}}}}}}z", "(a)z"},
+      {"font table after too many closing braces", "}}{\\fonttbl{\\f0 Arial;}}y", "y"},
+  };
+  ExpectAll(unbalanced);
 }
 
 }  // namespace
