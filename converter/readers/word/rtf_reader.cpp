@@ -203,6 +203,12 @@ class RtfScanner {
         data_[i] == ' ') {
       ++i;
     }
+    if (cw.word == "bin") {
+      // Raw binary data (a picture's bytes) that may hold any byte, braces too.
+      const auto n = Number(cw.parameter);
+      if (n && *n > 0) i += std::min<std::size_t>(static_cast<std::size_t>(*n), data_.size() - i);
+      return i;
+    }
     if (cw.word == "*") {
       ignorable_ = groupStart_;
       return i;

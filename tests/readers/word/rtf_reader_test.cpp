@@ -28,6 +28,8 @@ TEST(RtfReader, KeepsTextAndParagraphsAndDropsTheRest) {
       {"plain", "{\\rtf1\\plain\\f0 Hi\\par}", "Hi\r\n"},
       {"pard is not par", "{\\rtf1\\pard x}", "x"},
       {"picture group with par", "{\\rtf1\\plain{\\pict\\par abc{\\*\\x 1}def}x}", "x"},
+      {"binary picture data holding braces", "{\\rtf1{\\pict\\bin6 {}}{\\}a}b}", "b"},
+      {"binary data longer than the rest", "{\\rtf1 a{\\pict\\bin99999 xyz}", "a"},
       {"object group", "{\\rtf1\\plain{\\object{\\*\\objdata 01}\\par zz}y}", "y"},
       {"escaped braces and backslash are text", "{\\rtf1\\plain{\\pict \\} x}y\\{\\}\\\\}", "y{}\\"},
       {"line breaks in the source are no text", "{\\rtf1\\plain a\r\nb}", "ab"},
