@@ -277,11 +277,17 @@ class RtfScanner {
       // A row's last cell needs no separator after it.
       if ((w == "row" || w == "nestrow") && cellTabAt_ == out_.size()) out_.pop_back();
       *sink_ += "\r\n";
+      if (w == "par" && sink_ == &out_) parEndAt_ = out_.size();
       return;
     }
     for (const CharacterWord& cwc : kCharacterWords) {
       if (w == cwc.word) {
         FlushLead();
+        // The end of a cell ends its last paragraph too (some writers put a
+        // \par right before \cell).
+        if ((w == "cell" || w == "nestcell") && parEndAt_ == out_.size() && sink_ == &out_) {
+          out_.resize(out_.size() - 2);
+        }
         platform::unicode::AppendUtf8(*sink_, cwc.character);
         if ((w == "cell" || w == "nestcell") && sink_ == &out_) cellTabAt_ = out_.size();
         return;
@@ -441,6 +447,7 @@ class RtfScanner {
   std::uint8_t lead_ = 0;     // a double-byte character's first byte
   char16_t high_ = 0;         // a surrogate pair's first half
   std::size_t cellTabAt_ = std::string::npos;  // output size just after a cell's tab
+  std::size_t parEndAt_ = std::string::npos;   // output size just after a \par's line break
   std::optional<long> instructionDepth_;  // the depth of a field instruction
   std::string instruction_;
   std::string* sink_ = &out_;   // where text goes: the output or the instruction

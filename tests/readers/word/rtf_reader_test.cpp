@@ -53,6 +53,9 @@ TEST(RtfReader, KeepsTextAndParagraphsAndDropsTheRest) {
        "a\tb\r\nc—–‘’“”•\u00A0-d"},
       {"table cells and rows", "{\\rtf1\\intbl a\\cell b\\cell\\row\\intbl\\cell c\\cell\\row after\\par}",
        "a\tb\r\n\tc\r\nafter\r\n"},
+      {"paragraph mark at the end of a cell (pandoc)",
+       "{\\rtf1\\trowd{{\\pard\\intbl Name\\par}\\cell}{{\\pard\\intbl Two\\par lines\\par}\\cell}{\\intbl\\row}x}",
+       "Name\tTwo\r\nlines\r\nx"},
   };
   ExpectAll(cases);
 }

@@ -362,6 +362,9 @@ TEST(WordReader, RealDocuments) {
       {"report.doc", report},       {"report.rtf", report},         {"ruby.doc", ruby},
       {"ruby.rtf", ruby},           {"fields.doc", fields},         {"fields.rtf", fieldsRtf},
       {"multiscript.doc", multiscript}, {"multiscript.rtf", multiscript},
+      {"pandoc-table.rtf",
+       "Field Test\r\n\r\nIntroduction\r\nSee the table below and the link text.\r\n"
+       "Name\tValue\r\nalpha\t1\r\nbeta\t2\r\n\r\nAfter the table.\r\nDetails\r\nMore text here.\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadFixture(c.file), c.text) << c.file;
 }
