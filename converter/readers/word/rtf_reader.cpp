@@ -272,7 +272,8 @@ class RtfScanner {
 
   void BodyWord(const ControlWord& cw) {
     const std::string_view w = cw.word;
-    if (w == "par" || w == "line" || w == "row" || w == "nestrow" || w == "\n" || w == "\r") {
+    // A section break is the last paragraph's mark in the sections that Word writes.
+    if (w == "par" || w == "line" || w == "sect" || w == "row" || w == "nestrow" || w == "\n" || w == "\r") {
       FlushLead();
       // A row's last cell needs no separator after it.
       if ((w == "row" || w == "nestrow") && cellTabAt_ == out_.size()) out_.pop_back();

@@ -51,6 +51,7 @@ TEST(RtfReader, KeepsTextAndParagraphsAndDropsTheRest) {
       {"special characters",
        "{\\rtf1 a\\tab b\\line c\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\~\\_\\-d}",
        "a\tb\r\nc—–‘’“”•\u00A0-d"},
+      {"section break ends its paragraph", "{\\rtf1 one\\sect\\sectd two\\par}", "one\r\ntwo\r\n"},
       {"table cells and rows", "{\\rtf1\\intbl a\\cell b\\cell\\row\\intbl\\cell c\\cell\\row after\\par}",
        "a\tb\r\n\tc\r\nafter\r\n"},
       {"paragraph mark at the end of a cell (pandoc)",
