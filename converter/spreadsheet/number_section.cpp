@@ -236,6 +236,9 @@ std::string Scientific(const std::vector<Token>& tokens, const Layout& layout, d
 
 // The closest n/d with d <= maxDenominator (continued fractions), 0 <= x < 2^53.
 void BestFraction(double x, std::int64_t maxDenominator, std::int64_t& n, std::int64_t& d) {
+  // Numerators near x * denominator must fit 64 bits.
+  if (x > 1) maxDenominator = std::min(maxDenominator, static_cast<std::int64_t>(9e18 / x));
+  maxDenominator = std::max<std::int64_t>(maxDenominator, 1);
   std::int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
   double rest = x;
   for (int step = 0; step < 64; ++step) {
@@ -285,18 +288,25 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
 
   // The denominator: placeholders (the most digits allowed) or a fixed number.
   std::string denominatorText;
+  std::string_view denominatorTail;  // text that follows a fixed denominator in one literal
   std::size_t after = slash + 1;
   for (; after < tokens.size(); ++after) {
     const Token& t = tokens[after];
     if (IsDigit(t)) {
       denominatorText += t.symbol;
-    } else if (t.kind == TokenKind::kLiteral && !t.text.empty() &&
-               t.text.find_first_not_of("0123456789") == std::string::npos) {
-      denominatorText += t.text;
-    } else {
+      continue;
+    }
+    if (t.kind != TokenKind::kLiteral) break;
+    const std::size_t digits = std::min(t.text.find_first_not_of("0123456789"), t.text.size());
+    if (digits == 0) break;
+    denominatorText += t.text.substr(0, digits);
+    if (digits < t.text.size()) {
+      denominatorTail = std::string_view(t.text).substr(digits);
+      ++after;
       break;
     }
   }
+  if (denominatorText.empty()) denominatorText = "?";  // "?/1 kg": digits run into text
   const bool fixed = denominatorText[0] >= '1' && denominatorText[0] <= '9';
 
   if (value >= 9e15) {  // no fraction is left to show
@@ -336,6 +346,7 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
     }
     out += std::to_string(n) + "/" + std::to_string(d);
   }
+  out += denominatorTail;
   for (std::size_t i = after; i < tokens.size(); ++i) {
     if (tokens[i].kind == TokenKind::kLiteral)
       out += tokens[i].text;
