@@ -125,23 +125,15 @@ class Parser {
         ++pos_;
         return;
       case '.':
-        Add(TokenKind::kPoint);
-        ++pos_;
-        return;
       case ',':
-        Add(TokenKind::kComma);
-        ++pos_;
-        return;
       case '%':
-        Add(TokenKind::kPercent);
-        ++pos_;
-        return;
       case '/':
-        Add(TokenKind::kSlash);
-        ++pos_;
-        return;
       case '@':
-        Add(TokenKind::kAt);
+        Add(c == '.'   ? TokenKind::kPoint
+            : c == ',' ? TokenKind::kComma
+            : c == '%' ? TokenKind::kPercent
+            : c == '/' ? TokenKind::kSlash
+                       : TokenKind::kAt);
         ++pos_;
         return;
       case 'e':

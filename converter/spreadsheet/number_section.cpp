@@ -170,6 +170,16 @@ void PlaceDigits(std::string& out, const std::vector<Token>& tokens, const Layou
   }
 }
 
+// The literals and percent signs after the digits of a scientific or fraction form.
+void AppendTail(std::string& out, const std::vector<Token>& tokens, std::size_t from) {
+  for (std::size_t i = from; i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::kLiteral)
+      out += tokens[i].text;
+    else if (tokens[i].kind == TokenKind::kPercent)
+      out += '%';
+  }
+}
+
 std::string Fixed(const std::vector<Token>& tokens, const Layout& layout, double value,
                   int generalDecimals, bool& allZero) {
   const int fractionPlaces =
@@ -225,12 +235,7 @@ std::string Scientific(const std::vector<Token>& tokens, const Layout& layout, d
   if (static_cast<int>(digits.size()) < minimum)
     digits.insert(0, static_cast<std::size_t>(minimum) - digits.size(), '0');
   out += digits;
-  for (std::size_t i = end; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::kLiteral)
-      out += tokens[i].text;
-    else if (tokens[i].kind == TokenKind::kPercent)
-      out += '%';
-  }
+  AppendTail(out, tokens, end);
   return out;
 }
 
@@ -347,12 +352,7 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
     out += std::to_string(n) + "/" + std::to_string(d);
   }
   out += denominatorTail;
-  for (std::size_t i = after; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::kLiteral)
-      out += tokens[i].text;
-    else if (tokens[i].kind == TokenKind::kPercent)
-      out += '%';
-  }
+  AppendTail(out, tokens, after);
   return out;
 }
 
