@@ -19,7 +19,8 @@ namespace scrivo::spreadsheet {
 // below 0 shows General as spreadsheets do (up to 10 significant digits,
 // scientific for very large and very small values); 0 or more fixes General
 // to that many decimals.
-std::string FormatNumber(std::string_view code, double value, bool date1904, int generalDecimals = -1);
+std::string FormatNumber(std::string_view code, double value, bool date1904,
+                         int generalDecimals = -1);
 
 // A format code parsed once, for readers that format many cells with it.
 class CompiledFormat {

@@ -10,65 +10,11 @@
 namespace scrivo::spreadsheet {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kNone = NumberLayout::kNone;
 // Fractions look for denominators up to 10^9 - 1: the digits an int64 product keeps exact.
 constexpr int kMaxDenominatorDigits = 9;
 
 bool IsDigit(const Token& t) { return t.kind == TokenKind::kDigit; }
-
-// What the tokens of a number section mean together.
-struct Layout {
-  std::size_t point = kNone;     // first decimal point
-  std::size_t exponent = kNone;  // E+ / E-
-  std::size_t slash = kNone;     // fraction bar with digits on both sides
-  int percent = 0;
-  int scaling = 0;  // commas after the digits: each divides by 1000
-  bool thousands = false;
-  std::vector<bool> literalComma;  // per token: a comma that is only text
-};
-
-Layout Analyse(const std::vector<Token>& tokens) {
-  Layout layout;
-  layout.literalComma.assign(tokens.size(), false);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    switch (tokens[i].kind) {
-      case TokenKind::kPoint:
-        if (layout.point == kNone && layout.exponent == kNone) layout.point = i;
-        break;
-      case TokenKind::kExponent:
-        if (layout.exponent == kNone) layout.exponent = i;
-        break;
-      case TokenKind::kPercent:
-        ++layout.percent;
-        break;
-      case TokenKind::kSlash:
-        if (layout.slash == kNone && i > 0 && IsDigit(tokens[i - 1]) && i + 1 < tokens.size() &&
-            (IsDigit(tokens[i + 1]) ||
-             (tokens[i + 1].kind == TokenKind::kLiteral && !tokens[i + 1].text.empty() &&
-              tokens[i + 1].text[0] >= '1' && tokens[i + 1].text[0] <= '9')))
-          layout.slash = i;
-        break;
-      case TokenKind::kComma: {
-        std::size_t before = i, after = i + 1;
-        while (before > 0 && tokens[before - 1].kind == TokenKind::kComma) --before;
-        while (after < tokens.size() && tokens[after].kind == TokenKind::kComma) ++after;
-        const bool digitBefore = before > 0 && IsDigit(tokens[before - 1]);
-        const bool digitAfter = after < tokens.size() && IsDigit(tokens[after]);
-        if (digitBefore && digitAfter && layout.point == kNone) {
-          layout.thousands = true;
-        } else if (digitBefore && !digitAfter) {
-          ++layout.scaling;
-        } else if (!digitBefore || !digitAfter) {
-          layout.literalComma[i] = true;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return layout;
-}
 
 // Text of an integer's digits placed into digit placeholders, right-aligned:
 // extra digits go before the first placeholder, '0' pads with zeros, '?' with
@@ -112,7 +58,7 @@ int CountDigits(const std::vector<Token>& tokens, std::size_t from, std::size_t 
 
 // Tokens from `from` to `to` with the number's integer digits and fraction
 // digits in their placeholders; literals, the point and '%' as they stand.
-void PlaceDigits(std::string& out, const std::vector<Token>& tokens, const Layout& layout,
+void PlaceDigits(std::string& out, const std::vector<Token>& tokens, const NumberLayout& layout,
                  std::size_t from, std::size_t to, const Digits& rounded, int fractionPlaces,
                  double value, int generalDecimals) {
   const std::size_t point = layout.point != kNone && layout.point < to ? layout.point : to;
@@ -180,7 +126,7 @@ void AppendTail(std::string& out, const std::vector<Token>& tokens, std::size_t 
   }
 }
 
-std::string Fixed(const std::vector<Token>& tokens, const Layout& layout, double value,
+std::string Fixed(const std::vector<Token>& tokens, const NumberLayout& layout, double value,
                   int generalDecimals, bool& allZero) {
   const int fractionPlaces =
       layout.point == kNone ? 0 : CountDigits(tokens, layout.point, tokens.size());
@@ -195,7 +141,7 @@ std::string Fixed(const std::vector<Token>& tokens, const Layout& layout, double
   return out;
 }
 
-std::string Scientific(const std::vector<Token>& tokens, const Layout& layout, double value,
+std::string Scientific(const std::vector<Token>& tokens, const NumberLayout& layout, double value,
                        int generalDecimals, bool& allZero) {
   const std::size_t e = layout.exponent;
   const std::size_t point = layout.point != kNone && layout.point < e ? layout.point : e;
@@ -277,7 +223,7 @@ void BestFraction(double x, std::int64_t maxDenominator, std::int64_t& n, std::i
   }
 }
 
-std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, double value,
+std::string Fraction(const std::vector<Token>& tokens, const NumberLayout& layout, double value,
                      bool& allZero) {
   const std::size_t slash = layout.slash;
   // Numerator placeholders directly before the bar; an integer part before them.
@@ -360,7 +306,7 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
 
 std::string NumberSectionText(const Section& section, double value, int generalDecimals,
                               bool& allZero) {
-  const Layout layout = Analyse(section.tokens);
+  const NumberLayout& layout = section.layout;
   for (int i = 0; i < layout.percent; ++i) value *= 100;
   for (int i = 0; i < layout.scaling; ++i) value /= 1000;
   allZero = value == 0;
