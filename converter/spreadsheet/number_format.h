@@ -19,8 +19,7 @@ namespace scrivo::spreadsheet {
 // below 0 shows General as spreadsheets do (up to 10 significant digits,
 // scientific for very large and very small values); 0 or more fixes General
 // to that many decimals.
-std::string FormatNumber(std::string_view code, double value, bool date1904,
-                         int generalDecimals = -1);
+std::string FormatNumber(std::string_view code, double value, bool date1904, int generalDecimals = -1);
 
 // A format code parsed once, for readers that format many cells with it.
 class CompiledFormat {
@@ -37,7 +36,8 @@ class CompiledFormat {
 
 // The format code of a built-in number format id (0..49 as Excel numbers
 // them; 27..36 and 50..58 the Japanese dates and times of Japanese Excel), or
-// an empty view when the id has no built-in code.
+// an empty view when the id has no built-in code. The short date (14, 22)
+// is the locale's: yyyy/mm/dd, as a Japanese system shows it.
 std::string_view BuiltInFormatCode(int id);
 
 }  // namespace scrivo::spreadsheet
