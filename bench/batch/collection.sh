@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A collection of 2,400 mixed documents converted four ways: one process,
+# --jobs=2, --jobs=2 --isolate, and the Dask runner on a local cluster of two
+# workers (all writing JSON Lines records). Documents: the samples and the real
+# test fixtures of every kind, and medium-sized Word, RTF, Excel, PowerPoint,
+# PDF and plain-text documents made by the benchmark generators and LibreOffice.
+#   bench/batch/collection.sh [runs]      (default 3; the corpus is kept in build/bench-batch/collection)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+runs=${1:-3}
+build=build/bench-batch
+corpus=$PWD/$build/collection
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVO_TESTS=OFF -DSCRIVO_GUI=OFF >/dev/null
+cmake --build "$build" -j2 --target scrivo >/dev/null
+scrivo=$PWD/$build/converter/main/scrivo
+py=/usr/bin/python3  # Debian's interpreter: it has python3-distributed
+
+if [ ! -f "$corpus/list" ]; then
+  work=$(mktemp -d)
+  profile="file://$work/profile"
+  office() { soffice -env:UserInstallation="$profile" --headless "$@" --outdir "$work" >/dev/null 2>&1; }
+  $py bench/word/make_book.py "$work/book.html" 150
+  office --infilter="HTML (StarWriter)" --convert-to doc:"MS Word 97" "$work/book.html"
+  office --infilter="HTML (StarWriter)" --convert-to rtf "$work/book.html"
+  $py bench/excel/make_sheet.py 3000 >"$work/sheet.csv"
+  office --infilter=CSV:44,34,76,1 --convert-to xls "$work/sheet.csv"
+  $py bench/powerpoint/make_deck.py bench 40 >"$work/deck.fodp"
+  office --convert-to ppt "$work/deck.fodp"
+  $py bench/pdf/make_text.py 20 "$work/paper.txt"
+  office --convert-to pdf "$work/paper.txt"
+  $py bench/jwp/make_plain.py "$work/plain.txt" 0.3
+  mapfile -t small < <(find samples tests/readers/{word,excel,pdf,powerpoint,lotus}/fixtures -type f \
+    \( -name '*.doc' -o -name '*.rtf' -o -name '*.xls' -o -name '*.ppt' -o -name '*.pdf' -o -name '*.wk?' \
+       -o -name '*.wj2' -o -name '*.jtd' -o -name '*.jbw' -o -name '*.oa2' -o -name '*.bun' -o -name '*.txt' \) | sort)
+  generated=("$work/book.doc" "$work/book.rtf" "$work/sheet.xls" "$work/deck.ppt" "$work/paper.pdf" "$work/plain.txt")
+  mkdir -p "$corpus"
+  for i in $(seq 0 2399); do
+    # One in three a generated medium-sized document, the others small ones.
+    if [ $((i % 3)) = 0 ]; then src=${generated[$((i / 3 % ${#generated[@]}))]}; else src=${small[$((i % ${#small[@]}))]}; fi
+    dir=$corpus/$(printf 'folder%02d' $((i / 200)))
+    mkdir -p "$dir"
+    cp "$src" "$dir/$(printf 'doc%04d' "$i").${src##*.}"
+  done
+  find "$corpus" -type f -name 'doc*' | sort >"$corpus/list"
+  rm -rf "$work"
+fi
+echo "$(wc -l <"$corpus/list") documents, $(du -sh --exclude=list "$corpus" | cut -f1) in all; $(nproc) cores; load $(cut -d' ' -f1 /proc/loadavg)"
+cat $(cat "$corpus/list") >/dev/null  # warm the page cache
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+hyperfine -N --runs "$runs" --export-markdown "$out/table.md" \
+  -n "one process" "$scrivo --json --files-from=$corpus/list" \
+  -n "--jobs=2" "$scrivo --json --jobs=2 --files-from=$corpus/list" \
+  -n "--jobs=2 --isolate" "$scrivo --json --jobs=2 --isolate --files-from=$corpus/list" \
+  -n "Dask, 2 workers" "env PYTHONPATH=$PWD/dask $py -m scrivo_dask --workers 2 --scrivo $scrivo --out $out/dask --files-from $corpus/list"
+cat "$out/table.md"
