@@ -19,38 +19,56 @@ if [ ! -f "$corpus/list" ]; then
   work=$(mktemp -d)
   profile="file://$work/profile"
   office() { soffice -env:UserInstallation="$profile" --headless "$@" --outdir "$work" >/dev/null 2>&1; }
-  $py bench/word/make_book.py "$work/book.html" 150
+  $py bench/word/make_book.py "$work/book.html" 600
   office --infilter="HTML (StarWriter)" --convert-to doc:"MS Word 97" "$work/book.html"
   office --infilter="HTML (StarWriter)" --convert-to rtf "$work/book.html"
-  $py bench/excel/make_sheet.py 3000 >"$work/sheet.csv"
+  $py bench/excel/make_sheet.py 20000 >"$work/sheet.csv"
   office --infilter=CSV:44,34,76,1 --convert-to xls "$work/sheet.csv"
-  $py bench/powerpoint/make_deck.py bench 40 >"$work/deck.fodp"
+  $py bench/powerpoint/make_deck.py bench 200 >"$work/deck.fodp"
   office --convert-to ppt "$work/deck.fodp"
-  $py bench/pdf/make_text.py 20 "$work/paper.txt"
+  $py bench/pdf/make_text.py 100 "$work/paper.txt"
   office --convert-to pdf "$work/paper.txt"
-  $py bench/jwp/make_plain.py "$work/plain.txt" 0.3
+  $py bench/jwp/make_plain.py "$work/plain.txt" 2
   mapfile -t small < <(find samples tests/readers/{word,excel,pdf,powerpoint,lotus}/fixtures -type f \
     \( -name '*.doc' -o -name '*.rtf' -o -name '*.xls' -o -name '*.ppt' -o -name '*.pdf' -o -name '*.wk?' \
        -o -name '*.wj2' -o -name '*.jtd' -o -name '*.jbw' -o -name '*.oa2' -o -name '*.bun' -o -name '*.txt' \) | sort)
   generated=("$work/book.doc" "$work/book.rtf" "$work/sheet.xls" "$work/deck.ppt" "$work/paper.pdf" "$work/plain.txt")
-  mkdir -p "$corpus"
+  mkdir -p "$corpus/generated"
+  cp "${generated[@]}" "$corpus/generated/"
   for i in $(seq 0 2399); do
-    # One in three a generated medium-sized document, the others small ones.
-    if [ $((i % 3)) = 0 ]; then src=${generated[$((i / 3 % ${#generated[@]}))]}; else src=${small[$((i % ${#small[@]}))]}; fi
+    # One in three a generated larger document (hard links: the corpus stays small on disk),
+    # the others small ones.
     dir=$corpus/$(printf 'folder%02d' $((i / 200)))
     mkdir -p "$dir"
-    cp "$src" "$dir/$(printf 'doc%04d' "$i").${src##*.}"
+    if [ $((i % 3)) = 0 ]; then
+      src=${generated[$((i / 3 % ${#generated[@]}))]}
+      ln "$corpus/generated/${src##*/}" "$dir/$(printf 'doc%04d' "$i").${src##*.}"
+    else
+      src=${small[$((i % ${#small[@]}))]}
+      cp "$src" "$dir/$(printf 'doc%04d' "$i").${src##*.}"
+    fi
   done
   find "$corpus" -type f -name 'doc*' | sort >"$corpus/list"
   rm -rf "$work"
 fi
-echo "$(wc -l <"$corpus/list") documents, $(du -sh --exclude=list "$corpus" | cut -f1) in all; $(nproc) cores; load $(cut -d' ' -f1 /proc/loadavg)"
+echo "$(wc -l <"$corpus/list") documents, $(cat $(cat "$corpus/list") | wc -c) bytes in all; $(nproc) cores; load $(cut -d' ' -f1 /proc/loadavg)"
 cat $(cat "$corpus/list") >/dev/null  # warm the page cache
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-hyperfine -N --runs "$runs" --export-markdown "$out/table.md" \
+# A cluster that is already running (the form a cluster of machines takes):
+# a scheduler and two single-threaded workers on this machine.
+dask-scheduler --host 127.0.0.1 --port 8797 --dashboard-address :0 >"$out/scheduler.log" 2>&1 &
+scheduler=$!
+PYTHONPATH=$PWD/dask dask-worker tcp://127.0.0.1:8797 --nworkers 2 --nthreads 1 >"$out/worker.log" 2>&1 &
+workers=$!
+trap 'kill $workers $scheduler 2>/dev/null; wait; rm -rf "$out"' EXIT
+sleep 8
+# Every command writes its records to a file, as the Dask runner does.
+hyperfine -N --runs "$runs" --output="$out/records.jsonl" --export-markdown "$out/table.md" \
   -n "one process" "$scrivo --json --files-from=$corpus/list" \
-  -n "--jobs=2" "$scrivo --json --jobs=2 --files-from=$corpus/list" \
-  -n "--jobs=2 --isolate" "$scrivo --json --jobs=2 --isolate --files-from=$corpus/list" \
-  -n "Dask, 2 workers" "env PYTHONPATH=$PWD/dask $py -m scrivo_dask --workers 2 --scrivo $scrivo --out $out/dask --files-from $corpus/list"
+  -n "jobs=2" "$scrivo --json --jobs=2 --files-from=$corpus/list" \
+  -n "jobs=2 isolate" "$scrivo --json --jobs=2 --isolate --files-from=$corpus/list" \
+  -n "Dask, local cluster of 2 workers started by the run" \
+  "env PYTHONPATH=$PWD/dask $py -m scrivo_dask --workers 2 --scrivo $scrivo --out $out/dask --files-from $corpus/list" \
+  -n "Dask, running cluster of 2 workers" \
+  "env PYTHONPATH=$PWD/dask $py -m scrivo_dask --scheduler tcp://127.0.0.1:8797 --scrivo $scrivo --out $out/dask2 --files-from $corpus/list"
 cat "$out/table.md"

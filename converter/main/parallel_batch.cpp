@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "converter/main/json_record.h"
 #include "platform/files/wildcard.h"
@@ -77,7 +78,8 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
   // always allowed, so the batch always moves).
   constexpr std::size_t kAhead = 64;
   constexpr std::size_t kWaitingBytes = std::size_t{64} << 20;
-  std::vector<std::optional<PreparedText>> ready(n);
+  // Only the steps done but not yet written: a list of millions costs no more.
+  std::unordered_map<std::size_t, PreparedText> ready;
   std::mutex mutex;
   std::condition_variable readyChanged, roomChanged;
   std::size_t next = 0;     // the next step a worker takes
@@ -102,7 +104,7 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
       {
         std::lock_guard lock(mutex);
         waitingBytes += text.bytes.size();
-        ready[i] = std::move(text);
+        ready.emplace(i, std::move(text));
       }
       readyChanged.notify_all();
     }
@@ -114,9 +116,10 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
     PreparedText text;
     {
       std::unique_lock lock(mutex);
-      readyChanged.wait(lock, [&] { return ready[i].has_value(); });
-      text = std::move(*ready[i]);
-      ready[i].reset();
+      readyChanged.wait(lock, [&] { return ready.contains(i); });
+      const auto found = ready.find(i);
+      text = std::move(found->second);
+      ready.erase(found);
     }
     const std::size_t size = text.bytes.size();
     const BatchStep& step = plan[i];
