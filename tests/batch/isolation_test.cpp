@@ -96,6 +96,12 @@ TEST(Isolation, PlainOutputAndListFromStandardInput) {
   const batchtest::ProgramRun isolated = RunScrivo({"--isolate", "-u", "--files-from=-"}, faults);
   const batchtest::ProgramRun direct = RunScrivo({"-u", doc});
   EXPECT_EQ(isolated.out, "error in " + crash + "\n" + direct.out);
+
+  const std::string missing = (corpus.dir.path() / "no-such-list").string();
+  const batchtest::ProgramRun noList = RunScrivo({"--json", "--files-from=" + missing, doc});
+  EXPECT_EQ(noList.code, 1);
+  EXPECT_EQ(noList.out, "");  // nothing converted from a half-read command line
+  EXPECT_EQ(noList.err, "scrivo: cannot read " + missing + ": No such file or directory\n");
 }
 
 TEST(StandardOutput, FailedWritesAreReportedWithExitStatusOne) {
