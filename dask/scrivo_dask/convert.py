@@ -42,12 +42,25 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory):
     return stats
 
 
+def _fields(line):
+    """A record without its text. The text is most of a record, and parsing it
+    would cost the runner more than scrivo spends converting; outside strings
+    a quote is never escaped, so the keys around it are found by search."""
+    text = line.find(b',"text":')
+    numbers = line.rfind(b',"bytes":')
+    if text < 0 or numbers < text:
+        return json.loads(line)
+    record = json.loads(line[:text] + b"}")
+    record.update(json.loads(b"{" + line[numbers + 1:]))
+    return record
+
+
 def _statistics(path):
     stats = {"documents": 0, "ok": 0, "failures": {}, "bytes": 0, "seconds": 0.0}
     with open(path, "rb") as records:
         for line in records:
             try:
-                record = json.loads(line)
+                record = _fields(line)
             except ValueError:
                 break  # a cut-off last line: the count shows it
             stats["documents"] += 1
