@@ -4,10 +4,15 @@
 # workers (all writing JSON Lines records). Documents: the samples and the real
 # test fixtures of every kind, and medium-sized Word, RTF, Excel, PowerPoint,
 # PDF and plain-text documents made by the benchmark generators and LibreOffice.
-#   bench/batch/collection.sh [runs]      (default 3; the corpus is kept in build/bench-batch/collection)
+#   bench/batch/collection.sh [runs] [rounds]
+# runs: hyperfine runs per command (default 3); rounds: then that many rounds of
+# the four commands in turn (default 0), steadier than hyperfine's one-command-
+# at-a-time order on a machine whose load changes. The corpus is kept in
+# build/bench-batch/collection.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-3}
+rounds=${2:-0}
 build=build/bench-batch
 corpus=$PWD/$build/collection
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVO_TESTS=OFF -DSCRIVO_GUI=OFF >/dev/null
@@ -72,3 +77,14 @@ hyperfine -N --runs "$runs" --output="$out/records.jsonl" --export-markdown "$ou
   -n "Dask, running cluster of 2 workers" \
   "env PYTHONPATH=$PWD/dask $py -m scrivo_dask --scheduler tcp://127.0.0.1:8797 --scrivo $scrivo --out $out/dask2 --files-from $corpus/list"
 cat "$out/table.md"
+
+seconds() { local start=$EPOCHREALTIME; "$@" >"$out/round.out"; echo "$EPOCHREALTIME - $start" | bc; }
+for round in $(seq 1 "$rounds"); do
+  echo "round $round: jobs=2 $(seconds "$scrivo" --json --jobs=2 --files-from="$corpus/list") s," \
+    "Dask running $(seconds env PYTHONPATH="$PWD/dask" $py -m scrivo_dask --scheduler tcp://127.0.0.1:8797 \
+      --scrivo "$scrivo" --out "$out/dask2" --files-from "$corpus/list") s," \
+    "Dask local $(seconds env PYTHONPATH="$PWD/dask" $py -m scrivo_dask --workers 2 --scrivo "$scrivo" \
+      --out "$out/dask" --files-from "$corpus/list") s," \
+    "isolate $(seconds "$scrivo" --json --jobs=2 --isolate --files-from="$corpus/list") s;" \
+    "load $(cut -d' ' -f1 /proc/loadavg)"
+done

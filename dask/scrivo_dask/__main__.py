@@ -122,6 +122,8 @@ def summarise(results, problems, lost, partitions, wall_seconds):
         "seconds": round(sum(s["seconds"] for s in results), 3),
         "wall_seconds": round(wall_seconds, 3),
         "partitions": partitions,
+        # The slowest partitions first: where a run's tail went.
+        "partition_seconds": sorted((round(s["wall_seconds"], 3) for s in results), reverse=True)[:20],
         "lost_partitions": lost,
     }
 

@@ -1,6 +1,7 @@
 """The work of one partition, run on a Dask worker."""
 
 import json
+import mmap
 import os
 import subprocess
 import time
@@ -42,27 +43,35 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory):
     return stats
 
 
-def _fields(line):
-    """A record without its text. The text is most of a record, and parsing it
-    would cost the runner more than scrivo spends converting; outside strings
-    a quote is never escaped, so the keys around it are found by search."""
-    text = line.find(b',"text":')
-    numbers = line.rfind(b',"bytes":')
+def _fields(records, start, end):
+    """The record at records[start:end] without its text. The texts are most of
+    the bytes, and copying or parsing them would cost the runner about as much
+    as scrivo spends converting; outside strings a quote is never escaped, so
+    the keys around the text are found by search, without a copy."""
+    text = records.find(b',"text":', start, end)
+    numbers = records.rfind(b',"bytes":', start, end)
     if text < 0 or numbers < text:
-        return json.loads(line)
-    record = json.loads(line[:text] + b"}")
-    record.update(json.loads(b"{" + line[numbers + 1:]))
+        return json.loads(records[start:end])
+    record = json.loads(records[start:text] + b"}")
+    record.update(json.loads(b"{" + records[numbers + 1:end]))
     return record
 
 
 def _statistics(path):
     stats = {"documents": 0, "ok": 0, "failures": {}, "bytes": 0, "seconds": 0.0}
-    with open(path, "rb") as records:
-        for line in records:
+    if os.path.getsize(path) == 0:
+        return stats
+    with open(path, "rb") as handle, mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ) as records:
+        start = 0
+        while start < len(records):
+            end = records.find(b"\n", start)
+            if end < 0:
+                break  # a cut-off last record: the count shows it
             try:
-                record = _fields(line)
+                record = _fields(records, start, end)
             except ValueError:
-                break  # a cut-off last line: the count shows it
+                break
+            start = end + 1
             stats["documents"] += 1
             stats["bytes"] += record.get("bytes", 0)
             stats["seconds"] += record.get("seconds", 0.0)
