@@ -7,16 +7,6 @@
 namespace scrivo::pdf {
 namespace {
 
-// The bytes that end a name or keyword without white space.
-bool IsTokenDelimiter(unsigned char c) {
-  switch (c) {
-    case '/': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsNumberChar(unsigned char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; }
 
 void Append(std::string& text, unsigned char c) {

@@ -72,13 +72,13 @@ TEST(PdfReader, FailsOnlyWithoutStructure) {
   PdfReader reader;
   EXPECT_FALSE(reader.Read(InputFile::FromBytes("x.pdf", {'%', 'P', 'D', 'F'})));
   EXPECT_FALSE(reader.why().empty());
-  // A document without /Root or /Pages is empty, not a failure.
+  // A document without /Root or /Pages has nothing to read: a failure, not an empty text.
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog >>");
-  EXPECT_EQ(ReadPdf(b.Finish()), "");
+  EXPECT_EQ(ReadPdf(b.Finish()), std::nullopt);
   PdfBuilder c;
   c.Object(1, "<< /Type /Catalog >>");
-  EXPECT_EQ(ReadPdf(c.Finish("/Info 1 0 R")), "");
+  EXPECT_EQ(ReadPdf(c.Finish("/Info 1 0 R")), std::nullopt);
 }
 
 TEST(PdfReader, WalksPagesInTreeOrderOnce) {
