@@ -161,7 +161,10 @@ std::int32_t PdfDocument::RootFromScan() {
   std::vector<std::pair<std::size_t, std::int32_t>> candidates;  // position, number
   for (std::size_t at = text_.find("/Catalog"); at != std::string_view::npos; at = text_.find("/Catalog", at + 8)) {
     const auto after = std::upper_bound(direct.begin(), direct.end(), std::make_pair(at, INT32_MAX));
-    if (after != direct.begin()) candidates.push_back(*std::prev(after));
+    // Occurrences come in file order: one object's several name only it once.
+    if (after != direct.begin() && (candidates.empty() || candidates.back() != *std::prev(after))) {
+      candidates.push_back(*std::prev(after));
+    }
   }
   for (const auto& [position, k] : scannedObjectStreams_) {
     const PdfObject* holder = LoadObject(k);
