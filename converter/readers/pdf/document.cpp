@@ -96,7 +96,10 @@ PdfDocument::OpenResult PdfDocument::Open(std::span<const std::uint8_t> file) {
     RepairMisplacedEntries();
     if (!HasPageTree(trailer_.root)) {
       // A trailer without /Root, or one naming no catalog: the file may know better.
-      if (const std::int32_t root = RootFromScan(); root > 0) trailer_.root = root;
+      if (const std::int32_t root = RootFromScan(); root > 0 && root != trailer_.root) {
+        trailer_.root = root;
+        repaired_ = true;
+      }
     }
     return OpenResult::kOk;
   }
