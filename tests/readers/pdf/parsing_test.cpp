@@ -233,6 +233,17 @@ TEST(PdfParsing, FilesThatYieldNoDocumentFail) {
   PdfBuilder noCatalog;
   noCatalog.Object(1, "<< /Type /Pages /Kids [] /Count 0 >>");
   const std::string pagesOnly = noCatalog.Finish("");
+  PdfBuilder emptyTree;
+  emptyTree.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  emptyTree.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  PdfBuilder lostKids;
+  lostKids.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  lostKids.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  lostKids.Object(3, "(not a page)");
+  PdfBuilder blank;
+  blank.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  blank.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  blank.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
   PdfBuilder picture;
   picture.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   picture.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -249,7 +260,10 @@ TEST(PdfParsing, FilesThatYieldNoDocumentFail) {
       {"objects without a catalog", WithStartxref(pagesOnly, "0"), std::nullopt},
       {"a table without a catalog", pagesOnly, std::nullopt},
       {"cut after the header", pagesOnly.substr(0, 40), std::nullopt},
-      // A page that only shows a picture is a document without text.
+      {"a page tree without pages", emptyTree.Finish(), std::nullopt},
+      {"kids that are no pages", lostKids.Finish(), std::nullopt},
+      // A blank page, or one that only shows a picture, is a document without text.
+      {"blank page", blank.Finish(), ""},
       {"picture only", picture.Finish(), ""},
   };
   for (const Case& c : cases) {

@@ -148,7 +148,7 @@ TEST(PdfReader, SurvivesDeepAndCyclicStructures) {
   for (int n = 2; n < levels; ++n) deep.Object(n, "<< /Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R] >>");
   deep.Object(levels, "<< /Type /Page /Contents " + std::to_string(levels + 1) + " 0 R >>");
   deep.Stream(levels + 1, "", "BT (deep) Tj ET");
-  EXPECT_EQ(ReadPdf(deep.Finish()), "");
+  EXPECT_EQ(ReadPdf(deep.Finish()), std::nullopt);  // no page within reach
 
   // A chain of indirect /Length values, each a stream itself.
   PdfBuilder chain;
