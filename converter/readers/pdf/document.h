@@ -93,7 +93,8 @@ class PdfDocument {
   // cross-reference chain. When that data is missing or wrong (no startxref,
   // offsets that miss their objects, a trailer whose /Root has no page tree),
   // a scan of the file for "N G obj" and "trailer" stands in for it. Fails
-  // when neither yields a document; `why` says what failed.
+  // when the cross-reference data is unusable and the scan finds no catalog
+  // with a page tree either; `why` says what failed.
   OpenResult Open(std::span<const std::uint8_t> file);
   const std::string& why() const { return why_; }
   const TrailerInfo& trailer() const { return trailer_; }
