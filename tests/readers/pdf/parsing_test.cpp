@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "converter/readers/pdf/document.h"
+#include "converter/readers/pdf/object_scan.h"
 #include "converter/readers/pdf/pdf_reader.h"
 #include "converter/readers/pdf/tokens.h"
 #include "pdf_builder.h"
@@ -105,6 +107,32 @@ TEST(PdfParsing, PageWhoseBooleanTouchesTheNextKeyKeepsItsContents) {
   b.Object(3, "<< /Type /Page /Parent 2 0 R /Group << /S /Transparency /I true>>/Contents 4 0 R >>");
   b.Stream(4, "", "BT 72 700 Td (Hello) Tj ET");
   EXPECT_EQ(ReadPdf(b.Finish()), "\r\nHello");
+}
+
+TEST(PdfParsing, TheScanFindsHeadersOutsideStreamData) {
+  const std::string text =
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog >> endobj\n"
+      "2 0 obj<</Length 20>>stream\n"  // at 45
+      "3 0 obj 4 0 obj x\n"                              // data, not objects
+      "endstream endobj\n"
+      "x5 0 obj 1.5 0 obj 6 0 object 7 0obj\n"          // none of these is a header
+      "endobj 1 0 obj (newer) endobj\n"
+      "12 3\r\n obj [] endobj\n"
+      "trailer << /Root 1 0 R >>\n"
+      "8 0 obj <<>>stream\nno end\n";  // a stream without its end is no stream data
+  const ObjectScan scan = ScanObjects(text, 1000);
+  std::vector<std::tuple<int, int, std::size_t, bool>> found;  // number, generation, offset, owns a stream
+  for (const ScannedObject& o : scan.objects) {
+    found.emplace_back(o.number, o.generation, o.offset, o.streamKeyword != std::string_view::npos);
+  }
+  std::sort(found.begin(), found.end());
+  const std::size_t newer = text.find("1 0 obj (newer)");
+  EXPECT_EQ(found, (std::vector<std::tuple<int, int, std::size_t, bool>>{
+                       {1, 0, newer, false}, {2, 0, 45, true}, {8, 0, text.find("8 0 obj"), false},
+                       {12, 3, text.find("12 3"), false}}));
+  EXPECT_EQ(scan.trailers, (std::vector<std::size_t>{text.find("trailer") + 7}));
+  EXPECT_TRUE(ScanObjects(text, 5).objects.size() == 2);  // numbers from 5 on are beyond the bound
 }
 
 TEST(PdfParsing, TheNewestTrailersRootIsTheDocument) {
