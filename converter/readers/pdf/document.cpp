@@ -4,6 +4,7 @@
 #include <set>
 
 #include "converter/readers/pdf/fonts.h"
+#include "converter/readers/pdf/object_scan.h"
 #include "converter/readers/pdf/page_tree.h"
 #include "converter/readers/pdf/pdf_limits.h"
 #include "converter/readers/pdf/stream_filters.h"
@@ -66,6 +67,17 @@ PredictorParams ReadPredictor(std::string_view dict) {
 
 }  // namespace
 
+void ReadStreamTrailer(std::string_view dict, TrailerInfo& info) {
+  info.size = ValueOfKey(dict, "/Size").value;
+  const Token root = ValueOfKey(dict, "/Root");
+  info.root = root.kind == kReference ? root.value : 0;
+  const Token inf = ValueOfKey(dict, "/Info");
+  info.info = inf.kind == kReference ? inf.value : 0;
+  const Token prev = ValueOfKey(dict, "/Prev");
+  info.prev = prev.kind == kNumber ? prev.value : 0;
+  info.encrypted = ValueOfKey(dict, "/Encrypt").kind != kEnd;
+}
+
 PdfDocument::OpenResult PdfDocument::Open(std::span<const std::uint8_t> file) {
   std::string_view all(reinterpret_cast<const char*>(file.data()), file.size());
   if (!all.starts_with("%PDF")) {
@@ -79,6 +91,45 @@ PdfDocument::OpenResult PdfDocument::Open(std::span<const std::uint8_t> file) {
   decodeBudget_ = limits::kMaxDecodedPerDocument;
   scanBudget_ = 16 * text_.size() + (std::size_t{64} << 20);
 
+  if (ReadCrossReferences()) {
+    if (trailer_.encrypted) return OpenResult::kEncrypted;
+    RepairMisplacedEntries();
+    if (!HasPageTree(trailer_.root)) {
+      // A trailer without /Root, or one naming no catalog: the file may know better.
+      if (const std::int32_t root = RootFromScan(); root > 0 && root != trailer_.root) {
+        trailer_.root = root;
+        repaired_ = true;
+      }
+    }
+    return OpenResult::kOk;
+  }
+
+  // The cross-reference data is unusable: the scan of the file is the table.
+  const std::string failure = why_;
+  slots_.clear();
+  tableSize_ = 0;
+  trailer_ = TrailerInfo{};
+  repaired_ = true;
+  ScanFile();
+  if (scannedObjects_.empty()) {
+    why_ = failure + "; no objects found in the file";
+    return OpenResult::kFailed;
+  }
+  for (const auto& [position, info] : scannedTrailers_) {
+    if (info.encrypted) {
+      trailer_.encrypted = true;
+      return OpenResult::kEncrypted;
+    }
+  }
+  trailer_.root = RootFromScan();
+  if (trailer_.root == 0) {
+    why_ = failure + "; no catalog with a page tree found in the file";
+    return OpenResult::kFailed;
+  }
+  return OpenResult::kOk;
+}
+
+bool PdfDocument::ReadCrossReferences() {
   // The last "startxref" in the file names the newest cross-reference section.
   std::int64_t startxref = -1;
   if (text_.size() >= 10) {
@@ -92,10 +143,9 @@ PdfDocument::OpenResult PdfDocument::Open(std::span<const std::uint8_t> file) {
   }
   if (startxref < 0) {
     why_ = "startxref or its offset missing";
-    return OpenResult::kFailed;
+    return false;
   }
-  if (!ReadXrefChain(startxref)) return OpenResult::kFailed;
-  return trailer_.encrypted ? OpenResult::kEncrypted : OpenResult::kOk;
+  return ReadXrefChain(startxref);
 }
 
 void PdfDocument::GrowTable(std::int64_t size) {
@@ -147,11 +197,14 @@ bool PdfDocument::ReadXrefChain(std::int64_t startxref) {
       trailer_ = info;
       return true;
     }
-    // The oldest section that names a /Root decides.
-    if (info.root > 0) {
-      trailer_ = info;
+    // Sections come newest first: the newest /Root and /Info are the
+    // document's, so an update that replaces the catalog shows its pages.
+    trailer_.size = std::max(trailer_.size, info.size);
+    if (info.root > 0 && !haveRoot) {
+      trailer_.root = info.root;
       haveRoot = true;
     }
+    if (info.info > 0 && trailer_.info == 0) trailer_.info = info.info;
     if (info.prev == 0 || visited.count(info.prev)) break;
     offset = info.prev;
   }
@@ -184,7 +237,7 @@ bool PdfDocument::ReadClassicSection(std::size_t at, TrailerInfo& info) {
     why_ = "no trailer after the cross-reference table at " + std::to_string(at);
     return false;
   }
-  ReadTrailer(p + 7, info);
+  ReadTrailer(p + 7, text_.size(), info);
   if (info.xrefStm > 0 && static_cast<std::size_t>(info.xrefStm) < text_.size()) {
     // A hybrid file: objects in object streams are listed in this stream.
     ReadXrefStream(static_cast<std::size_t>(info.xrefStm), nullptr);
@@ -192,8 +245,9 @@ bool PdfDocument::ReadClassicSection(std::size_t at, TrailerInfo& info) {
   return true;
 }
 
-void PdfDocument::ReadTrailer(std::size_t p, TrailerInfo& info) {
-  for (; p < text_.size() && !StartsWithAt(text_, p, ">>"); ++p) {
+void PdfDocument::ReadTrailer(std::size_t p, std::size_t end, TrailerInfo& info) {
+  end = std::min(end, text_.size());
+  for (; p < end && !StartsWithAt(text_, p, ">>"); ++p) {
     if (text_[p] != '/') continue;
     const std::string_view key = text_.substr(p, 5);
     if (key == "/Size" || key == "/Info" || key == "/Root" || key == "/Prev") {
@@ -281,16 +335,7 @@ bool PdfDocument::ReadXrefStream(std::size_t at, TrailerInfo* info) {
       SetEntry(start + i, e, info == nullptr);
     }
   }
-  if (info) {
-    info->size = sizeToken.value;
-    const Token root = ValueOfKey(dict, "/Root");
-    info->root = root.kind == kReference ? root.value : 0;
-    const Token inf = ValueOfKey(dict, "/Info");
-    info->info = inf.kind == kReference ? inf.value : 0;
-    const Token prev = ValueOfKey(dict, "/Prev");
-    info->prev = prev.kind == kNumber ? prev.value : 0;
-    info->encrypted = ValueOfKey(dict, "/Encrypt").kind != kEnd;
-  }
+  if (info) ReadStreamTrailer(dict, *info);
   return true;
 }
 
@@ -300,30 +345,43 @@ ObjectSlot* PdfDocument::Slot(std::int32_t n) {
 }
 
 PdfObject* PdfDocument::LoadObject(std::int32_t n) {
-  if (readingXref_ || n < 0 || static_cast<std::size_t>(n) >= tableSize_) return nullptr;
-  ObjectSlot* slot = Slot(n);
-  if (!slot) return nullptr;  // never defined by any section
-  if (slot->loaded) return slot->object.get();
-  slot->loaded = true;
-  slot->object = std::make_unique<PdfObject>();
-  PdfObject& obj = *slot->object;
+  if (readingXref_ || n < 0 || static_cast<std::size_t>(n) >= limits::kMaxObjects) return nullptr;
+  XrefEntry entry;
+  if (const ObjectSlot* slot = Slot(n)) {
+    if (slot->loaded) return slot->object.get();
+    entry = slot->entry;
+  }
+  if (entry.kind == 0) {
+    // No section defines n: a damaged table may have left it out.
+    const ScannedEntry* found = Scanned(n);
+    if (!found) return nullptr;
+    entry = found->entry;
+  }
+  ObjectSlot& slot = slots_[n];
+  if (slot.loaded) return slot.object.get();  // loaded by the scan meanwhile
+  slot.loaded = true;
+  slot.object = std::make_unique<PdfObject>();
+  PdfObject& obj = *slot.object;
   if (depth_ >= limits::kMaxDepth) return &obj;
   DepthGuard guard(depth_);
-  const XrefEntry entry = slot->entry;
-  if (entry.kind == 'c') {
-    LoadFromObjectStream(n, entry, obj);
-    return &obj;
+  if (entry.kind == 'c' && !LoadFromObjectStream(n, entry, obj)) {
+    // The object stream the table names does not hold n: the file may.
+    if (const ScannedEntry* found = Scanned(n); found && found->entry.kind == 'n') entry = found->entry;
   }
-  if (entry.kind != 'n' || entry.offset < 0 || static_cast<std::size_t>(entry.offset) >= text_.size()) return &obj;
-  TokenCursor cursor(text_, static_cast<std::size_t>(entry.offset));
+  if (entry.kind == 'n') ParseObjectAt(entry.offset, slot, obj);
+  return &obj;
+}
+
+void PdfDocument::ParseObjectAt(std::int64_t offset, ObjectSlot& slot, PdfObject& obj) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= text_.size()) return;
+  TokenCursor cursor(text_, static_cast<std::size_t>(offset));
   const Token number = cursor.Next();
   const Token generation = cursor.Next();
-  if (number.kind != kNumber || generation.kind != kNumber) return &obj;
-  slot->generation = generation.value;
+  if (number.kind != kNumber || generation.kind != kNumber) return;
+  slot.generation = generation.value;
   const std::size_t p = cursor.pos() + SkipSpace(text_, cursor.pos());
-  if (!StartsWithAt(text_, p, "obj")) return &obj;
+  if (!StartsWithAt(text_, p, "obj")) return;
   ParseBody(text_, p + 3, obj, true);
-  return &obj;
 }
 
 std::int32_t PdfDocument::ObjectValue(std::int32_t n) {
@@ -484,15 +542,12 @@ std::size_t PdfDocument::LoadStream(PdfObject& obj, std::string_view src, std::s
   return p - at;
 }
 
-void PdfDocument::LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfObject& obj) {
-  if (e.offset == n || e.offset > INT32_MAX) return;
-  PdfObject* holder = LoadObject(static_cast<std::int32_t>(e.offset));
-  if (!holder || holder->type != kStream) return;
-  const std::string_view data = holder->StreamData();
-  if (!holder->objectStream) {
+const ObjectStreamIndex& PdfDocument::IndexObjectStream(PdfObject& holder) {
+  if (!holder.objectStream) {
+    const std::string_view data = holder.StreamData();
     auto index = std::make_unique<ObjectStreamIndex>();
-    const Token count = ValueOfKey(holder->body, "/N");
-    const Token first = ValueOfKey(holder->body, "/First");
+    const Token count = ValueOfKey(holder.body, "/N");
+    const Token first = ValueOfKey(holder.body, "/First");
     if (first.kind == kNumber && first.value >= 0) index->first = static_cast<std::size_t>(first.value);
     TokenCursor cursor(data);
     for (std::int32_t i = 0; i < count.value && cursor.pos() < index->first; ++i) {
@@ -501,9 +556,17 @@ void PdfDocument::LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfOb
       if (number.kind != kNumber || offset.kind != kNumber || offset.value < 0) break;
       index->objects.emplace_back(number.value, static_cast<std::size_t>(offset.value));
     }
-    holder->objectStream = std::move(index);
+    holder.objectStream = std::move(index);
   }
-  const ObjectStreamIndex& index = *holder->objectStream;
+  return *holder.objectStream;
+}
+
+bool PdfDocument::LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfObject& obj) {
+  if (e.offset == n || e.offset > INT32_MAX) return false;
+  PdfObject* holder = LoadObject(static_cast<std::int32_t>(e.offset));
+  if (!holder || holder->type != kStream) return false;
+  const std::string_view data = holder->StreamData();
+  const ObjectStreamIndex& index = IndexObjectStream(*holder);
   std::size_t at = std::string_view::npos;
   if (e.generation >= 0 && static_cast<std::size_t>(e.generation) < index.objects.size() &&
       index.objects[static_cast<std::size_t>(e.generation)].first == n) {
@@ -516,8 +579,9 @@ void PdfDocument::LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfOb
       }
     }
   }
-  if (at == std::string_view::npos || index.first > data.size() || at > data.size() - index.first) return;
+  if (at == std::string_view::npos || index.first > data.size() || at > data.size() - index.first) return false;
   ParseBody(data, index.first + at, obj, false);
+  return true;
 }
 
 }  // namespace scrivo::pdf

@@ -6,6 +6,7 @@
 // outlive them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,9 @@ struct TrailerInfo {
   std::int64_t xrefStm = 0;  // hybrid files: offset of the cross-reference stream
   bool encrypted = false;
 };
+
+// The trailer keys of a cross-reference stream's dictionary.
+void ReadStreamTrailer(std::string_view dict, TrailerInfo& info);
 
 // Offsets of the objects inside one object stream.
 struct ObjectStreamIndex {
@@ -86,11 +90,18 @@ class PdfDocument {
   enum class OpenResult { kOk, kEncrypted, kFailed };
 
   // Finds the header (at 0 or after a 128-byte prefix) and reads the
-  // cross-reference chain. `why` says what failed.
+  // cross-reference chain. When that data is missing or wrong (no startxref,
+  // offsets that miss their objects, a trailer whose /Root has no page tree),
+  // a scan of the file for "N G obj" and "trailer" stands in for it. Fails
+  // when the cross-reference data is unusable and the scan finds no catalog
+  // with a page tree either; `why` says what failed.
   OpenResult Open(std::span<const std::uint8_t> file);
   const std::string& why() const { return why_; }
   const TrailerInfo& trailer() const { return trailer_; }
-  std::size_t ObjectCount() const { return tableSize_; }
+  std::size_t ObjectCount() const { return std::max(tableSize_, scannedCount_); }
+  // True when a scan of the file stood in for some or all of its
+  // cross-reference data.
+  bool repaired() const { return repaired_; }
   // The file from its "%PDF" on.
   std::string_view text() const { return text_; }
 
@@ -107,16 +118,46 @@ class PdfDocument {
   void SpendDecodeBudget(std::size_t n) { decodeBudget_ -= std::min(n, decodeBudget_); }
 
  private:
+  // An object the scan found: where, and how far into the file (a later
+  // definition wins; objects in an object stream stand at that stream).
+  struct ScannedEntry {
+    std::int32_t number = 0;
+    XrefEntry entry;
+    std::size_t position = 0;
+  };
+
+  bool ReadCrossReferences();
   bool ReadXrefChain(std::int64_t startxref);
   bool ReadClassicSection(std::size_t at, TrailerInfo& info);
   bool ReadXrefStream(std::size_t at, TrailerInfo* info);
-  void ReadTrailer(std::size_t at, TrailerInfo& info);
+  void ReadTrailer(std::size_t at, std::size_t end, TrailerInfo& info);
   void SetEntry(std::int64_t index, const XrefEntry& e, bool overrideFree);
   void GrowTable(std::int64_t size);
 
+  // Table entries whose offset misses "n G obj" take the scan's place for n.
+  void RepairMisplacedEntries();
+  bool HeaderMatches(std::int32_t n, std::int64_t offset) const;
+  // The scan of the file, run once: first the objects and trailers in the
+  // text, then the objects inside the object streams it found.
+  void ScanFile();
+  void ScanText();
+  void ScanObjectStreams();
+  // The scan's entry for n (running the scan first); null when it found none.
+  // Valid until the scan adds the objects of object streams.
+  const ScannedEntry* Scanned(std::int32_t n);
+  const ScannedEntry* Lookup(std::int32_t n) const;
+  bool IsCatalogWithPages(std::int32_t n);
+  // The newest trailer's /Root that leads to a page tree, else the newest
+  // catalog in the file that does; 0 when none does.
+  std::int32_t RootFromScan();
+  bool HasPageTree(std::int32_t root);
+
+  // "n g obj" and its body at `offset`; the object stays null when the header is not there.
+  void ParseObjectAt(std::int64_t offset, ObjectSlot& slot, PdfObject& obj);
   void ParseBody(std::string_view src, std::size_t at, PdfObject& obj, bool streamsAllowed);
   std::size_t LoadStream(PdfObject& obj, std::string_view src, std::size_t at);
-  void LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfObject& obj);
+  const ObjectStreamIndex& IndexObjectStream(PdfObject& holder);
+  bool LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfObject& obj);
   // Where the dictionary or array opened just before `at` closes; npos when it does not.
   std::size_t FindClose(std::string_view src, std::size_t at, char open, char close);
 
@@ -130,6 +171,13 @@ class PdfDocument {
   std::size_t scanBudget_ = 0;  // bytes the bracket and endstream searches may still look at
   int depth_ = 0;
   bool readingXref_ = false;  // no object loads before the table is complete
+
+  bool scanned_ = false;
+  bool repaired_ = false;
+  std::vector<ScannedEntry> scannedObjects_;  // sorted by number
+  std::size_t scannedCount_ = 0;               // the largest number found, plus one
+  std::vector<std::pair<std::size_t, TrailerInfo>> scannedTrailers_;  // by position
+  std::vector<std::pair<std::size_t, std::int32_t>> scannedObjectStreams_;  // position, number
 };
 
 }  // namespace scrivo::pdf

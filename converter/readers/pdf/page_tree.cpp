@@ -27,6 +27,7 @@ class PageWalk {
     page.parent = parent;
     pages_.push_back(&page);
     std::vector<std::int32_t> kids;
+    bool hasKids = false;
     TokenCursor cursor(obj->body);
     for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
       if (t.kind != kName) continue;
@@ -34,6 +35,7 @@ class PageWalk {
         cursor.Next();
       } else if (t.text == "/Kids") {
         if (!IsDelimiter(cursor.Next(), "[")) break;
+        hasKids = true;
         for (Token k = cursor.Next(); k.kind != kEnd && !IsDelimiter(k, "]"); k = cursor.Next()) {
           if (k.kind == kReference) kids.push_back(k.value);
         }
@@ -52,11 +54,14 @@ class PageWalk {
       }
     }
     if (!page.resources) page.resources = inherited;
+    if (!hasKids) ++leaves_;
     // Kids come after the whole dictionary, so that they see its resources.
     for (const std::int32_t kid : kids) Visit(kid, n, depth + 1, page.resources);
   }
 
-  std::vector<PdfPage*> TakePages() { return std::move(pages_); }
+  // The dictionaries reached, or none when not one of them is a page (a
+  // dictionary without /Kids): a tree of empty nodes is no document.
+  std::vector<PdfPage*> TakePages() { return leaves_ > 0 ? std::move(pages_) : std::vector<PdfPage*>{}; }
 
  private:
   void ReadContents(TokenCursor& cursor, PdfPage& page, std::int32_t n) {
@@ -83,6 +88,7 @@ class PageWalk {
 
   PdfDocument& doc_;
   std::vector<PdfPage*> pages_;
+  std::size_t leaves_ = 0;
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ struct PdfPage {
 };
 
 // The pages in document order (owned by their objects), or an empty list when
-// the catalog has no usable /Pages.
+// the catalog has no usable /Pages or its tree reaches no page.
 std::vector<PdfPage*> CollectPages(PdfDocument& doc);
 
 }  // namespace scrivo::pdf

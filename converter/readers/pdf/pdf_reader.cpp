@@ -22,6 +22,11 @@ ExtractedText PdfReader::Read(const InputFile& file, const ProgressCallback& pro
       break;
   }
   const std::vector<PdfPage*> pages = CollectPages(doc);
+  if (pages.empty()) {
+    // Nothing of a document is left to read: a failure, not an empty text.
+    why_ = "no catalog with a page tree";
+    return std::nullopt;
+  }
   int total = 0;
   for (const PdfPage* page : pages) total += page->contents.empty() ? 0 : 1;
 

@@ -7,15 +7,6 @@
 namespace scrivo::pdf {
 namespace {
 
-bool IsTokenDelimiter(unsigned char c) {
-  switch (c) {
-    case '/': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsNumberChar(unsigned char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; }
 
 void Append(std::string& text, unsigned char c) {
@@ -172,7 +163,7 @@ Token NextToken(std::string_view s, std::size_t at) {
   } else if (c == '(') {
     t.kind = kString;
     p = ReadLiteral(s, p + 1, t);
-  } else if (c != 0 && c != '/' && IsTokenDelimiter(c)) {
+  } else if (c != 0 && c != '/' && c != '%' && IsTokenDelimiter(c)) {
     t.kind = kDelimiter;
     t.text.assign(1, static_cast<char>(c));
     ++p;
@@ -189,7 +180,7 @@ Token NextToken(std::string_view s, std::size_t at) {
         t.text.push_back(static_cast<char>(d));
         ++p;
       }
-      if (name && IsTokenDelimiter(byte(p))) break;
+      if (IsTokenDelimiter(byte(p))) break;
     }
     if (!name && t.text == "true") {
       t.kind = kBoolean;

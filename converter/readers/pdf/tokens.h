@@ -38,6 +38,17 @@ struct Token {
 // The C isspace set: blank, tab, LF, VT, FF, CR.
 constexpr bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// The bytes that end a name or keyword without white space.
+constexpr bool IsTokenDelimiter(unsigned char c) {
+  switch (c) {
+    case '/': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+// Neither white space, a delimiter nor the NUL that ends a text: part of a word.
+constexpr bool IsRegular(unsigned char c) { return c != 0 && !IsSpace(c) && !IsTokenDelimiter(c); }
 int HexDigitValue(unsigned char c);  // -1 when not a hex digit
 
 // Leading white-space bytes of text at `at`.

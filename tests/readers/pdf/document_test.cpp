@@ -139,15 +139,25 @@ TEST(PdfDocument, RejectsWhatIsNoPdf) {
       {"no header", "hello world, this is not a PDF file at all"},
       {"no startxref", "%PDF-1.4\n1 0 obj << >> endobj\n"},
       {"startxref without number", "%PDF-1.4\nstartxref\nxyz\n%%EOF\n"},
-      {"no trailer", noTrailer},
-      {"size 0", sizeZero},
-      {"offset not at xref", badOffset},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
     PdfDocument doc;
     EXPECT_EQ(doc.Open(platform::AsBytes(c.file)), PdfDocument::OpenResult::kFailed);
     EXPECT_FALSE(doc.why().empty());
+  }
+  // A damaged table in a file whose objects are there: the scan of the file stands in.
+  const Case repaired[] = {
+      {"no trailer", noTrailer},
+      {"size 0", sizeZero},
+      {"offset not at xref", badOffset},
+  };
+  for (const Case& c : repaired) {
+    SCOPED_TRACE(std::string(c.name));
+    PdfDocument doc;
+    EXPECT_EQ(doc.Open(platform::AsBytes(c.file)), PdfDocument::OpenResult::kOk);
+    EXPECT_TRUE(doc.repaired());
+    EXPECT_EQ(doc.trailer().root, 1);
   }
 }
 
@@ -231,13 +241,15 @@ TEST(PdfDocument, RejectsDamagedCrossReferenceStreams) {
     std::string_view from, to;
     PdfDocument::OpenResult result;
   };
-  // Replacements keep every length, so the offsets stay right.
+  // Replacements keep every length, so the offsets stay right. A stream that
+  // cannot be read leaves the scan of the file to find the objects, those of
+  // the object stream included.
   const Case cases[] = {
       {"/W [1 4 2]", "/W [1 4 2]", PdfDocument::OpenResult::kOk},
-      {"/W [1 4 2]", "/W [9 4 2]", PdfDocument::OpenResult::kFailed},
-      {"/W [1 4 2]", "/W [0 0 0]", PdfDocument::OpenResult::kFailed},
-      {"/W [1 4 2]", "/W [1 4  ]", PdfDocument::OpenResult::kFailed},
-      {"/Type /XRef", "/Type /XReg", PdfDocument::OpenResult::kFailed},
+      {"/W [1 4 2]", "/W [9 4 2]", PdfDocument::OpenResult::kOk},
+      {"/W [1 4 2]", "/W [0 0 0]", PdfDocument::OpenResult::kOk},
+      {"/W [1 4 2]", "/W [1 4  ]", PdfDocument::OpenResult::kOk},
+      {"/Type /XRef", "/Type /XReg", PdfDocument::OpenResult::kOk},
       {"/W [1 4 2]", "/W [4 4 4]", PdfDocument::OpenResult::kOk},  // rows run past the data: ignored
       {"/FlateDecode", "/FlateDecodX", PdfDocument::OpenResult::kOk},  // no data: an empty table
   };
@@ -249,7 +261,8 @@ TEST(PdfDocument, RejectsDamagedCrossReferenceStreams) {
     file.replace(at, c.from.size(), c.to);
     PdfDocument doc;
     EXPECT_EQ(doc.Open(platform::AsBytes(file)), c.result);
-    if (c.result == PdfDocument::OpenResult::kOk) (void)doc.LoadObject(2);
+    ASSERT_TRUE(doc.LoadObject(2));
+    EXPECT_EQ(doc.LoadObject(2)->type, kDictionary);
   }
 }
 

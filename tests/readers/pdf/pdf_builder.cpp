@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace pdftest {
 
@@ -138,6 +139,30 @@ std::string PdfBuilder::FinishHybrid(std::string_view trailer) {
           std::to_string(stream) + " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
   lastXref_ = at;
   return out_;
+}
+
+std::string AppendUpdate(std::string_view file, const std::vector<std::pair<int, std::string>>& objects,
+                         std::string_view trailer) {
+  std::string out(file);
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  const std::size_t startxref = out.rfind("startxref");
+  const long prev = startxref == std::string::npos ? 0 : std::stol(out.substr(startxref + 9));
+  int size = 1;
+  for (std::size_t at = out.find("/Size"); at != std::string::npos; at = out.find("/Size", at + 5)) {
+    size = std::max(size, std::atoi(out.c_str() + at + 5));
+  }
+  std::string table;
+  for (const auto& [n, body] : objects) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", out.size());
+    table += std::to_string(n) + " 1\n" + line;
+    out += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    size = std::max(size, n + 1);
+  }
+  const std::size_t at = out.size();
+  out += "xref\n" + table + "trailer\n<< /Size " + std::to_string(size) + " " + std::string(trailer) + " /Prev " +
+         std::to_string(prev) + " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return out;
 }
 
 std::string OnePageDocument(std::string_view content, std::string_view resources, const std::vector<std::string>& extra) {

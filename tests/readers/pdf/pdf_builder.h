@@ -58,6 +58,13 @@ class PdfBuilder {
   bool first_ = true;
 };
 
+// Appends an incremental update by hand to a finished file (made here or by
+// other software): the objects, a cross-reference table for them, and a
+// trailer with `trailer` (besides /Size and /Prev), /Prev naming the file's
+// last startxref.
+std::string AppendUpdate(std::string_view file, const std::vector<std::pair<int, std::string>>& objects,
+                         std::string_view trailer);
+
 // A one-page document: catalog 1, pages 2, page 3, content 4; `resources` is
 // the page's /Resources value; `extra` objects follow from number 5 on.
 std::string OnePageDocument(std::string_view content, std::string_view resources = "<< >>",

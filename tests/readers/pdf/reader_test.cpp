@@ -72,13 +72,13 @@ TEST(PdfReader, FailsOnlyWithoutStructure) {
   PdfReader reader;
   EXPECT_FALSE(reader.Read(InputFile::FromBytes("x.pdf", {'%', 'P', 'D', 'F'})));
   EXPECT_FALSE(reader.why().empty());
-  // A document without /Root or /Pages is empty, not a failure.
+  // A document without /Root or /Pages has nothing to read: a failure, not an empty text.
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog >>");
-  EXPECT_EQ(ReadPdf(b.Finish()), "");
+  EXPECT_EQ(ReadPdf(b.Finish()), std::nullopt);
   PdfBuilder c;
   c.Object(1, "<< /Type /Catalog >>");
-  EXPECT_EQ(ReadPdf(c.Finish("/Info 1 0 R")), "");
+  EXPECT_EQ(ReadPdf(c.Finish("/Info 1 0 R")), std::nullopt);
 }
 
 TEST(PdfReader, WalksPagesInTreeOrderOnce) {
@@ -148,7 +148,7 @@ TEST(PdfReader, SurvivesDeepAndCyclicStructures) {
   for (int n = 2; n < levels; ++n) deep.Object(n, "<< /Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R] >>");
   deep.Object(levels, "<< /Type /Page /Contents " + std::to_string(levels + 1) + " 0 R >>");
   deep.Stream(levels + 1, "", "BT (deep) Tj ET");
-  EXPECT_EQ(ReadPdf(deep.Finish()), "");
+  EXPECT_EQ(ReadPdf(deep.Finish()), std::nullopt);  // no page within reach
 
   // A chain of indirect /Length values, each a stream itself.
   PdfBuilder chain;

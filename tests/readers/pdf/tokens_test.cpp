@@ -40,7 +40,7 @@ TEST(PdfTokens, ReadsOneTokenOfEachKind) {
       {"]", kDelimiter, 0, "]", 1},
       {"true", kBoolean, 1, "true", 4},
       {"false ", kBoolean, 0, "false", 5},
-      {"obj<<", kString, 0, "obj<<", 5},
+      {"obj<<", kString, 0, "obj", 3},
       {"%comment\r\n1", kString, 0, "", 9},
       {"%comment\n7", kNumber, 7, "7", 10},
       {"   ", kEnd, 0, "", 3},
