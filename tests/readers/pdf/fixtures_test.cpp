@@ -13,7 +13,7 @@ std::string ReadFixtureAsUtf8(const std::string& name) {
   if (!file) return {};
   const ExtractedText text = PdfReader().Read(*file);
   EXPECT_TRUE(text) << name;
-  return text ? platform::cp932::ToUtf8(*text) : std::string();
+  return text ? *text : std::string();
 }
 
 TEST(PdfFixtures, RealFilesGiveTheirText) {
