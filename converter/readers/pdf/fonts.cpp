@@ -563,6 +563,21 @@ void AppendSimpleCode(const PdfFont& font, std::uint8_t b, DecodeMode mode, std:
   if (const char32_t cp = EncodingUnicode(base, b)) platform::unicode::AppendUtf8(out, cp);
 }
 
+// The collections give the glyphs for vertical writing their vertical
+// presentation forms; the text is the ordinary character.
+char32_t HorizontalForm(char32_t c) {
+  static constexpr char16_t kForms[] = {
+      0xFF0C, 0x3001, 0x3002, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F, 0x3016, 0x3017, 0x2026,  // U+FE10..FE19
+  };
+  static constexpr char16_t kCompatibility[] = {
+      0x2025, 0x2014, 0x2013, 0xFF3F, 0xFF3F, 0xFF08, 0xFF09, 0xFF5B, 0xFF5D, 0x3014, 0x3015,  // U+FE30..FE3A
+      0x3010, 0x3011, 0x300A, 0x300B, 0x3008, 0x3009, 0x300C, 0x300D, 0x300E, 0x300F,          // U+FE3B..FE44
+  };
+  if (c >= 0xFE10 && c <= 0xFE19) return kForms[c - 0xFE10];
+  if (c >= 0xFE30 && c <= 0xFE44) return kCompatibility[c - 0xFE30];
+  return c;
+}
+
 // A two-byte code of an Identity font: the map, the embedded TrueType cmap,
 // the collection's table, else (Japanese collection) the built-in CID table.
 void AppendCidCode(const PdfFont& font, std::uint32_t cid, std::string& out) {
@@ -575,7 +590,7 @@ void AppendCidCode(const PdfFont& font, std::uint32_t cid, std::string& out) {
     }
   }
   if (cid < font.cidUnicode.size() && font.cidUnicode[cid] != 0) {
-    platform::unicode::AppendUtf8(out, font.cidUnicode[cid]);
+    platform::unicode::AppendUtf8(out, HorizontalForm(font.cidUnicode[cid]));
     return;
   }
   if (font.ordering.empty() || font.ordering == "Japan1") AppendCid(out, cid);

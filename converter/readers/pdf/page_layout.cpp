@@ -147,9 +147,16 @@ class PageLayout {
     std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return chunks_[a].v > chunks_[b].v; });
     for (const std::size_t c : order) {
       const Chunk& chunk = chunks_[c];
-      if (!lines_.empty() && lines_.back().v - chunk.v < 0.5f * std::min(lines_.back().size, chunk.size)) {
-        lines_.back().chunks.push_back(c);
-        lines_.back().size = std::max(lines_.back().size, chunk.size);
+      // A superscript or subscript (smaller, shifted) belongs to the line it
+      // sits on; the line's baseline is that of its largest text.
+      if (!lines_.empty() && lines_.back().v - chunk.v < 0.6f * std::max(lines_.back().size, chunk.size) &&
+          lines_.back().v - chunk.v < 1.2f * std::min(lines_.back().size, chunk.size)) {
+        Line& line = lines_.back();
+        line.chunks.push_back(c);
+        if (chunk.size > line.size) {
+          line.size = chunk.size;
+          line.v = chunk.v;
+        }
         continue;
       }
       lines_.push_back({{c}, chunk.v, chunk.size});
@@ -268,7 +275,7 @@ class PageLayout {
   // The chunks of a line that start within [lo, hi), words spaced by their gaps.
   void WriteLine(const std::vector<std::size_t>& chunks, float lo, float hi, bool& firstLine) {
     line_.clear();
-    bool any = false;
+    bool any = false, gap = false;
     float end = 0, size = 0;
     for (const std::size_t c : chunks) {
       const Chunk& chunk = chunks_[c];
@@ -276,11 +283,13 @@ class PageLayout {
       for (std::size_t i = chunk.first; i <= chunk.last; ++i) {
         const FrameGlyph& g = frame_[i];
         const std::string& text = glyphs_[g.index].text;
-        if (any && g.u0 - end > kWordGap * std::max(size, g.size) && !line_.empty() && line_.back() != ' ' &&
-            !text.empty() && text.front() != ' ') {
-          line_.push_back(' ');
+        // A gap before a glyph without text still separates the words around it.
+        gap = gap || (any && g.u0 - end > kWordGap * std::max(size, g.size));
+        if (!text.empty()) {
+          if (gap && !line_.empty() && line_.back() != ' ' && text.front() != ' ') line_.push_back(' ');
+          if (!(text == " " && (line_.empty() || line_.back() == ' '))) line_ += text;
+          gap = false;
         }
-        if (!(text == " " && (line_.empty() || line_.back() == ' '))) line_ += text;
         any = true;
         end = g.u1;
         size = g.size;
