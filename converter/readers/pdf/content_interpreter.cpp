@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "converter/readers/pdf/page_layout.h"
 #include "converter/readers/pdf/text_limits.h"
 #include "converter/readers/pdf/tokens.h"
 
@@ -349,7 +350,9 @@ class Interpreter {
         const float angle = std::atan2(m.b, m.a);
         g.rotation = static_cast<std::uint8_t>(static_cast<int>(std::lround(angle / 1.5707964f) + 4) % 4);
         g.text = std::move(item.code.text);
-        if (s_.glyphs->glyphs.size() < s_.glyphs->limit) s_.glyphs->glyphs.push_back(std::move(g));
+        // A page of more glyphs than the limit is laid out in parts.
+        if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, out_, cap_);
+        s_.glyphs->glyphs.push_back(std::move(g));
       } else {
         text += code.text;
       }

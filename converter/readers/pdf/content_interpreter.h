@@ -38,7 +38,8 @@ struct PositionedGlyph {
   std::string text;
 };
 
-// The glyphs of a page in content order; stops taking glyphs at `limit`.
+// The glyphs of a page in content order; when `limit` of them are waiting they
+// are laid out and written, and the page goes on with the next ones.
 struct PageGlyphs {
   std::vector<PositionedGlyph> glyphs;
   std::size_t limit = std::size_t{1} << 20;

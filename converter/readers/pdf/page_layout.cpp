@@ -36,6 +36,8 @@ constexpr float kWordGap = 0.2f;
 constexpr float kGutterWidth = 1.0f;
 constexpr std::size_t kMinColumnLines = 3;
 constexpr float kColumnTextWidth = 10.0f;
+// Kept chunks a chunk is compared with when looking for overprints.
+constexpr std::size_t kOverprintWindow = 4;
 
 class PageLayout {
  public:
@@ -109,14 +111,15 @@ class PageLayout {
     }
     for (std::size_t i = 0; i < lines_.size();) {
       std::vector<std::pair<float, float>> gutters;
-      const std::size_t end = ColumnRegion(i, gutters);
-      if (end > i) {
+      bool columns = false;
+      const std::size_t end = ColumnRegion(i, gutters, columns);
+      if (columns) {
         WriteColumns(i, end, gutters, firstLine);
-        i = end;
       } else {
-        WriteLine(lines_[i].chunks, -INFINITY, INFINITY, firstLine);
-        ++i;
+        // One line, or the rows of a table that shares its gutters.
+        for (std::size_t l = i; l < end; ++l) WriteLine(lines_[l].chunks, -INFINITY, INFINITY, firstLine);
       }
+      i = end;
     }
   }
 
@@ -169,17 +172,19 @@ class PageLayout {
   }
 
   // A chunk drawn again over one with the same text (fake bold, a shadow) is
-  // dropped.
+  // dropped. Copies lie next to each other in u order, so only the last few
+  // kept chunks are compared.
   void DropOverprints(Line& line) {
     std::vector<std::size_t> kept;
     for (const std::size_t c : line.chunks) {
       const Chunk& chunk = chunks_[c];
-      const bool copy = std::any_of(kept.begin(), kept.end(), [&](std::size_t k) {
-        const Chunk& other = chunks_[k];
+      bool copy = false;
+      for (std::size_t k = kept.size(); k > 0 && k + kOverprintWindow > kept.size() && !copy; --k) {
+        const Chunk& other = chunks_[kept[k - 1]];
         const float width = std::max(other.u1 - other.u0, 0.1f * other.size);
-        return std::fabs(chunk.u0 - other.u0) < 0.3f * width && std::fabs(chunk.v - other.v) < 0.2f * other.size &&
+        copy = std::fabs(chunk.u0 - other.u0) < 0.3f * width && std::fabs(chunk.v - other.v) < 0.2f * other.size &&
                SameText(chunk, other);
-      });
+      }
       if (!copy) kept.push_back(c);
     }
     line.chunks = std::move(kept);
@@ -205,13 +210,17 @@ class PageLayout {
     return free;
   }
 
+  // Both lists are sorted and disjoint: one merge pass.
   static std::vector<std::pair<float, float>> Intersect(const std::vector<std::pair<float, float>>& a,
                                                          const std::vector<std::pair<float, float>>& b, float minWidth) {
     std::vector<std::pair<float, float>> both;
-    for (const auto& x : a) {
-      for (const auto& y : b) {
-        const float lo = std::max(x.first, y.first), hi = std::min(x.second, y.second);
-        if (hi - lo >= minWidth) both.emplace_back(lo, hi);
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+      const float lo = std::max(a[i].first, b[j].first), hi = std::min(a[i].second, b[j].second);
+      if (hi - lo >= minWidth) both.emplace_back(lo, hi);
+      if (a[i].second < b[j].second) {
+        ++i;
+      } else {
+        ++j;
       }
     }
     return both;
@@ -223,13 +232,15 @@ class PageLayout {
     return gaps;
   }
 
-  // Lines i .. end-1 that share interior gutters and read as columns of
-  // running text; end == i when line i starts no such run.
-  std::size_t ColumnRegion(std::size_t i, std::vector<std::pair<float, float>>& gutters) const {
+  // The lines i .. end-1 that share interior gutters; `columns` when they are
+  // at least kMinColumnLines and read as columns of running text. A line that
+  // starts no such run gives end == i + 1.
+  std::size_t ColumnRegion(std::size_t i, std::vector<std::pair<float, float>>& gutters, bool& columns) const {
+    columns = false;
     std::vector<std::pair<float, float>> shared = FreeIntervals(lines_[i]);
     std::size_t end = i + 1;
     gutters = Interior(shared);
-    if (gutters.empty()) return i;
+    if (gutters.empty()) return end;
     for (; end < lines_.size(); ++end) {
       const auto next = Intersect(shared, FreeIntervals(lines_[end]), kGutterWidth * median_);
       const auto interior = Interior(next);
@@ -237,7 +248,7 @@ class PageLayout {
       shared = next;
       gutters = interior;
     }
-    if (end - i < kMinColumnLines) return i;
+    if (end - i < kMinColumnLines) return i + 1;
     // Every column holds running text: wide lines on average, on several lines.
     std::vector<float> bounds{-INFINITY};
     for (const auto& g : gutters) bounds.push_back((g.first + g.second) / 2);
@@ -258,8 +269,9 @@ class PageLayout {
           ++parts;
         }
       }
-      if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) return i;
+      if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) return end;
     }
+    columns = true;
     return end;
   }
 

@@ -11,8 +11,9 @@ inline constexpr std::size_t kMaxPendingCodes = std::size_t{64} << 10;
 inline constexpr std::size_t kMaxSavedStates = 64;
 // Form XObjects inside form XObjects.
 inline constexpr std::size_t kMaxFormDepth = 12;
-// Glyphs of one page kept for the layout pass (about 100 bytes each).
-inline constexpr std::size_t kMaxPageGlyphs = std::size_t{1} << 20;
+// Glyphs of one page laid out together (about 100 bytes each with the layout
+// pass's own records); a page with more is laid out in parts.
+inline constexpr std::size_t kMaxPageGlyphs = std::size_t{1} << 17;
 // Bytes of one shown string.
 inline constexpr std::size_t kMaxStringBytes = std::size_t{64} << 10;
 

@@ -2,6 +2,7 @@
 // the fonts that carry no ToUnicode map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,26 @@ TEST(PdfText, ColumnsOfTextReadColumnByColumnAndTablesRowByRow) {
   EXPECT_EQ(Read(PageWithFont(table)), "\r\nItem Q1 Q2\r\nA 1 4\r\nB 2 5\r\nC 3 6");
   // Content order keeps the drawing order.
   EXPECT_EQ(Read(PageWithFont(table), {.contentOrder = true}).substr(0, 12), "\r\nItem\r\nA\r\nB");
+}
+
+TEST(PdfText, HugePagesStayBounded) {
+  // More glyphs than are laid out at once: laid out in parts, nothing lost.
+  std::string many = "BT /F1 1 Tf 0 700 Td ";
+  for (int i = 0; i < 5; ++i) many += "(" + std::string(60000, 'a') + ") Tj ";
+  const std::string text = Read(PageWithFont(many + "ET"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'a'), 300000);
+  // Thousands of short rows sharing a gutter, and one line of thousands of
+  // cells: the layout stays near linear (a quadratic pass would not end).
+  std::string rows = "BT /F1 1 Tf ";
+  for (int i = 0; i < 20000; ++i) {
+    rows += "1 0 0 1 72 " + std::to_string(20000 - i) + " Tm (x) Tj 1 0 0 1 400 " + std::to_string(20000 - i) + " Tm (y) Tj ";
+  }
+  std::string cells = "BT /F1 1 Tf ";
+  for (int i = 0; i < 20000; ++i) cells += "1 0 0 1 " + std::to_string(3 * i) + " 700 Tm (c) Tj 1 0 0 1 " + std::to_string(3 * i) + " 700 Tm (c) Tj ";
+  const std::string rowText = Read(PageWithFont(rows + "ET"));
+  EXPECT_EQ(std::count(rowText.begin(), rowText.end(), '\n'), 20000);
+  const std::string cellText = Read(PageWithFont(cells + "ET"));
+  EXPECT_EQ(std::count(cellText.begin(), cellText.end(), 'c'), 20000);  // each drawn twice, kept once
 }
 
 TEST(PdfText, VerticalWritingReadsTopToBottomRightToLeft) {
