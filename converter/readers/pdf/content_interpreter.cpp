@@ -73,13 +73,42 @@ class Interpreter {
     return d_.substr(p).starts_with(op) && (p == 0 || !IsRegular(d_[p - 1])) && !IsRegular(At(p + op.size()));
   }
 
+  // A number of the forms content streams use ("-12", "3.25", ".5", "+1."):
+  // digits gathered as an integer over a power of ten; anything stranger
+  // ("1e5", "1-2", signs inside) through strtof as PDF readers have it.
   std::size_t ReadNumber(std::size_t p, float& value) const {
-    char buf[64];
-    std::size_t n = 0;
-    while (p < d_.size() && IsNumberChar(d_[p])) {
-      if (n < sizeof buf - 1) buf[n++] = d_[p];
-      ++p;
+    const std::size_t start = p;
+    while (p < d_.size() && IsNumberChar(d_[p])) ++p;
+    std::string_view t = d_.substr(start, p - start);
+    bool negative = false;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+      negative = t[0] == '-';
+      t.remove_prefix(1);
     }
+    std::uint64_t digits = 0;
+    int decimals = -1;
+    bool simple = !t.empty() && t.size() <= 18;
+    for (char c : t) {
+      if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else if (c >= '0' && c <= '9') {
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        if (decimals >= 0) ++decimals;
+      } else {
+        simple = false;
+        break;
+      }
+    }
+    if (simple) {
+      static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                           1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+      const double v = static_cast<double>(digits) / kPowers[decimals > 0 ? decimals : 0];
+      value = static_cast<float>(negative ? -v : v);
+      return p;
+    }
+    char buf[64];
+    const std::size_t n = std::min(p - start, sizeof buf - 1);
+    d_.copy(buf, n, start);
     buf[n] = '\0';
     char* end = nullptr;
     value = std::strtof(buf, &end);
@@ -314,15 +343,25 @@ class Interpreter {
     std::string text;
     const bool vertical = s_.font && s_.font->vertical;
     const float scale = s_.th * 0.01f;
+    // Text space to device space; only its translation moves along the show.
+    Matrix m = Multiply(s_.tm, s_.ctm);
+    const float size = std::fabs(s_.tfs) * std::hypot(m.c, m.d);
+    // The quarter turn the text runs in: 0 left to right, 1 upwards, ...
+    const auto rotation =
+        static_cast<std::uint8_t>(static_cast<int>(std::lround(std::atan2(m.b, m.a) / 1.5707964f) + 4) % 4);
+    const auto move = [&](float tx, float ty) {
+      s_.tm.e += tx * s_.tm.a + ty * s_.tm.c;
+      s_.tm.f += tx * s_.tm.b + ty * s_.tm.d;
+      m.e += tx * m.a + ty * m.c;
+      m.f += tx * m.b + ty * m.d;
+    };
     for (PendingCode& item : s_.pending) {
       if (item.isAdjustment) {
         const float shift = -item.adjustment * 0.001f * s_.tfs;
         if (vertical) {
-          s_.tm.e += shift * s_.tm.c;
-          s_.tm.f += shift * s_.tm.d;
+          move(0, shift);
         } else {
-          s_.tm.e += shift * scale * s_.tm.a;
-          s_.tm.f += shift * scale * s_.tm.b;
+          move(shift * scale, 0);
         }
         // A wide gap inside a TJ array separates words.
         if (!s_.glyphs && item.adjustment < -220) text.push_back(' ');
@@ -337,18 +376,14 @@ class Interpreter {
         tx = (code.width * 0.001f * s_.tfs + extra) * scale;
       }
       if (s_.glyphs) {
-        ComputeTrm();
-        const Matrix m = Multiply(s_.tm, s_.ctm);
         PositionedGlyph g;
-        g.x = s_.trm.e;
-        g.y = s_.trm.f;
+        g.x = m.e + s_.rise * m.c;
+        g.y = m.f + s_.rise * m.d;
         g.endX = g.x + tx * m.a + ty * m.c;
         g.endY = g.y + tx * m.b + ty * m.d;
-        g.size = std::fabs(s_.tfs) * std::hypot(m.c, m.d);
+        g.size = size;
         g.vertical = vertical;
-        // The quarter turn the text runs in: 0 left to right, 1 upwards, ...
-        const float angle = std::atan2(m.b, m.a);
-        g.rotation = static_cast<std::uint8_t>(static_cast<int>(std::lround(angle / 1.5707964f) + 4) % 4);
+        g.rotation = rotation;
         g.text = std::move(item.code.text);
         // A page of more glyphs than the limit is laid out in parts.
         if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, out_, cap_);
@@ -356,8 +391,7 @@ class Interpreter {
       } else {
         text += code.text;
       }
-      s_.tm.e += tx * s_.tm.a + ty * s_.tm.c;
-      s_.tm.f += tx * s_.tm.b + ty * s_.tm.d;
+      move(tx, ty);
     }
     s_.pending.clear();
     return text;
