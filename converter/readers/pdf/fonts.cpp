@@ -1,6 +1,7 @@
 #include "converter/readers/pdf/fonts.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "converter/readers/pdf/cid_table.h"
 #include "converter/readers/pdf/cid_unicode.h"
@@ -271,6 +272,24 @@ void ReadFontFile(PdfDocument& doc, std::string_view descriptor, PdfFont& font) 
   }
 }
 
+// A Type 3 font's widths are in its glyph space, which /FontMatrix maps to
+// text space; they are kept in thousandths like every other font's.
+void ScaleType3Widths(std::string_view body, PdfFont& font) {
+  const Token subtype = ValueOfKey(body, "/Subtype");
+  if (subtype.kind != kName || subtype.text != "/Type3") return;
+  const std::size_t key = body.find("/FontMatrix");
+  if (key == std::string_view::npos) return;
+  const std::size_t open = body.find('[', key);
+  if (open == std::string_view::npos || open - key > 16) return;
+  const std::string first(body.substr(open + 1, 32));
+  char* end = nullptr;
+  const float scale = std::strtof(first.c_str(), &end) * 1000.0f;
+  if (end == first.c_str() || !(scale > 0.0f) || scale > 1e6f) return;
+  for (std::int16_t& w : font.widths) {
+    w = static_cast<std::int16_t>(std::clamp(static_cast<float>(w) * scale, -32768.0f, 32767.0f));
+  }
+}
+
 void ReadFontProgram(PdfDocument& doc, std::string_view body, PdfFont& font) {
   const Token base = ValueOfKey(body, "/BaseFont");
   const bool namedSymbol = base.kind == kName && (base.text == "/Symbol" || base.text.ends_with("+Symbol"));
@@ -487,6 +506,7 @@ PdfFont* LoadFont(PdfDocument& doc, std::int32_t n) {
     }
   }
   ReadFontProgram(doc, obj->body, font);
+  ScaleType3Widths(obj->body, font);
   return &font;
 }
 

@@ -133,6 +133,19 @@ TEST(PdfText, ColumnsOfTextReadColumnByColumnAndTablesRowByRow) {
   EXPECT_EQ(Read(PageWithFont(table), {.contentOrder = true}).substr(0, 12), "\r\nItem\r\nA\r\nB");
 }
 
+TEST(PdfText, Type3WidthsFollowTheFontMatrix) {
+  // Glyph space a hundredth of text space: a width of 50 is half an em, so
+  // "cd" starts right where "ab" ends.
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /T3 5 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT /T3 10 Tf 1 0 0 1 72 700 Tm (ab) Tj 1 0 0 1 82.5 700 Tm (cd) Tj ET");
+  b.Object(5, "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
+              "/CharProcs << >> /FirstChar 97 /LastChar 100 /Widths [50 50 50 50] >>");
+  EXPECT_EQ(Read(b.Finish()), "\r\nabcd");
+}
+
 TEST(PdfText, HugePagesStayBounded) {
   // More glyphs than are laid out at once: laid out in parts, nothing lost.
   std::string many = "BT /F1 1 Tf 0 700 Td ";
