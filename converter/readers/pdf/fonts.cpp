@@ -563,7 +563,7 @@ void AppendSimpleCode(const PdfFont& font, std::uint8_t b, DecodeMode mode, std:
   if (font.differenceNames) {
     const std::string& name = (*font.differenceNames)[b];
     if (!name.empty()) {
-      if (!mode.unicode && !(*font.differences)[b].empty()) {
+      if (!mode.unicode && font.differences && !(*font.differences)[b].empty()) {
         AppendLegacyText(out, (*font.differences)[b].c_str());
         return;
       }
