@@ -625,6 +625,8 @@ std::uint16_t EucToSjis(std::uint8_t lead, std::uint8_t trail) {
 }
 
 void Push(std::vector<ShownCode>& out, std::string&& text, float width, bool wordSpace) {
+  // A no-break space glyph is a blank like any other (Shift_JIS has no form for it).
+  if (text == "\xC2\xA0") text = " ";
   out.push_back({std::move(text), width, wordSpace});
 }
 

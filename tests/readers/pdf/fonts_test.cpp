@@ -219,6 +219,7 @@ TEST(PdfFonts, SimpleTextWidthsAndByteDecoding) {
       {kEncodingWinAnsi, "\x93\xA3\xB0\xA7\x80\xE9\xEF", true, "\u201C\u00A3\u00B0\u00A7\u20AC\u00E9\u00EF",
        "\"\u00A3\u00B0\u00A7\u20AC" "ei"},
       {kEncodingWinAnsi, "\x82", false, "\u201A", "'"},  // quotesinglbase
+      {kEncodingWinAnsi, "a\xA0" "b", false, "a b", "a b"},  // the no-break space is a blank
       {kEncodingMacRoman, "\x8E\xA3", false, "\u00E9\u00A3", "e\u00A3"},
       {kEncodingNone, "A'", false, "A\u2019", "A'"},     // the Standard encoding
       {kEncodingNone, "A", true, "A", "A"},
