@@ -39,7 +39,8 @@ std::string PageWithFont(std::string_view content, std::string_view fontExtra = 
 
 TEST(PdfText, DuplicateShowsOnlyWhereThePenStayed) {
   // One glyph per show: doubled letters are letters, not a fake bold.
-  std::string glyphs = "BT /F1 10 Tf 72 700 Td ";
+  // At 6 points every glyph is 3 units wide, closer than the 4 units the test allows.
+  std::string glyphs = "BT /F1 6 Tf 72 700 Td ";
   for (char c : std::string_view("little office will")) glyphs += std::string("(") + c + ") Tj ";
   glyphs += "ET";
   for (const bool contentOrder : {false, true}) {
