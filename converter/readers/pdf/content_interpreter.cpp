@@ -385,6 +385,11 @@ class Interpreter {
         g.vertical = vertical;
         g.rotation = rotation;
         g.text = std::move(item.code.text);
+        if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.endX) || !std::isfinite(g.endY) ||
+            !std::isfinite(g.size)) {
+          // Overflowing matrices place nothing: the layout pass sorts by these.
+          g.x = g.y = g.endX = g.endY = g.size = 0;
+        }
         // A page of more glyphs than the limit is laid out in parts.
         if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, out_, cap_);
         s_.glyphs->glyphs.push_back(std::move(g));

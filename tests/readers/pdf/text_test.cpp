@@ -165,6 +165,13 @@ TEST(PdfText, HugePagesStayBounded) {
   EXPECT_EQ(std::count(rowText.begin(), rowText.end(), '\n'), 20000);
   const std::string cellText = Read(PageWithFont(cells + "ET"));
   EXPECT_EQ(std::count(cellText.begin(), cellText.end(), 'c'), 20000);  // each drawn twice, kept once
+  // Matrices that overflow to infinity and beyond keep their text.
+  const std::string huge = "1" + std::string(30, '0');
+  const std::string overflow = Read(PageWithFont("q " + huge + " 0 0 " + huge + " 0 0 cm " + huge + " 0 0 " + huge +
+                                                 " 0 0 cm BT /F1 10 Tf " + huge + " " + huge + " Td (a) Tj -" + huge +
+                                                 " -" + huge + " Td (b) Tj ET Q"));
+  EXPECT_NE(overflow.find('a'), std::string::npos);
+  EXPECT_NE(overflow.find('b'), std::string::npos);
 }
 
 TEST(PdfText, VerticalWritingReadsTopToBottomRightToLeft) {
