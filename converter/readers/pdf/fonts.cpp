@@ -624,9 +624,15 @@ std::uint16_t EucToSjis(std::uint8_t lead, std::uint8_t trail) {
   return static_cast<std::uint16_t>(sjLead << 8 | sjTrail);
 }
 
-void Push(std::vector<ShownCode>& out, std::string&& text, float width, bool wordSpace) {
+void Push(std::vector<ShownCode>& out, std::string&& text, float width, bool wordSpace, DecodeMode mode) {
   // A no-break space glyph is a blank like any other (Shift_JIS has no form for it).
   if (text == "\xC2\xA0") text = " ";
+  // Shift_JIS has no Latin ligatures either: their letters instead of "?".
+  static constexpr const char* kLigatures[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+  if (!mode.unicode && text.size() == 3 && text[0] == '\xEF' && text[1] == '\xAC' &&
+      static_cast<unsigned char>(text[2]) >= 0x80 && static_cast<unsigned char>(text[2]) <= 0x86) {
+    text = kLigatures[static_cast<unsigned char>(text[2]) - 0x80];
+  }
   out.push_back({std::move(text), width, wordSpace});
 }
 
@@ -673,7 +679,7 @@ void DecodeString(const PdfFont* font, std::string_view bytes, bool hex, DecodeM
       } else if (!(font->toUnicode && font->toUnicode->Append(code, text))) {
         platform::unicode::AppendUtf8(text, code >= 0xD800 && code <= 0xDFFF ? platform::unicode::kReplacementCharacter : code);
       }
-      Push(out, std::move(text), static_cast<float>(CodeWidth(*font, code)), false);
+      Push(out, std::move(text), static_cast<float>(CodeWidth(*font, code)), false, mode);
     }
     return;
   }
@@ -699,13 +705,12 @@ void DecodeString(const PdfFont* font, std::string_view bytes, bool hex, DecodeM
       } else if (!(font && font->toUnicode && font->toUnicode->Append(b, text))) {
         AppendSjisCode(text, b);
       }
-      Push(out, std::move(text), font ? static_cast<float>(CodeWidth(*font, code > 255 ? 1000 + code : code)) : 0.0f,
-           code == 32);
+      Push(out, std::move(text), font ? static_cast<float>(CodeWidth(*font, code)) : 0.0f, code == 32, mode);
       continue;
     }
     if (hex && b == 0 && !font->toUnicode && !font->differenceNames && !font->builtIn) continue;
     if (!(font->toUnicode && font->toUnicode->Append(b, text))) AppendSimpleCode(*font, b, mode, text);
-    Push(out, std::move(text), static_cast<float>(CodeWidth(*font, b)), b == 32);
+    Push(out, std::move(text), static_cast<float>(CodeWidth(*font, b)), b == 32, mode);
   }
 }
 

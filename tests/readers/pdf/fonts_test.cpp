@@ -245,6 +245,12 @@ TEST(PdfFonts, PartialMapsFallBackPerCode) {
   simple.encoding = kEncodingWinAnsi;
   simple.toUnicode = &partial;
   EXPECT_EQ(Decode(&simple, "\x0C" "le and \x41", false), "file and B");
+  // Ligature characters keep their letters where Shift_JIS has no form for them.
+  const ToUnicodeMap ligatures = ParseToUnicodeMap(
+      "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfrange <01> <03> <FB01> endbfrange");
+  simple.toUnicode = &ligatures;
+  EXPECT_EQ(Decode(&simple, "\x01\x02\x03"), "\uFB01\uFB02\uFB03");
+  EXPECT_EQ(Decode(&simple, "\x01\x02\x03", false, false), "fiflffi");
 
   const ToUnicodeMap cidMap = ParseToUnicodeMap(
       "1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfchar <0C3B> <6F22> endbfchar");
