@@ -79,8 +79,8 @@ TEST(PdfFixtures, ReadInReadingOrder) {
   const Case cases[] = {
       // Column by column: the left column's last words before the right column's heading.
       {"pdftex-twocolumn.pdf",
-       {"Two Column Paper\r\nTester\r\n", "1 Part 1\r\nAt up been", "made which\r\nat make out.",
-        "2 Part 2\r\nPeople are like", "3 Part 3", "4 Part 4"}},
+       {"Two Column Paper\r\nTester\r\n", "1 Topic 1\r\nAt up been", "made which\r\nat make out.",
+        "2 Topic 2\r\nPeople are like", "3 Topic 3", "4 Topic 4"}},
       // A table drawn column by column reads row by row.
       {"ghostscript-column-table.pdf",
        {"Item Q1 Q2 Q3\r\nApples 120 135 150\r\nPears 80 95 70\r\nPlums 45 60 75\r\nTotal 245 290 295"}},
