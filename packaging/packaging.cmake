@@ -112,6 +112,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the ISO writer and the CD writer are run through cdmake and cdrecord.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xorriso, wodim")
+# scrivo reads PDF fonts without ToUnicode maps through poppler-data's tables when present.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-data")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cdrskin")
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/;/fuzz/corpus-work/;/fuzz/artifacts/")
 include(CPack)

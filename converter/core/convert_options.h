@@ -31,6 +31,7 @@ struct ConvertOptions {
   int jtdFieldMarks = 1;      // Ichitaro: write marks for embedded items
   int pdfEnable = -1;         // bit 0: "pdf" goes to the PDF reader
   int handled = 0;            // set by dispatch: a skip or a dedicated reader decided
+  int pdfRawOrder = 0;        // PDF: 1 = text in content-stream order instead of reading order
   ProgressCallback progressCallback;  // PDF: per-page progress, empty = none
   int progressUser = 0;
   // The output will be Unicode: a plain text in UTF-8 or UTF-16 stays UTF-8

@@ -1,18 +1,26 @@
 #include "converter/readers/pdf/content_interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "converter/readers/pdf/fonts.h"
-#include "converter/readers/pdf/pdf_limits.h"
+#include "converter/readers/pdf/page_layout.h"
+#include "converter/readers/pdf/text_limits.h"
 #include "converter/readers/pdf/tokens.h"
-#include "platform/cp932/cp932.h"
 
 namespace scrivo::pdf {
 
 Matrix Multiply(const Matrix& m, const Matrix& n) {
   return {m.a * n.a + m.b * n.c,         m.a * n.b + m.b * n.d,         m.c * n.a + m.d * n.c,
           m.c * n.b + m.d * n.d,         m.e * n.a + m.f * n.c + n.e,   m.e * n.b + m.f * n.d + n.f};
+}
+
+void TextState::Reset() {
+  TextState fresh;
+  fresh.mode = mode;
+  fresh.glyphs = glyphs;
+  fresh.forms = std::move(forms);
+  *this = std::move(fresh);
 }
 
 namespace {
@@ -29,28 +37,12 @@ Matrix PopMatrix(OperandStack& stack) {
   return m;
 }
 
-}  // namespace
-
-float ShowWidth(const PdfFont* font, std::string_view text, const TextState& s) {
-  if (!font) return 0;
-  float sum = 0;
-  int count = 0, spaces = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t code = static_cast<unsigned char>(text[i]);
-    if (platform::cp932::IsLeadByte(static_cast<std::uint8_t>(code)) && i + 1 < text.size()) {
-      code = code << 8 | static_cast<unsigned char>(text[++i]);
-    }
-    sum += static_cast<float>(CodeWidth(*font, code)) * 0.001f;
-    ++count;
-    if (code == 32) ++spaces;
-  }
-  return s.th * 0.01f * (static_cast<float>(count) * s.tc + static_cast<float>(spaces) * s.tw +
-                         s.tfs * (sum - s.tjAdjust * 0.001f));
-}
-
-namespace {
-
 bool IsNumberChar(char c) { return IsDigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+bool IsRegular(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return !IsSpace(u) && c != '/' && c != '(' && c != ')' && c != '<' && c != '>' && c != '[' && c != ']' &&
+         c != '{' && c != '}' && c != '%' && c != '\0';
+}
 
 class Interpreter {
  public:
@@ -60,17 +52,7 @@ class Interpreter {
 
   std::size_t Run() {
     std::size_t p = 0;
-    while (p < d_.size() && out_.size() < cap_) {
-      if (!s_.inText) {
-        p = OutsideText(p);
-      } else if (s_.inLiteral) {
-        p = LiteralByte(p);
-      } else if (s_.inHex) {
-        p = HexChar(p);
-      } else {
-        p = InsideText(p);
-      }
-    }
+    while (p < d_.size() && out_.size() < cap_) p = s_.inText ? InsideText(p) : OutsideText(p);
     return out_.size() - start_;
   }
 
@@ -79,41 +61,177 @@ class Interpreter {
   bool NumberStart(std::size_t p) const {
     const char c = At(p);
     if (IsDigit(static_cast<unsigned char>(c))) return true;
-    // "-5", and the leading-point forms ".5" and "-.5"
-    if (c == '-' || c == '.') {
+    // "-5", "+5", and the leading-point forms ".5" and "-.5"
+    if (c == '-' || c == '.' || c == '+') {
       const char n = At(p + 1);
-      return IsDigit(static_cast<unsigned char>(n)) || (c == '-' && n == '.' && IsDigit(static_cast<unsigned char>(At(p + 2))));
+      return IsDigit(static_cast<unsigned char>(n)) || (c != '.' && n == '.' && IsDigit(static_cast<unsigned char>(At(p + 2))));
     }
     return false;
   }
+  // An operator of one or two letters at p, standing alone.
+  bool Operator(std::size_t p, std::string_view op) const {
+    return d_.substr(p).starts_with(op) && (p == 0 || !IsRegular(d_[p - 1])) && !IsRegular(At(p + op.size()));
+  }
 
+  // A number of the forms content streams use ("-12", "3.25", ".5", "+1."):
+  // digits gathered as an integer over a power of ten; anything stranger
+  // ("1e5", "1-2", signs inside) through strtof as PDF readers have it.
   std::size_t ReadNumber(std::size_t p, float& value) const {
-    char buf[256];
-    std::size_t n = 0;
-    while (p < d_.size() && IsNumberChar(d_[p])) {
-      if (n < sizeof buf - 1) buf[n++] = d_[p];
-      ++p;
+    const std::size_t start = p;
+    while (p < d_.size() && IsNumberChar(d_[p])) ++p;
+    std::string_view t = d_.substr(start, p - start);
+    bool negative = false;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+      negative = t[0] == '-';
+      t.remove_prefix(1);
     }
+    std::uint64_t digits = 0;
+    int decimals = -1;
+    bool simple = !t.empty() && t.size() <= 18;
+    for (char c : t) {
+      if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else if (c >= '0' && c <= '9') {
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        if (decimals >= 0) ++decimals;
+      } else {
+        simple = false;
+        break;
+      }
+    }
+    if (simple) {
+      static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                           1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+      const double v = static_cast<double>(digits) / kPowers[decimals > 0 ? decimals : 0];
+      value = static_cast<float>(negative ? -v : v);
+      return p;
+    }
+    char buf[64];
+    const std::size_t n = std::min(p - start, sizeof buf - 1);
+    d_.copy(buf, n, start);
     buf[n] = '\0';
     char* end = nullptr;
     value = std::strtof(buf, &end);
-    if (end == buf) value = 0;
+    if (end == buf || !std::isfinite(value)) value = 0;
     return p;
   }
 
   void Emit(std::string_view bytes) {
+    if (s_.glyphs) return;  // the layout pass writes the page
     const std::size_t room = cap_ > out_.size() ? cap_ - out_.size() : 0;
     out_.append(bytes.substr(0, std::min(room, bytes.size())));
   }
 
   void ComputeTrm() {
-    const Matrix scale{s_.tfs * s_.th * 0.01f, 0, 0, s_.tfs, 0, 0};
+    const Matrix scale{s_.tfs * s_.th * 0.01f, 0, 0, s_.tfs, 0, s_.rise};
     s_.trm = Multiply(Multiply(scale, s_.tm), s_.ctm);
+  }
+
+  std::size_t ReadName(std::size_t p) {
+    std::size_t q = p + 1;
+    while (q < d_.size() && IsRegular(d_[q]) && q - p < 127) ++q;
+    s_.lastName.assign(d_.substr(p, q - p));
+    return q;
+  }
+
+  // Operators the graphics state shares inside and outside text objects.
+  // Returns the position after the operator, or p when there is none at p.
+  std::size_t StateOperator(std::size_t p) {
+    const char c = d_[p];
+    if (c == 'q' && Operator(p, "q")) {
+      if (s_.ctmStack.size() < text_limits::kMaxSavedStates) s_.ctmStack.push_back(s_.ctm);
+      return p + 1;
+    }
+    if (c == 'Q' && Operator(p, "Q")) {
+      if (!s_.ctmStack.empty()) {
+        s_.ctm = s_.ctmStack.back();
+        s_.ctmStack.pop_back();
+      }
+      return p + 1;
+    }
+    if (c == 'c' && Operator(p, "cm")) {
+      s_.ctm = Multiply(PopMatrix(s_.stack), s_.ctm);
+      return p + 2;
+    }
+    if (c == 'D' && Operator(p, "Do")) {
+      RunForm(s_.lastName);
+      return p + 2;
+    }
+    if (c == 'B' && Operator(p, "BI")) return SkipInlineImage(p + 2);
+    if (c == '/') return ReadName(p);
+    if (c == '%') {
+      while (p < d_.size() && d_[p] != '\r' && d_[p] != '\n') ++p;
+      return p;
+    }
+    if (c == 'T' && p + 1 < d_.size() && !IsRegular(At(p + 2))) {
+      // Text state operators hold outside text objects too.
+      switch (d_[p + 1]) {
+        case 'L': s_.tl = s_.stack.Pop(); return p + 2;
+        case 'c': s_.tc = s_.stack.Pop(); return p + 2;
+        case 'w': s_.tw = s_.stack.Pop(); return p + 2;
+        case 'z': s_.th = s_.stack.Pop(); return p + 2;
+        case 's': s_.rise = s_.stack.Pop(); return p + 2;
+        case 'r': s_.stack.Pop(); return p + 2;
+        case 'f': SetFont(); return p + 2;
+        default: break;
+      }
+    }
+    return p;
+  }
+
+  // Image data between ID and EI is binary: passed over whole.
+  std::size_t SkipInlineImage(std::size_t p) {
+    const std::size_t id = d_.find("ID", p);
+    if (id == std::string_view::npos) return d_.size();
+    for (std::size_t q = id + 3; q + 2 <= d_.size(); ++q) {
+      if (d_[q] == 'E' && d_[q + 1] == 'I' && IsSpace(static_cast<unsigned char>(d_[q - 1])) && !IsRegular(At(q + 2))) {
+        return q + 2;
+      }
+    }
+    return d_.size();
+  }
+
+  void RunForm(const std::string& name) {
+    if (!res_ || !s_.forms) return;
+    const std::int32_t n = res_->FindXObject(name);
+    if (n == 0 || s_.activeForms.size() >= text_limits::kMaxFormDepth ||
+        std::find(s_.activeForms.begin(), s_.activeForms.end(), n) != s_.activeForms.end()) {
+      return;
+    }
+    FormXObject form;
+    if (!s_.forms(n, form)) return;
+    // The form runs in a graphics state of its own, as inside q ... Q.
+    TextState saved = s_;
+    s_.ctm = Multiply(form.matrix, s_.ctm);
+    s_.inText = false;
+    s_.inArray = false;
+    s_.pending.clear();
+    s_.pendingBytes = 0;
+    s_.stack.Reset();
+    s_.activeForms.push_back(n);
+    const ResourceSet* resources = form.resources ? form.resources.get() : res_;
+    Interpreter(form.data, out_, cap_, resources, s_).Run();
+    // What was shown inside stays known to the duplicate test.
+    saved.lastShown = std::move(s_.lastShown);
+    saved.startX = s_.startX;
+    saved.startY = s_.startY;
+    saved.endX = s_.endX;
+    saved.endY = s_.endY;
+    s_ = std::move(saved);
+  }
+
+  void SetFont() {
+    const float size = s_.stack.Pop();
+    s_.tfs = size;
+    s_.lineBase = size;
+    s_.spaceThreshold = 0.24f * size;
+    s_.font = res_ ? res_->Find(s_.lastName) : nullptr;
+    s_.encoding = s_.font ? s_.font->encoding : 0;
   }
 
   std::size_t OutsideText(std::size_t p) {
     const char c = d_[p];
-    if (c == 'B' && At(p + 1) == 'T') {
+    if (c == 'B' && Operator(p, "BT")) {
       s_.inText = true;
       s_.tm = s_.tlm = Matrix{};
       return p + 2;
@@ -124,120 +242,180 @@ class Interpreter {
       s_.stack.Push(v);
       return p;
     }
-    if ((c == 'q' || c == 'Q') && IsSpace(static_cast<unsigned char>(At(p + 1)))) {
-      if (c == 'q') s_.savedCtm = s_.ctm;
-      else s_.ctm = s_.savedCtm;
-      return p + 1;
+    if (c == '(') return SkipLiteral(p + 1);
+    if (c == '<' && At(p + 1) != '<') {
+      const std::size_t end = d_.find('>', p);
+      return end == std::string_view::npos ? d_.size() : end + 1;
     }
-    if (c == 'c' && At(p + 1) == 'm') {
-      s_.ctm = Multiply(PopMatrix(s_.stack), s_.ctm);
-      return p + 2;
-    }
-    return p + 1;
+    const std::size_t q = StateOperator(p);
+    return q != p ? q : p + 1;
   }
 
-  void AddPending(std::string_view bytes) {
-    if (s_.pending.size() + bytes.size() <= limits::kMaxPendingText) s_.pending.append(bytes);
-  }
-
-  // One byte of a literal string, or of a hex string when not Identity.
-  void DecodeByte(std::uint8_t b, bool hex) {
-    std::string bytes;
-    if (s_.encoding == kEncodingIdentity && s_.font) {
-      if (s_.identityHigh < 0) {
-        s_.identityHigh = b;
-        return;
+  std::size_t SkipLiteral(std::size_t p) {
+    int depth = 1;
+    while (p < d_.size()) {
+      const char c = d_[p++];
+      if (c == '\\') {
+        ++p;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        break;
       }
-      AppendIdentityCode(*s_.font, static_cast<std::uint32_t>(s_.identityHigh) << 8 | b, bytes);
-      s_.identityHigh = -1;
-    } else if (s_.trailNext) {
-      bytes.push_back(static_cast<char>(b));
-      s_.trailNext = false;
-    } else {
-      s_.trailNext = AppendSimpleByte(s_.font, b, hex, bytes);
     }
-    AddPending(bytes);
+    return std::min(p, d_.size());
   }
 
-  std::size_t LiteralByte(std::size_t p) {
-    const char c = d_[p++];
-    if (c == ')') {
-      s_.inLiteral = false;
-      s_.trailNext = false;
-      return p;
+  void AddCodes(std::string_view bytes, bool hex) {
+    codes_.clear();
+    DecodeString(s_.font, bytes, hex, s_.mode, codes_);
+    for (ShownCode& code : codes_) {
+      if (s_.pending.size() >= text_limits::kMaxPendingCodes) break;
+      s_.pending.push_back({std::move(code), 0, false});
     }
-    if (c != '\\') {
-      DecodeByte(static_cast<std::uint8_t>(c), false);
-      return p;
+  }
+
+  // A literal string from just after "(": balanced parentheses belong to it.
+  std::size_t LiteralString(std::size_t p) {
+    std::string& bytes = bytes_;
+    bytes.clear();
+    int depth = 1;
+    const auto add = [&bytes](char b) {
+      if (bytes.size() < text_limits::kMaxStringBytes) bytes.push_back(b);
+    };
+    while (p < d_.size()) {
+      const char c = d_[p++];
+      if (c == ')' && --depth == 0) break;
+      if (c == '(') ++depth;
+      if (c != '\\') {
+        add(c);
+        continue;
+      }
+      if (p >= d_.size()) break;
+      const char e = d_[p++];
+      switch (e) {
+        case 'n': add('\n'); break;
+        case 'r': add('\r'); break;
+        case 't': add('\t'); break;
+        case 'b': add('\b'); break;
+        case 'f': add('\f'); break;
+        case '\r':
+          if (At(p) == '\n') ++p;
+          break;
+        case '\n':
+          break;
+        default:
+          if (e >= '0' && e <= '7') {
+            unsigned v = static_cast<unsigned>(e - '0');
+            for (int i = 0; i < 2 && At(p) >= '0' && At(p) <= '7'; ++i) v = v * 8 + static_cast<unsigned>(At(p++) - '0');
+            add(static_cast<char>(v & 0xFF));
+          } else {
+            add(e);
+          }
+      }
     }
-    if (p >= d_.size()) return p;
-    const char e = d_[p++];
-    switch (e) {
-      case 'n': DecodeByte('\n', false); break;
-      case 'r': DecodeByte('\r', false); break;
-      case 't': DecodeByte('\t', false); break;
-      case 'b': DecodeByte('\b', false); break;
-      case 'f': DecodeByte('\f', false); break;
-      case '\r':
-        if (At(p) == '\n') ++p;
-        break;
-      case '\n':
-        break;
-      default:
-        if (e >= '0' && e <= '7') {
-          unsigned v = static_cast<unsigned>(e - '0');
-          for (int i = 0; i < 2 && At(p) >= '0' && At(p) <= '7'; ++i) v = v * 8 + static_cast<unsigned>(At(p++) - '0');
-          DecodeByte(static_cast<std::uint8_t>(v & 0xFF), false);
-        } else {
-          DecodeByte(static_cast<std::uint8_t>(e), false);
-        }
-    }
+    AddCodes(bytes, false);
     return p;
   }
 
-  std::size_t HexChar(std::size_t p) {
-    const bool identity = s_.encoding == kEncodingIdentity && s_.font;
-    const char c = d_[p];
-    if (c == '>') {
-      // An odd last digit is the high half of a byte.
-      if (!identity && s_.hexDigits == 1) DecodeByte(static_cast<std::uint8_t>(s_.hexValue << 4), true);
-      s_.inHex = false;
-      s_.trailNext = false;
-      s_.hexDigits = 0;
-      s_.hexValue = 0;
-      return p + 1;
+  std::size_t HexString(std::size_t p) {
+    std::string& bytes = bytes_;
+    bytes.clear();
+    int high = -1;
+    while (p < d_.size() && d_[p] != '>') {
+      const int digit = HexDigitValue(static_cast<unsigned char>(d_[p++]));
+      if (digit < 0) continue;  // line breaks and blanks between digits
+      if (high < 0) {
+        high = digit;
+      } else {
+        if (bytes.size() < text_limits::kMaxStringBytes) bytes.push_back(static_cast<char>(high << 4 | digit));
+        high = -1;
+      }
     }
-    const int digit = HexDigitValue(static_cast<unsigned char>(c));
-    if (digit < 0) return p + 1;  // line breaks and blanks between digits
-    s_.hexValue = s_.hexValue << 4 | static_cast<unsigned>(digit);
-    ++s_.hexDigits;
-    if (identity && s_.hexDigits == 4) {
-      std::string bytes;
-      AppendIdentityCode(*s_.font, s_.hexValue & 0xFFFF, bytes);
-      AddPending(bytes);
-      s_.hexDigits = 0;
-      s_.hexValue = 0;
-    } else if (!identity && s_.hexDigits == 2) {
-      DecodeByte(static_cast<std::uint8_t>(s_.hexValue & 0xFF), true);
-      s_.hexDigits = 0;
-      s_.hexValue = 0;
-    }
-    return p + 1;
+    // An odd last digit is the high half of a byte.
+    if (high >= 0) bytes.push_back(static_cast<char>(high << 4));
+    AddCodes(bytes, true);
+    return std::min(p + 1, d_.size());
   }
 
-  // The pending text up to its first NUL, and the pending text emptied.
-  std::string TakePending() {
-    std::string text(s_.pending, 0, s_.pending.find('\0'));
-    s_.pending.clear();  // keeps its buffer for the next strings
+  // Shows the pending codes from the current text matrix; returns their text.
+  std::string Place() {
+    std::string text;
+    const bool vertical = s_.font && s_.font->vertical;
+    const float scale = s_.th * 0.01f;
+    // Text space to device space; only its translation moves along the show.
+    Matrix m = Multiply(s_.tm, s_.ctm);
+    const float size = std::fabs(s_.tfs) * std::hypot(m.c, m.d);
+    // The quarter turn the text runs in: 0 left to right, 1 upwards, ...
+    const auto rotation =
+        static_cast<std::uint8_t>(static_cast<int>(std::lround(std::atan2(m.b, m.a) / 1.5707964f) + 4) % 4);
+    const auto move = [&](float tx, float ty) {
+      s_.tm.e += tx * s_.tm.a + ty * s_.tm.c;
+      s_.tm.f += tx * s_.tm.b + ty * s_.tm.d;
+      m.e += tx * m.a + ty * m.c;
+      m.f += tx * m.b + ty * m.d;
+    };
+    for (PendingCode& item : s_.pending) {
+      if (item.isAdjustment) {
+        const float shift = -item.adjustment * 0.001f * s_.tfs;
+        if (vertical) {
+          move(0, shift);
+        } else {
+          move(shift * scale, 0);
+        }
+        // A wide gap inside a TJ array separates words.
+        if (!s_.glyphs && item.adjustment < -220) text.push_back(' ');
+        continue;
+      }
+      const ShownCode& code = item.code;
+      const float extra = s_.tc + (code.wordSpace ? s_.tw : 0);
+      float tx = 0, ty = 0;
+      if (vertical) {
+        ty = -s_.tfs + extra;
+      } else {
+        tx = (code.width * 0.001f * s_.tfs + extra) * scale;
+      }
+      if (s_.glyphs) {
+        PositionedGlyph g;
+        g.x = m.e + s_.rise * m.c;
+        g.y = m.f + s_.rise * m.d;
+        g.endX = g.x + tx * m.a + ty * m.c;
+        g.endY = g.y + tx * m.b + ty * m.d;
+        g.size = size;
+        g.vertical = vertical;
+        g.rotation = rotation;
+        g.text = std::move(item.code.text);
+        if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.endX) || !std::isfinite(g.endY) ||
+            !std::isfinite(g.size)) {
+          // Overflowing matrices place nothing: the layout pass sorts by these.
+          g.x = g.y = g.endX = g.endY = g.size = 0;
+        }
+        // A page of more glyphs than the limit is laid out in parts.
+        if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, out_, cap_);
+        s_.glyphs->glyphs.push_back(std::move(g));
+      } else {
+        text += code.text;
+      }
+      move(tx, ty);
+    }
+    s_.pending.clear();
     return text;
   }
 
   void Show() {
-    const std::string text = TakePending();
     ComputeTrm();
     const float x = s_.trm.e, y = s_.trm.f;
-    if (std::fabs(s_.startX - x) < 4 && std::fabs(s_.startY - y) < 4 && text == s_.lastShown) {
-      s_.tjAdjust = 0;  // the same text again at the same place: a fake bold or a shadow
+    if (s_.glyphs) {
+      Place();
+      return;
+    }
+    // The same text again where the last one started, the pen not having moved
+    // on to where it ended: a fake bold or a shadow, shown once.
+    const Matrix before = s_.tm;
+    std::string text = Place();
+    if (std::fabs(s_.startX - x) < 4 && std::fabs(s_.startY - y) < 4 && text == s_.lastShown &&
+        std::hypot(x - s_.startX, y - s_.startY) <= std::hypot(x - s_.endX, y - s_.endY)) {
+      s_.tm = before;
       return;
     }
     if (std::fabs(s_.endY - y) > 0.5f * s_.lineBase) Emit("\r\n");
@@ -246,28 +424,25 @@ class Interpreter {
     s_.startY = y;
     Emit(text);
     s_.lastShown.assign(text, 0, 255);
-    s_.tm.e += ShowWidth(s_.font, text, s_);
     ComputeTrm();
     s_.endX = s_.trm.e;
     s_.endY = s_.trm.f;
-    s_.tjAdjust = 0;
   }
 
   void NextLineShow() {
     Emit("\r\n");
-    s_.tlm.f -= s_.tl;
+    s_.tlm.e -= s_.tl * s_.tlm.c;
+    s_.tlm.f -= s_.tl * s_.tlm.d;
     s_.tm = s_.tlm;
     ComputeTrm();
     s_.startX = s_.trm.e;
     s_.startY = s_.trm.f;
-    const std::string text = TakePending();
+    const std::string text = Place();
     Emit(text);
     s_.lastShown.assign(text, 0, 255);
-    s_.tm.e += ShowWidth(s_.font, text, s_);
     ComputeTrm();
     s_.endX = s_.trm.e;
     s_.endY = s_.trm.f;
-    s_.tjAdjust = 0;
   }
 
   // An inline dictionary (marked-content properties): passed over whole, so
@@ -276,10 +451,7 @@ class Interpreter {
     int depth = 0;
     while (p < d_.size()) {
       if (d_[p] == '(') {
-        // Literal strings may hold brackets.
-        ++p;
-        while (p < d_.size() && d_[p] != ')') p += d_[p] == '\\' ? 2 : 1;
-        ++p;
+        p = SkipLiteral(p + 1);
       } else if (d_[p] == '<' && At(p + 1) == '<') {
         ++depth;
         p += 2;
@@ -300,35 +472,19 @@ class Interpreter {
       case 'E':
         if (n != 'T') return p + 1;
         s_.inText = false;
-        if (!s_.pending.empty()) Emit(TakePending());
+        if (!s_.pending.empty()) Emit(Place());
         return p + 2;
       case '(':
-        s_.inLiteral = true;
-        s_.identityHigh = -1;
-        s_.trailNext = false;
-        return p + 1;
+        return LiteralString(p + 1);
       case '<':
         if (n == '<') return SkipDictionary(p);
-        s_.inHex = true;
-        s_.hexDigits = 0;
-        s_.hexValue = 0;
-        s_.trailNext = false;
-        return p + 1;
+        return HexString(p + 1);
       case '[':
         s_.inArray = true;
         return p + 1;
       case ']':
         s_.inArray = false;
         return p + 1;
-      case '/': {
-        std::size_t q = p;
-        while (q < d_.size() && !IsSpace(static_cast<unsigned char>(d_[q])) && q - p < 127) ++q;
-        s_.lastName.assign(d_.substr(p, q - p));
-        return q;
-      }
-      case '%':
-        while (p < d_.size() && d_[p] != '\r' && d_[p] != '\n') ++p;
-        return p;
       case '\'':
         NextLineShow();
         return p + 1;
@@ -338,7 +494,8 @@ class Interpreter {
         NextLineShow();
         return p + 1;
       case 'T':
-        return TextOperator(p, n);
+        if (const std::size_t q = TextOperator(p, n); q != p) return q;
+        break;
       default:
         break;
     }
@@ -346,64 +503,50 @@ class Interpreter {
       float v;
       p = ReadNumber(p, v);
       if (s_.inArray) {
-        if (v < -220) AddPending(" ");
-        s_.tjAdjust += v;
+        if (s_.pending.size() < text_limits::kMaxPendingCodes) s_.pending.push_back({{}, v, true});
       } else {
         s_.stack.Push(v);
       }
       return p;
     }
-    return p + 1;
+    const std::size_t q = StateOperator(p);
+    return q != p ? q : p + 1;
   }
 
+  // Returns p when the bytes at p are no text operator.
   std::size_t TextOperator(std::size_t p, char n) {
     switch (n) {
       case 'd':
       case 'D': {
         const float ty = s_.stack.Pop();
         const float tx = s_.stack.Pop();
-        s_.tlm.e += tx;
-        s_.tlm.f += ty;
+        // The move is in the units of the line matrix.
+        s_.tlm.e += tx * s_.tlm.a + ty * s_.tlm.c;
+        s_.tlm.f += tx * s_.tlm.b + ty * s_.tlm.d;
         s_.tm = s_.tlm;
         if (n == 'D') s_.tl = -ty;
-        break;
+        return p + 2;
       }
-      case 'm': {
-        const Matrix m = PopMatrix(s_.stack);
-        s_.tlm = m;
-        s_.tm = m;
-        break;
-      }
+      case 'm':
+        s_.tlm = PopMatrix(s_.stack);
+        s_.tm = s_.tlm;
+        return p + 2;
       case '*':
         Emit("\r\n");
-        s_.tlm.f -= s_.tl;
+        s_.tlm.e -= s_.tl * s_.tlm.c;
+        s_.tlm.f -= s_.tl * s_.tlm.d;
         s_.tm = s_.tlm;
         ComputeTrm();
         s_.startX = s_.endX = s_.trm.e;
         s_.startY = s_.endY = s_.trm.f;
-        break;
-      case 'L': s_.tl = s_.stack.Pop(); break;
-      case 'c': s_.tc = s_.stack.Pop(); break;
-      case 'w': s_.tw = s_.stack.Pop(); break;
-      case 'z': s_.th = s_.stack.Pop(); break;
-      case 'r':
-      case 's': s_.stack.Pop(); break;
-      case 'f': {
-        const float size = s_.stack.Pop();
-        s_.tfs = size;
-        s_.lineBase = size;
-        s_.spaceThreshold = 0.24f * size;
-        s_.font = res_ ? res_->Find(s_.lastName) : nullptr;
-        s_.encoding = s_.font ? s_.font->encoding : 0;
-        s_.identityHigh = -1;
-        s_.trailNext = false;
-        break;
-      }
+        return p + 2;
       case 'j':
-      case 'J': Show(); break;
-      default: return p + 1;
+      case 'J':
+        Show();
+        return p + 2;
+      default:
+        return StateOperator(p);
     }
-    return p + 2;
   }
 
   std::string_view d_;
@@ -412,6 +555,8 @@ class Interpreter {
   const ResourceSet* res_;
   TextState& s_;
   std::size_t start_;
+  std::string bytes_;
+  std::vector<ShownCode> codes_;
 };
 
 }  // namespace

@@ -7,8 +7,10 @@
 namespace scrivo::pdf {
 namespace {
 
-std::string Extract(std::string_view content, const ResourceSet* resources = nullptr, std::size_t capacity = 1 << 20) {
+std::string Extract(std::string_view content, const ResourceSet* resources = nullptr, std::size_t capacity = 1 << 20,
+                    bool unicode = true) {
   TextState state;
+  state.mode.unicode = unicode;
   std::string out;
   const std::size_t written = ExtractPageText(content, out, capacity, resources, state);
   EXPECT_EQ(written, out.size());
@@ -28,6 +30,8 @@ TEST(PdfContent, PositionsBecomeLineBreaksAndSpaces) {
       {"TJ wide gap", "BT [(Hel) -250 (lo)] TJ ET", "Hel lo"},
       {"TJ kerning", "BT [(Hel) -100 (lo)] TJ ET", "Hello"},
       {"duplicate show", "BT 0 700 Td (X) Tj (X) Tj ET", "\r\nX"},
+      {"nested parentheses", "BT (f(x)) Tj ET", "f(x)"},
+      {"operators touch names", "BT/F1 12 Tf(a)Tj ET", "a"},
       {"no BT", "(abc) Tj", ""},
       {"T* always breaks", "BT 14 TL (a) Tj T* T* (b) Tj ET", "a\r\n\r\nb"},
       {"next-line show", "BT 14 TL 0 700 Td (a) Tj (b) ' ET", "\r\na\r\nb"},
@@ -35,7 +39,7 @@ TEST(PdfContent, PositionsBecomeLineBreaksAndSpaces) {
       {"ET writes pending", "BT (dangling) ET", "dangling"},
       {"hex without font", "BT <4142> Tj < 43 44 > Tj ET", "ABCD"},
       {"hex odd digit", "BT <414> Tj ET", "A@"},
-      {"hex lead pairs", "BT <82\nA0> Tj ET", "\x82\xA0"},
+      {"hex lead pairs", "BT <82\nA0> Tj ET", "あ"},
       {"escapes", "BT (a\\)\\101\\\nb\\x) Tj ET", "a)Abx"},
       {"comment", "BT % (hidden) Tj\n(shown) Tj ET", "shown"},
       {"leading point", "BT 0 700 Td (a) Tj 0 -.5 Td 0 -6 Td (b) Tj ET", "\r\na\r\nb"},
@@ -65,18 +69,22 @@ TEST(PdfContent, FontsDecodeShownStrings) {
     std::string_view name, content, expected;
   };
   const Case cases[] = {
-      {"identity hex", "BT /Id 10 Tf <0022 0279\n23 28> Tj ET", "A\x81\x40\x81\xA0"},
+      {"identity hex", "BT /Id 10 Tf <0022 0279\n23 28> Tj ET", "A\u3000\u25A1"},
       {"identity literal", "BT /Id 10 Tf (\\000\\042\\000) Tj ET", "A"},
-      {"shift_jis hex", "BT /Sj 10 Tf <82A082A2> Tj ET", "\x82\xA0\x82\xA2"},
-      {"shift_jis literal", "BT /Sj 10 Tf (\x82\xA0) Tj ET", "\x82\xA0"},
-      {"winansi", "BT /Wa 10 Tf (\x93q\x94\xA3) Tj ET", "\"q\""},
-      {"unknown font name", "BT /Nope 10 Tf (\x93) Tj ET", "\x93"},
-      {"Tf before BT", "/Wa 10 Tf BT (\x93) Tj ET", "\x93"},
+      {"shift_jis hex", "BT /Sj 10 Tf <82A082A2> Tj ET", "あい"},
+      {"shift_jis literal", "BT /Sj 10 Tf (\x82\xA0) Tj ET", "あ"},
+      {"winansi", "BT /Wa 10 Tf (\x93q\x94\xA3) Tj ET", "\u201Cq\u201D\u00A3"},
+      {"unknown font name", "BT /Nope 10 Tf (A) Tj ET", "A"},
+      // The text state holds outside text objects too.
+      {"Tf before BT", "/Wa 10 Tf BT (\x93) Tj ET", "\u201C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
     EXPECT_EQ(Extract(c.content, &res), c.expected);
   }
+  // For Shift_JIS output the Latin glyphs keep their ASCII forms; what has
+  // none comes through as itself (and becomes "?" only at the output).
+  EXPECT_EQ(Extract("BT /Wa 10 Tf (\x93q\x94\xA3\xE9) Tj ET", &res, 1 << 20, false), "\"q\"\u00A3e");
 }
 
 TEST(PdfContent, WidthsMoveTheTextPosition) {
@@ -89,12 +97,8 @@ TEST(PdfContent, WidthsMoveTheTextPosition) {
   // "A" at 10 pt advances 5 units; the next show 1 unit further is joined, 5 further gets a space.
   EXPECT_EQ(Extract("BT /F 10 Tf 0 700 Td (A) Tj 6 0 Td (B) Tj ET", &res), "\r\nAB");
   EXPECT_EQ(Extract("BT /F 10 Tf 0 700 Td (A) Tj 10 0 Td (B) Tj ET", &res), "\r\nA B");
-  TextState state;
-  state.font = &font;
-  state.tfs = 10;
-  EXPECT_FLOAT_EQ(ShowWidth(&font, "AB", state), 10.0f);
-  EXPECT_FLOAT_EQ(ShowWidth(&font, "\x82\xA0", state), 10.0f);  // a two-byte character is 1000
-  EXPECT_FLOAT_EQ(ShowWidth(nullptr, "AB", state), 0.0f);
+  // Td moves in the units of the line matrix.
+  EXPECT_EQ(Extract("BT /F 10 Tf 2 0 0 2 0 700 Tm (A) Tj 8 0 Td (B) Tj ET", &res), "\r\nA B");
 }
 
 TEST(PdfContent, StopsAtTheCapacity) {

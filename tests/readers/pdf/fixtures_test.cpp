@@ -1,19 +1,133 @@
 // Documents made by real software give their known text.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "converter/readers/pdf/pdf_reader.h"
-#include "platform/cp932/cp932.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo::pdf {
 namespace {
 
-std::string ReadFixtureAsUtf8(const std::string& name) {
+std::string ReadFixtureAsUtf8(const std::string& name, PdfTextOptions options = {}) {
   const std::optional<InputFile> file = InputFile::Open(std::string(TEST_FIXTURE_DIR) + "/" + name);
   EXPECT_TRUE(file) << name;
   if (!file) return {};
-  const ExtractedText text = PdfReader().Read(*file);
+  const ExtractedText text = PdfReader().Read(*file, {}, 0, options);
   EXPECT_TRUE(text) << name;
-  return text ? platform::cp932::ToUtf8(*text) : std::string();
+  return text ? *text : std::string();
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(std::string(TEST_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The characters of a text that are not white space, counted.
+std::map<char32_t, int> Characters(std::string_view text) {
+  std::map<char32_t, int> counts;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = platform::unicode::NextCodePoint(text, i);
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x3000) ++counts[c];
+  }
+  return counts;
+}
+
+// Of the characters of `expected`, the share found in `actual` (recall), and
+// of those of `actual` the share found in `expected` (precision).
+std::pair<double, double> RecallPrecision(std::string_view actual, std::string_view expected) {
+  const auto a = Characters(actual), e = Characters(expected);
+  int common = 0, totalA = 0, totalE = 0;
+  for (const auto& [c, n] : a) {
+    totalA += n;
+    if (const auto it = e.find(c); it != e.end()) common += std::min(n, it->second);
+  }
+  for (const auto& [c, n] : e) totalE += n;
+  return {totalE ? double(common) / totalE : 1.0, totalA ? double(common) / totalA : 1.0};
+}
+
+TEST(PdfFixtures, GiveThePeersTextFromEveryProducer) {
+  // The peer's text (pdftotext, kept beside each file) or, where the peer
+  // gives none, the text the file was made from.
+  const char* const files[] = {
+      "libreoffice-english", "libreoffice-japanese", "qpdf-object-streams", "ghostscript",
+      "libreoffice-transparency", "libreoffice-multiscript", "libreoffice-table", "pdftex",
+      "pdftex-twocolumn", "dvipdfmx", "luatexja", "ghostscript-rotated", "ghostscript-column-table", "cairo",
+  };
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    const std::string text = ReadFixtureAsUtf8(std::string(name) + ".pdf");
+    const auto [recall, precision] = RecallPrecision(text, ReadFile(std::string(name) + ".pdftotext.txt"));
+    EXPECT_GE(recall, 0.98) << text;
+    EXPECT_GE(precision, 0.95) << text;
+  }
+  const std::string vertical = ReadFixtureAsUtf8("uplatex-vertical.pdf");
+  const auto [recall, precision] = RecallPrecision(vertical, ReadFile("uplatex-vertical.expected.txt"));
+  EXPECT_GE(recall, 0.98) << vertical;
+  EXPECT_GE(precision, 0.95) << vertical;
+}
+
+TEST(PdfFixtures, ReadInReadingOrder) {
+  struct Case {
+    const char* file;
+    std::vector<std::string_view> lines;  // each appears in the text, in this order
+  };
+  const Case cases[] = {
+      // Column by column: the left column's last words before the right column's heading.
+      {"pdftex-twocolumn.pdf",
+       {"Two Column Paper\r\nTester\r\n", "1 Topic 1\r\nAt up been", "made which\r\nat make out.",
+        "2 Topic 2\r\nPeople are like", "3 Topic 3", "4 Topic 4"}},
+      // A table drawn column by column reads row by row.
+      {"ghostscript-column-table.pdf",
+       {"Item Q1 Q2 Q3\r\nApples 120 135 150\r\nPears 80 95 70\r\nPlums 45 60 75\r\nTotal 245 290 295"}},
+      {"libreoffice-table.pdf", {"Item Q1 Q2 Q3\r\nApples 120 135 150\r\n", "Total 245 290 295"}},
+      // Rotated text: one line per line.
+      {"ghostscript-rotated.pdf", {"Line A first\r\nLine B second"}},
+      // Vertical Japanese: top to bottom, right to left.
+      {"uplatex-vertical.pdf",
+       {"縦書きの文章です", "上から下へ", "右から左へ読みます", "\r\n二行目の段落はここにあります", "日本語の縦組み"}},
+      // Superscripts stay on their line.
+      {"dvipdfmx.pdf", {"数式 a2 + b2 = c2 も入ります"}},
+      {"pdftex.pdf", {"The office staff filed the final flow chart; fluffy waffles affirm it."}},
+      {"luatexja.pdf", {"\r\n1 漢字の試験\r\nLuaTeX-ja と原ノ味フォントで組んだ文書です。漢字、ひらがな、カタカナ。"}},
+      {"libreoffice-transparency.pdf", {"\r\nText inside a half transparent box.\r\nPlain text below the box"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text = ReadFixtureAsUtf8(c.file);
+    std::size_t at = 0;
+    for (std::string_view line : c.lines) {
+      const std::size_t found = text.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing: " << line << "\nin: " << text;
+      if (found != std::string::npos) at = found + line.size();
+    }
+  }
+}
+
+TEST(PdfFixtures, MultiScriptTextComesThroughWhole) {
+  // LibreOffice's PDF of the multi-script text: every character, in order.
+  const std::string source = ReadFile("../../../support/multiscript.txt");
+  const std::string text = ReadFixtureAsUtf8("libreoffice-multiscript.pdf");
+  std::string a, e;
+  for (const auto& [from, to] : {std::pair{&text, &a}, std::pair{&source, &e}}) {
+    for (std::size_t i = 0; i < from->size();) {
+      const std::size_t start = i;
+      const char32_t c = platform::unicode::NextCodePoint(*from, i);
+      if (c != ' ' && c != '\r' && c != '\n') to->append(*from, start, i - start);
+    }
+  }
+  EXPECT_EQ(a, e);
+  EXPECT_EQ(ReadFixtureAsUtf8("cairo.pdf"), text);
+}
+
+TEST(PdfFixtures, ContentOrderOnRequest) {
+  // In content order the table stays column by column, as drawn.
+  const std::string text = ReadFixtureAsUtf8("ghostscript-column-table.pdf", {.contentOrder = true});
+  EXPECT_NE(text.find("Item\r\nApples\r\nPears"), std::string::npos) << text;
 }
 
 TEST(PdfFixtures, RealFilesGiveTheirText) {

@@ -126,9 +126,10 @@ TEST(PdfReader, DecodesThroughPageFonts) {
   // its own does not see the parent's.
   b.Object(13, "<< /Type /Page /Parent 2 0 R /Contents 14 0 R >>");
   b.Stream(14, "", "BT /FP 10 Tf 0 700 Td (\x93) Tj /FW 10 Tf (\x93) Tj ET");
+  // A lone Shift_JIS lead byte shown without a font is no character.
   EXPECT_EQ(ReadPdf(b.Finish()),
-            "\r\n\"q\"\r\n'A\r\n\x93\xFA\x96\x7B" "A\r\nA\x81\x40\r\n\x82\xA0\r\n\x93"
-            "\r\n\"\x93");
+            "\r\n\u201Cq\u201D\r\n\u2019\u00C1\r\n\u65E5\u672C" "A\r\nA\u3000\r\n\u3042\r\n\uFFFD"
+            "\r\n\u201C\uFFFD");
 }
 
 TEST(PdfReader, IsTheReaderOfPdfFiles) {

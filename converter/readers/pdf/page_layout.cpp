@@ -1,0 +1,335 @@
+#include "converter/readers/pdf/page_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace scrivo::pdf {
+namespace {
+
+// A glyph in its reading frame: u runs along the line, v across it (larger v
+// is read first).
+struct FrameGlyph {
+  float u0, u1, v, size;
+  std::size_t index;  // into the page's glyphs
+};
+
+// Glyphs following one another in content order along one baseline.
+struct Chunk {
+  std::size_t first, last;  // into the group's frame glyphs, inclusive
+  float u0, u1, v, size;
+};
+
+struct Line {
+  std::vector<std::size_t> chunks;  // sorted by u0
+  float v, size;
+};
+
+// Gaps wider than this many font sizes end a chunk (a gutter, a table cell).
+constexpr float kChunkGap = 1.5f;
+// A gap between glyphs wider than this many font sizes is a word space.
+constexpr float kWordGap = 0.2f;
+// A gutter is at least this many (median) font sizes wide, holds over at least
+// kMinColumnLines lines, and its columns' lines are on average this many font
+// sizes wide (running text, not table cells).
+constexpr float kGutterWidth = 1.0f;
+constexpr std::size_t kMinColumnLines = 3;
+constexpr float kColumnTextWidth = 10.0f;
+// Kept chunks a chunk is compared with when looking for overprints.
+constexpr std::size_t kOverprintWindow = 4;
+
+class PageLayout {
+ public:
+  PageLayout(std::vector<PositionedGlyph>& glyphs, std::string& out, std::size_t capacity)
+      : glyphs_(glyphs), out_(out), cap_(capacity) {}
+
+  void Run() {
+    Emit("\r\n");
+    // Each direction on its own, in the order the page first uses it.
+    std::vector<std::pair<int, std::size_t>> directions;  // key, first glyph
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+      const int key = Key(glyphs_[i]);
+      if (std::none_of(directions.begin(), directions.end(), [key](const auto& d) { return d.first == key; })) {
+        directions.emplace_back(key, i);
+      }
+    }
+    bool firstLine = true;
+    for (const auto& [key, unused] : directions) {
+      (void)unused;
+      LayoutDirection(key, firstLine);
+    }
+  }
+
+ private:
+  static int Key(const PositionedGlyph& g) { return g.rotation + (g.vertical ? 4 : 0); }
+
+  void Emit(std::string_view bytes) {
+    const std::size_t room = cap_ > out_.size() ? cap_ - out_.size() : 0;
+    out_.append(bytes.substr(0, std::min(room, bytes.size())));
+  }
+
+  static FrameGlyph ToFrame(const PositionedGlyph& g, std::size_t index) {
+    const auto turn = [&g](float x, float y) -> std::pair<float, float> {
+      switch (g.rotation) {
+        case 1: return {y, -x};
+        case 2: return {-x, -y};
+        case 3: return {-y, x};
+        default: return {x, y};
+      }
+    };
+    auto [u0, v0] = turn(g.x, g.y);
+    auto [u1, v1] = turn(g.endX, g.endY);
+    (void)v1;
+    if (g.vertical) {
+      // Down the column; columns right to left.
+      const float x = u0;
+      u0 = -v0;
+      u1 = u0 + std::fabs(g.endY - g.y) + std::fabs(g.endX - g.x);
+      v0 = x;
+    }
+    if (u1 < u0) u1 = u0;
+    return {u0, u1, v0, g.size > 0.01f ? g.size : 1.0f, index};
+  }
+
+  void LayoutDirection(int key, bool& firstLine) {
+    frame_.clear();
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+      if (Key(glyphs_[i]) == key) frame_.push_back(ToFrame(glyphs_[i], i));
+    }
+    BuildChunks();
+    BuildLines();
+    if (lines_.empty()) return;
+    std::vector<float> sizes;
+    for (const Chunk& c : chunks_) sizes.push_back(c.size);
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    median_ = sizes[sizes.size() / 2];
+    left_ = right_ = chunks_.front().u0;
+    for (const Chunk& c : chunks_) {
+      left_ = std::min(left_, c.u0);
+      right_ = std::max(right_, c.u1);
+    }
+    for (std::size_t i = 0; i < lines_.size();) {
+      std::vector<std::pair<float, float>> gutters;
+      bool columns = false;
+      const std::size_t end = ColumnRegion(i, gutters, columns);
+      if (columns) {
+        WriteColumns(i, end, gutters, firstLine);
+      } else {
+        // One line, or the rows of a table that shares its gutters.
+        for (std::size_t l = i; l < end; ++l) WriteLine(lines_[l].chunks, -INFINITY, INFINITY, firstLine);
+      }
+      i = end;
+    }
+  }
+
+  void BuildChunks() {
+    chunks_.clear();
+    for (std::size_t i = 0; i < frame_.size(); ++i) {
+      const FrameGlyph& g = frame_[i];
+      if (!chunks_.empty()) {
+        Chunk& c = chunks_.back();
+        const float size = std::max(c.size, g.size);
+        const float gap = g.u0 - c.u1;
+        if (std::fabs(g.v - c.v) < 0.25f * size && gap > -0.5f * size && gap < kChunkGap * size) {
+          c.last = i;
+          c.u0 = std::min(c.u0, g.u0);
+          c.u1 = std::max(c.u1, g.u1);
+          c.size = size;
+          continue;
+        }
+      }
+      chunks_.push_back({i, i, g.u0, g.u1, g.v, g.size});
+    }
+  }
+
+  void BuildLines() {
+    lines_.clear();
+    std::vector<std::size_t> order(chunks_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return chunks_[a].v > chunks_[b].v; });
+    for (const std::size_t c : order) {
+      const Chunk& chunk = chunks_[c];
+      // A superscript or subscript (smaller, shifted) belongs to the line it
+      // sits on; the line's baseline is that of its largest text.
+      if (!lines_.empty() && lines_.back().v - chunk.v < 0.6f * std::max(lines_.back().size, chunk.size) &&
+          lines_.back().v - chunk.v < 1.2f * std::min(lines_.back().size, chunk.size)) {
+        Line& line = lines_.back();
+        line.chunks.push_back(c);
+        if (chunk.size > line.size) {
+          line.size = chunk.size;
+          line.v = chunk.v;
+        }
+        continue;
+      }
+      lines_.push_back({{c}, chunk.v, chunk.size});
+    }
+    for (Line& line : lines_) {
+      std::stable_sort(line.chunks.begin(), line.chunks.end(),
+                       [this](std::size_t a, std::size_t b) { return chunks_[a].u0 < chunks_[b].u0; });
+      DropOverprints(line);
+    }
+  }
+
+  // A chunk drawn again over one with the same text (fake bold, a shadow) is
+  // dropped. Copies lie next to each other in u order, so only the last few
+  // kept chunks are compared.
+  void DropOverprints(Line& line) {
+    std::vector<std::size_t> kept;
+    for (const std::size_t c : line.chunks) {
+      const Chunk& chunk = chunks_[c];
+      bool copy = false;
+      for (std::size_t k = kept.size(); k > 0 && k + kOverprintWindow > kept.size() && !copy; --k) {
+        const Chunk& other = chunks_[kept[k - 1]];
+        const float width = std::max(other.u1 - other.u0, 0.1f * other.size);
+        copy = std::fabs(chunk.u0 - other.u0) < 0.3f * width && std::fabs(chunk.v - other.v) < 0.2f * other.size &&
+               SameText(chunk, other);
+      }
+      if (!copy) kept.push_back(c);
+    }
+    line.chunks = std::move(kept);
+  }
+
+  bool SameText(const Chunk& a, const Chunk& b) const {
+    if (a.last - a.first != b.last - b.first) return false;
+    for (std::size_t i = 0; i <= a.last - a.first; ++i) {
+      if (glyphs_[frame_[a.first + i].index].text != glyphs_[frame_[b.first + i].index].text) return false;
+    }
+    return true;
+  }
+
+  // The free stretches of a line between the page's left and right edges.
+  std::vector<std::pair<float, float>> FreeIntervals(const Line& line) const {
+    std::vector<std::pair<float, float>> free;
+    float at = left_;
+    for (const std::size_t c : line.chunks) {
+      if (chunks_[c].u0 - at >= kGutterWidth * median_) free.emplace_back(at, chunks_[c].u0);
+      at = std::max(at, chunks_[c].u1);
+    }
+    if (right_ - at >= kGutterWidth * median_) free.emplace_back(at, right_);
+    return free;
+  }
+
+  // Both lists are sorted and disjoint: one merge pass.
+  static std::vector<std::pair<float, float>> Intersect(const std::vector<std::pair<float, float>>& a,
+                                                         const std::vector<std::pair<float, float>>& b, float minWidth) {
+    std::vector<std::pair<float, float>> both;
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+      const float lo = std::max(a[i].first, b[j].first), hi = std::min(a[i].second, b[j].second);
+      if (hi - lo >= minWidth) both.emplace_back(lo, hi);
+      if (a[i].second < b[j].second) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+    return both;
+  }
+
+  std::vector<std::pair<float, float>> Interior(std::vector<std::pair<float, float>> gaps) const {
+    const float eps = 0.01f * median_;
+    std::erase_if(gaps, [&](const auto& g) { return g.first <= left_ + eps || g.second >= right_ - eps; });
+    return gaps;
+  }
+
+  // The lines i .. end-1 that share interior gutters; `columns` when they are
+  // at least kMinColumnLines and read as columns of running text. A line that
+  // starts no such run gives end == i + 1.
+  std::size_t ColumnRegion(std::size_t i, std::vector<std::pair<float, float>>& gutters, bool& columns) const {
+    columns = false;
+    std::vector<std::pair<float, float>> shared = FreeIntervals(lines_[i]);
+    std::size_t end = i + 1;
+    gutters = Interior(shared);
+    if (gutters.empty()) return end;
+    for (; end < lines_.size(); ++end) {
+      const auto next = Intersect(shared, FreeIntervals(lines_[end]), kGutterWidth * median_);
+      const auto interior = Interior(next);
+      if (interior.empty()) break;
+      shared = next;
+      gutters = interior;
+    }
+    if (end - i < kMinColumnLines) return i + 1;
+    // Every column holds running text: wide lines on average, on several lines.
+    std::vector<float> bounds{-INFINITY};
+    for (const auto& g : gutters) bounds.push_back((g.first + g.second) / 2);
+    bounds.push_back(INFINITY);
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      float width = 0;
+      std::size_t parts = 0;
+      for (std::size_t l = i; l < end; ++l) {
+        float lo = INFINITY, hi = -INFINITY;
+        for (const std::size_t c : lines_[l].chunks) {
+          if (chunks_[c].u0 >= bounds[k] && chunks_[c].u1 <= bounds[k + 1]) {
+            lo = std::min(lo, chunks_[c].u0);
+            hi = std::max(hi, chunks_[c].u1);
+          }
+        }
+        if (hi > lo) {
+          width += hi - lo;
+          ++parts;
+        }
+      }
+      if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) return end;
+    }
+    columns = true;
+    return end;
+  }
+
+  void WriteColumns(std::size_t from, std::size_t to, const std::vector<std::pair<float, float>>& gutters, bool& firstLine) {
+    std::vector<float> bounds{-INFINITY};
+    for (const auto& g : gutters) bounds.push_back((g.first + g.second) / 2);
+    bounds.push_back(INFINITY);
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      for (std::size_t l = from; l < to; ++l) WriteLine(lines_[l].chunks, bounds[k], bounds[k + 1], firstLine);
+    }
+  }
+
+  // The chunks of a line that start within [lo, hi), words spaced by their gaps.
+  void WriteLine(const std::vector<std::size_t>& chunks, float lo, float hi, bool& firstLine) {
+    line_.clear();
+    bool any = false, gap = false;
+    float end = 0, size = 0;
+    for (const std::size_t c : chunks) {
+      const Chunk& chunk = chunks_[c];
+      if (chunk.u0 < lo || chunk.u0 >= hi) continue;
+      for (std::size_t i = chunk.first; i <= chunk.last; ++i) {
+        const FrameGlyph& g = frame_[i];
+        const std::string& text = glyphs_[g.index].text;
+        // A gap before a glyph without text still separates the words around it.
+        gap = gap || (any && g.u0 - end > kWordGap * std::max(size, g.size));
+        if (!text.empty()) {
+          if (gap && !line_.empty() && line_.back() != ' ' && text.front() != ' ') line_.push_back(' ');
+          if (!(text == " " && (line_.empty() || line_.back() == ' '))) line_ += text;
+          gap = false;
+        }
+        any = true;
+        end = g.u1;
+        size = g.size;
+      }
+    }
+    while (!line_.empty() && line_.back() == ' ') line_.pop_back();
+    if (!any) return;
+    if (!firstLine) Emit("\r\n");
+    firstLine = false;
+    Emit(line_);
+  }
+
+  std::vector<PositionedGlyph>& glyphs_;
+  std::string& out_;
+  std::size_t cap_;
+  std::vector<FrameGlyph> frame_;
+  std::vector<Chunk> chunks_;
+  std::vector<Line> lines_;
+  std::string line_;
+  float median_ = 1, left_ = 0, right_ = 0;
+};
+
+}  // namespace
+
+void LayoutPage(std::vector<PositionedGlyph>& glyphs, std::string& out, std::size_t capacity) {
+  if (glyphs.empty()) return;
+  PageLayout(glyphs, out, capacity).Run();
+  glyphs.clear();
+}
+
+}  // namespace scrivo::pdf

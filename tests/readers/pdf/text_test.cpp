@@ -1,0 +1,280 @@
+// Text of crafted documents: reading order, duplicate shows, form XObjects and
+// the fonts that carry no ToUnicode map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "converter/readers/pdf/cid_unicode.h"
+#include "converter/readers/pdf/embedded_fonts.h"
+#include "converter/readers/pdf/page_layout.h"
+#include "converter/readers/pdf/pdf_reader.h"
+#include "tests/readers/pdf/pdf_builder.h"
+
+namespace scrivo::pdf {
+namespace {
+
+using pdftest::PdfBuilder;
+
+std::string Read(const std::string& file, PdfTextOptions options = {}) {
+  const ExtractedText text = PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}), {}, 0, options);
+  return text ? *text : "<failed>";
+}
+
+// A page with Helvetica-like widths (500 for every code) under /F1.
+std::string PageWithFont(std::string_view content, std::string_view fontExtra = "") {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", content);
+  std::string widths = "[";
+  for (int i = 32; i < 256; ++i) widths += " 500";
+  b.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /FirstChar 32 "
+              "/LastChar 255 /Widths " + widths + "] " + std::string(fontExtra) + " >>");
+  return b.Finish();
+}
+
+TEST(PdfText, DuplicateShowsOnlyWhereThePenStayed) {
+  // One glyph per show: doubled letters are letters, not a fake bold.
+  // At 6 points every glyph is 3 units wide, closer than the 4 units the test allows.
+  std::string glyphs = "BT /F1 6 Tf 72 700 Td ";
+  for (char c : std::string_view("little office will")) glyphs += std::string("(") + c + ") Tj ";
+  glyphs += "ET";
+  for (const bool contentOrder : {false, true}) {
+    SCOPED_TRACE(contentOrder);
+    EXPECT_EQ(Read(PageWithFont(glyphs), {.contentOrder = contentOrder}), "\r\nlittle office will");
+    // The same word drawn again half a point to the right is a fake bold: once.
+    EXPECT_EQ(Read(PageWithFont("BT /F1 10 Tf 1 0 0 1 72 700 Tm (Bold) Tj 1 0 0 1 72.5 700 Tm (Bold) Tj ET"),
+                   {.contentOrder = contentOrder}),
+              "\r\nBold");
+  }
+}
+
+TEST(PdfText, LeadingBlankLineStays) {
+  // Even text at the very bottom of the page starts on a new line.
+  EXPECT_EQ(Read(PageWithFont("BT /F1 10 Tf 72 2 Td (Low) Tj ET")), "\r\nLow");
+}
+
+TEST(PdfText, FormXObjectsRunWithTheirResourcesAndMatrix) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Fm1 5 0 R /Loop 7 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT /F1 10 Tf 72 700 Td (page) Tj ET q /Fm1 Do Q /Loop Do /Missing Do");
+  // The form's text sits 100 units lower through its matrix; its font is its own.
+  b.Stream(5, "/Type /XObject /Subtype /Form /BBox [0 0 600 800] /Matrix [1 0 0 1 0 -100] "
+              "/Resources << /Font << /F1 6 0 R >> >> /Group << /S /Transparency >>",
+           "BT /F1 10 Tf 72 700 Td (\x93" "form\x94) Tj ET");
+  b.Object(6, "<< /Type /Font /Subtype /Type1 /Encoding /WinAnsiEncoding >>");
+  // A form that draws itself ends.
+  b.Stream(7, "/Type /XObject /Subtype /Form /Resources << /XObject << /Loop 7 0 R >> >>",
+           "BT 72 400 Td (loop) Tj ET /Loop Do");
+  const std::string file = b.Finish();
+  EXPECT_EQ(Read(file), "\r\npage\r\n\u201Cform\u201D\r\nloop");
+  EXPECT_EQ(Read(file, {.contentOrder = true}), "\r\npage\r\n\u201Cform\u201D\r\nloop");
+}
+
+TEST(PdfText, LayoutOfCraftedPages) {
+  struct Case {
+    const char* name;
+    std::string content, expected;
+  };
+  const Case cases[] = {
+      // Shown bottom line first, read top to bottom.
+      {"lines top to bottom", "BT /F1 10 Tf 72 600 Td (second) Tj ET BT /F1 10 Tf 72 700 Td (first) Tj ET",
+       "\r\nfirst\r\nsecond"},
+      // Turned a quarter: "Line A first" above "Line B second" along their own baseline
+      // (the line below lies to the right).
+      {"rotated text", "BT /F1 10 Tf 0 1 -1 0 300 200 Tm (Line A first) Tj 0 1 -1 0 320 200 Tm (Line B second) Tj ET",
+       "\r\nLine A first\r\nLine B second"},
+      {"rotated by cm", "q 0 1 -1 0 300 200 cm BT /F1 10 Tf 0 0 Td (Line A first) Tj 0 -20 Td (Line B second) Tj ET Q",
+       "\r\nLine A first\r\nLine B second"},
+      // Word gaps from TJ numbers and from positions.
+      {"TJ gaps", "BT /F1 10 Tf 72 700 Td [(Hel) -100 (lo) -300 (world)] TJ ET", "\r\nHello world"},
+      {"Tc and Tw spacing", "BT /F1 10 Tf 3 Tw 72 700 Td (a b) Tj ET BT /F1 10 Tf 72 680 Td 4 Tc (spaced) Tj ET",
+       "\r\na b\r\nspaced"},
+      {"Tz scaling", "BT /F1 10 Tf 50 Tz 72 700 Td (ab) Tj 72 0 Td (cd) Tj ET", "\r\nab cd"},
+      // A superscript belongs to its line.
+      {"superscript", "BT /F1 10 Tf 72 700 Td (x) Tj /F1 7 Tf 5 3.5 Td (2) Tj /F1 10 Tf 6 -3.5 Td (+ 1) Tj ET",
+       "\r\nx2 + 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(PageWithFont(c.content)), c.expected);
+  }
+}
+
+TEST(PdfText, ColumnsOfTextReadColumnByColumnAndTablesRowByRow) {
+  // Two columns of running text, their lines side by side.
+  std::string columns = "BT /F1 10 Tf ";
+  for (int line = 0; line < 5; ++line) {
+    const int y = 700 - 12 * line;
+    columns += "1 0 0 1 72 " + std::to_string(y) + " Tm (left column line " + std::to_string(line) + " with words) Tj ";
+    columns += "1 0 0 1 320 " + std::to_string(y) + " Tm (right column line " + std::to_string(line) + " with text) Tj ";
+  }
+  columns += "ET";
+  const std::string text = Read(PageWithFont(columns));
+  EXPECT_NE(text.find("left column line 4 with words\r\nright column line 0"), std::string::npos) << text;
+
+  // Short cells in columns are a table: row by row, however drawn.
+  std::string table = "BT /F1 10 Tf ";
+  const char* cells[3][4] = {{"Item", "A", "B", "C"}, {"Q1", "1", "2", "3"}, {"Q2", "4", "5", "6"}};
+  for (int col = 0; col < 3; ++col) {
+    for (int row = 0; row < 4; ++row) {
+      table += "1 0 0 1 " + std::to_string(72 + 100 * col) + " " + std::to_string(700 - 14 * row) + " Tm (" +
+               cells[col][row] + ") Tj ";
+    }
+  }
+  table += "ET";
+  EXPECT_EQ(Read(PageWithFont(table)), "\r\nItem Q1 Q2\r\nA 1 4\r\nB 2 5\r\nC 3 6");
+  // Content order keeps the drawing order.
+  EXPECT_EQ(Read(PageWithFont(table), {.contentOrder = true}).substr(0, 12), "\r\nItem\r\nA\r\nB");
+}
+
+TEST(PdfText, Type3WidthsFollowTheFontMatrix) {
+  // Glyph space a hundredth of text space: a width of 50 is half an em, so
+  // "cd" starts right where "ab" ends.
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /T3 5 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT /T3 10 Tf 1 0 0 1 72 700 Tm (ab) Tj 1 0 0 1 82.5 700 Tm (cd) Tj ET");
+  b.Object(5, "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
+              "/CharProcs << >> /FirstChar 97 /LastChar 100 /Widths [50 50 50 50] >>");
+  EXPECT_EQ(Read(b.Finish()), "\r\nabcd");
+}
+
+TEST(PdfText, HugePagesStayBounded) {
+  // More glyphs than are laid out at once: laid out in parts, nothing lost.
+  std::string many = "BT /F1 1 Tf 0 700 Td ";
+  for (int i = 0; i < 5; ++i) many += "(" + std::string(60000, 'a') + ") Tj ";
+  const std::string text = Read(PageWithFont(many + "ET"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'a'), 300000);
+  // Thousands of short rows sharing a gutter, and one line of thousands of
+  // cells: the layout stays near linear (a quadratic pass would not end).
+  std::string rows = "BT /F1 1 Tf ";
+  for (int i = 0; i < 20000; ++i) {
+    rows += "1 0 0 1 72 " + std::to_string(20000 - i) + " Tm (x) Tj 1 0 0 1 400 " + std::to_string(20000 - i) + " Tm (y) Tj ";
+  }
+  std::string cells = "BT /F1 1 Tf ";
+  for (int i = 0; i < 20000; ++i) cells += "1 0 0 1 " + std::to_string(3 * i) + " 700 Tm (c) Tj 1 0 0 1 " + std::to_string(3 * i) + " 700 Tm (c) Tj ";
+  const std::string rowText = Read(PageWithFont(rows + "ET"));
+  EXPECT_EQ(std::count(rowText.begin(), rowText.end(), '\n'), 20000);
+  const std::string cellText = Read(PageWithFont(cells + "ET"));
+  EXPECT_EQ(std::count(cellText.begin(), cellText.end(), 'c'), 20000);  // each drawn twice, kept once
+  // Matrices that overflow to infinity and beyond keep their text.
+  const std::string huge = "1" + std::string(30, '0');
+  const std::string overflow = Read(PageWithFont("q " + huge + " 0 0 " + huge + " 0 0 cm " + huge + " 0 0 " + huge +
+                                                 " 0 0 cm BT /F1 10 Tf " + huge + " " + huge + " Td (a) Tj -" + huge +
+                                                 " -" + huge + " Td (b) Tj ET Q"));
+  EXPECT_NE(overflow.find('a'), std::string::npos);
+  EXPECT_NE(overflow.find('b'), std::string::npos);
+}
+
+TEST(PdfText, VerticalWritingReadsTopToBottomRightToLeft) {
+  const std::string cmap =
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange 4 beginbfchar <0001> <7E26> <0002> <66F8> "
+      "<0003> <304D> <0004> <6587> endbfchar";
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /V 5 0 R >> >> /Contents 4 0 R >>");
+  // Right column 縦書, left column き文; the left one is drawn first.
+  b.Stream(4, "", "BT /V 10 Tf 1 0 0 1 480 700 Tm <00030004> Tj 1 0 0 1 500 700 Tm <00010002> Tj ET");
+  b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-V /ToUnicode 6 0 R >>");
+  b.Stream(6, "", cmap);
+  EXPECT_EQ(Read(b.Finish()), "\r\n縦書\r\nき文");
+}
+
+// A TrueType font holding only a format 4 cmap: space -> glyph 3, "A".."C" -> 36..38.
+std::string TinyTrueType() {
+  std::string f;
+  const auto u16 = [&f](unsigned v) { f += static_cast<char>(v >> 8); f += static_cast<char>(v & 0xFF); };
+  const auto u32 = [&](unsigned v) { u16(v >> 16); u16(v & 0xFFFF); };
+  u32(0x00010000); u16(1); u16(16); u16(0); u16(0);   // one table
+  u32(0x636D6170); u32(0); u32(28); u32(0);            // 'cmap' at 28
+  u16(0); u16(1); u16(3); u16(1); u32(12);             // Windows Unicode subtable at +12
+  u16(4); u16(0); u16(0); u16(6); u16(0); u16(0); u16(0);  // format 4, three segments
+  u16(0x20); u16(0x43); u16(0xFFFF);                   // ends
+  u16(0);
+  u16(0x20); u16(0x41); u16(0xFFFF);                   // starts
+  u16(3 - 0x20); u16(36 - 0x41); u16(1);               // deltas
+  u16(0); u16(0); u16(0);                              // range offsets
+  return f;
+}
+
+TEST(PdfText, FontsWithoutMapsDecodeThroughTheirPrograms) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /T 5 0 R /S 9 0 R /M 10 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT /T 10 Tf 72 700 Td <0024000300250026> Tj ET BT /S 10 Tf 72 680 Td (\xD6p) Tj ET "
+                  "BT /M 10 Tf 72 660 Td (p) Tj ET");
+  // Identity-H TrueType without ToUnicode: the embedded cmap, the space glyph a blank.
+  b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [6 0 R] >>");
+  b.Object(6, "<< /Type /Font /Subtype /CIDFontType2 /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+              "/Supplement 0 >> /FontDescriptor 7 0 R /CIDToGIDMap /Identity >>");
+  b.Object(7, "<< /Type /FontDescriptor /FontName /Tiny /FontFile2 8 0 R >>");
+  b.FlateStream(8, "", TinyTrueType());
+  // The Symbol font reads its own encoding; a Type 1 program's encoding counts.
+  b.Object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
+  b.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /CMSY10 /FontDescriptor 11 0 R >>");
+  b.Object(11, "<< /Type /FontDescriptor /FontName /CMSY10 /FontFile 12 0 R >>");
+  b.Stream(12, "/Length1 80 /Length2 0 /Length3 0",
+           "%!PS-AdobeFont-1.0: CMSY10\n/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+           "dup 112 /radical put\nreadonly def\ncurrentfile eexec\n\x01\x02");
+  EXPECT_EQ(Read(b.Finish()), "\r\nA BC\r\n\u221A\u03C0\r\n\u221A");
+}
+
+TEST(PdfText, CollectionTablesComeFromTheSystem) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pdf-cid-tables-test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Adobe-Korea1") << "0000\n0020\nd55c\n";
+  SetCidToUnicodeDirectory(dir.string());
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /K 5 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT /K 10 Tf 72 700 Td <00020001000200FF> Tj ET");
+  b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [6 0 R] >>");
+  b.Object(6, "<< /Type /Font /Subtype /CIDFontType0 /CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> >>");
+  // CID 255 is beyond the table: no text for it, never a Japanese guess.
+  EXPECT_EQ(Read(b.Finish()), "\r\n\uD55C \uD55C");
+  SetCidToUnicodeDirectory("/usr/share/poppler/cidToUnicode");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PdfText, PopplerDataDecodesAdobeJapan1) {
+  if (CidToUnicodeTable("Japan1").empty()) GTEST_SKIP() << "poppler-data is not installed";
+  // CID 1125 is 亜 and 7887 the vertical form of 、 (read as 、).
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /J 5 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT /J 10 Tf 72 700 Td <04651ECF> Tj ET");
+  b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [6 0 R] >>");
+  b.Object(6, "<< /Type /Font /Subtype /CIDFontType0 /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> >>");
+  EXPECT_EQ(Read(b.Finish()), "\r\n\u4E9C\u3001");
+}
+
+TEST(PdfText, EmbeddedFontProgramsSurviveDamage) {
+  const std::string good = TinyTrueType();
+  EXPECT_EQ(TrueTypeGlyphUnicode({reinterpret_cast<const std::uint8_t*>(good.data()), good.size()})[36], U'A');
+  // Every cut of the font and a huge segment count: no read outside the bytes.
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    TrueTypeGlyphUnicode({reinterpret_cast<const std::uint8_t*>(good.data()), n});
+  }
+  std::string huge = good;
+  huge[28 + 12 + 6] = '\xFF';
+  huge[28 + 12 + 7] = '\xFE';
+  TrueTypeGlyphUnicode({reinterpret_cast<const std::uint8_t*>(huge.data()), huge.size()});
+  const auto names = Type1BuiltInEncoding("/Encoding 256 array dup 300 /x put dup 65 /A put dup 66 /");
+  EXPECT_EQ(names[65], "A");
+  EXPECT_EQ(names[66], "");
+}
+
+}  // namespace
+}  // namespace scrivo::pdf
