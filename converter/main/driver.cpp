@@ -26,14 +26,6 @@
 namespace scrivo {
 namespace {
 
-// --raw asks the PDF reader for its text in content-stream order; written as
-// a template so that it builds whether or not the options record has the
-// switch yet.
-template <class Options>
-void AskForRawPdfOrder(Options& options) {
-  if constexpr (requires { options.pdfRawOrder = 1; }) options.pdfRawOrder = 1;
-}
-
 void PrintUsage(std::ostream& out) {
   out << "Usage: scrivo [-s|-e|-j][-f] <filename...>\n"
       << "\t-s : convert to ShiftJIS(default)\n"
@@ -81,7 +73,7 @@ PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOr
     ApplyTestFault(path);
     ConvertOptions options;
     options.unicodeOutput = mode == OutputMode::kUtf8;
-    if (rawPdfOrder) AskForRawPdfOrder(options);
+    if (rawPdfOrder) options.pdfRawOrder = 1;  // --raw: PDF text in content-stream order
     DocumentConverter converter;
     std::optional<DocumentText> text = converter.Convert(path, options);
     prepared.format = converter.Format();
