@@ -1,0 +1,43 @@
+#include "converter/readers/odf/text_budget.h"
+
+namespace scrivo::odf {
+namespace {
+
+bool IsMarkupSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void ParagraphText::FlushSpace(TextBudget& budget) {
+  if (pendingSpace_ && !text_.empty()) budget.Append(text_, 1, ' ');
+  pendingSpace_ = false;
+}
+
+void ParagraphText::Characters(std::string_view text, TextBudget& budget) {
+  while (!text.empty()) {
+    std::size_t word = 0;
+    while (word < text.size() && !IsMarkupSpace(text[word])) ++word;
+    if (word > 0) {
+      FlushSpace(budget);
+      budget.Append(text_, text.substr(0, word));
+      text.remove_prefix(word);
+    }
+    std::size_t blank = 0;
+    while (blank < text.size() && IsMarkupSpace(text[blank])) ++blank;
+    if (blank > 0) {
+      pendingSpace_ = true;
+      text.remove_prefix(blank);
+    }
+  }
+}
+
+void ParagraphText::Literal(std::string_view text, TextBudget& budget) {
+  FlushSpace(budget);
+  budget.Append(text_, text);
+}
+
+void ParagraphText::Spaces(std::size_t count, TextBudget& budget) {
+  FlushSpace(budget);
+  budget.Append(text_, count, ' ');
+}
+
+}  // namespace scrivo::odf
