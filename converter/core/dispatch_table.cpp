@@ -8,6 +8,7 @@
 #include "converter/readers/lotus/lotus_worksheet_reader.h"
 #include "converter/readers/powerpoint/powerpoint_reader.h"
 #include "converter/readers/odf/odf_reader.h"
+#include "converter/readers/epub/epub_reader.h"
 
 namespace scrivo {
 namespace {
@@ -25,6 +26,7 @@ constexpr ReaderRow kReaders[] = {
     {"Matsu", "bun", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layoutBreaks); }},
     {"PowerPoint", "ppt", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
     {"OpenDocument", "odt ott fodt ods ots fods odp otp fodp", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return OdfReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers); }},
+    {"EPUB", "epub", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return EpubReader().Read(f); }},
     {"PDF", "pdf", TextEncoding::kShiftJis, PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser); }},
 };
 

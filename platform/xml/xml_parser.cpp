@@ -68,6 +68,11 @@ struct XmlParser::Callbacks {
     if (self.stopped_ || length <= 0) return;
     self.handler_.Characters(std::string_view(text, static_cast<std::size_t>(length)));
   }
+  static void Skipped(void* user, const XML_Char* name, int isParameterEntity) {
+    XmlParser& self = Self(user);
+    if (self.stopped_ || isParameterEntity) return;
+    self.handler_.SkippedEntity(name);
+  }
   static void EntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                 const XML_Char*, const XML_Char*, const XML_Char*) {
     Self(user).Abort("entity declarations are not accepted");
@@ -81,6 +86,10 @@ XmlParser::XmlParser(XmlHandler& handler, Options options) : handler_(handler), 
   XML_SetUserData(parser, this);
   XML_SetElementHandler(parser, Callbacks::Start, Callbacks::End);
   XML_SetCharacterDataHandler(parser, Callbacks::Text);
+  XML_SetSkippedEntityHandler(parser, Callbacks::Skipped);
+  // As if the document named an external DTD (which is never read): expat
+  // then passes undeclared entities on instead of rejecting them.
+  if (options_.undeclaredEntities) XML_UseForeignDTD(parser, XML_TRUE);
   // External DTDs and parameter entities are never read; with no external
   // entity handler, external entities are never fetched either.
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);

@@ -47,12 +47,19 @@ class XmlHandler {
   virtual void EndElement(const XmlName& name) = 0;
   // Character data, possibly in several pieces for one run of text.
   virtual void Characters(std::string_view text) = 0;
+  // A reference to an entity the document uses but does not declare (only
+  // with Options::undeclaredEntities, or in a document with an external DTD,
+  // which is never read). Ignored unless the handler knows the name.
+  virtual void SkippedEntity(std::string_view /*name*/) {}
 };
 
 class XmlParser {
  public:
   struct Options {
     std::size_t maxDepth = 1024;
+    // Entities a document uses without declaring them (XHTML's &nbsp; and
+    // the like) reach SkippedEntity instead of failing the parse.
+    bool undeclaredEntities = false;
   };
 
   explicit XmlParser(XmlHandler& handler) : XmlParser(handler, Options{}) {}

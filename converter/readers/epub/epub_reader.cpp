@@ -1,0 +1,51 @@
+#include "converter/readers/epub/epub_reader.h"
+
+#include "converter/readers/epub/book_package.h"
+#include "converter/readers/epub/chapter_text.h"
+#include "platform/xml/xml_parser.h"
+#include "platform/zip/zip_archive.h"
+
+namespace scrivo {
+
+ExtractedText EpubReader::Read(const InputFile& file) {
+  using platform::zip::ZipArchive;
+  error_.clear();
+  platform::zip::ZipError why{};
+  auto archive = ZipArchive::Open(file.Bytes(), maxDecodedBytes_, &why);
+  if (!archive) {
+    error_ = "zip: " + std::string(platform::zip::ZipErrorText(why));
+    return std::nullopt;
+  }
+  const auto chapters = epub::SpineChapters(*archive, error_);
+  if (!chapters) return std::nullopt;
+
+  std::string text;
+  epub::ChapterText handler(text, maxTextBytes_);
+  platform::xml::XmlParser::Options options;
+  options.undeclaredEntities = true;
+  for (const std::string& name : *chapters) {
+    if (handler.Full()) break;
+    const auto* entry = archive->Find(name);
+    if (!entry) {
+      if (error_.empty()) error_ = name + ": missing";
+      continue;
+    }
+    platform::xml::XmlParser parser(handler, options);
+    bool parsed = archive->Stream(*entry, [&](std::string_view chunk) {
+      return parser.Feed(chunk, false) && !handler.Full();
+    });
+    if (parsed) parsed = parser.Feed({}, true);
+    if (!parsed && !handler.Full() && error_.empty()) {
+      const std::string reason = parser.Error().empty()
+                                     ? std::string(platform::zip::ZipErrorText(archive->LastError()))
+                                     : parser.Error();
+      error_ = name + ": " + reason;
+    }
+    handler.Finish();
+    // The archive's budget is spent for every chapter after this one too.
+    if (archive->LastError() == platform::zip::ZipError::kTooLarge) break;
+  }
+  return text;
+}
+
+}  // namespace scrivo
