@@ -63,13 +63,17 @@ void ChapterText::StartElement(const XmlName& name, const XmlAttributes& attribu
     ++skipDepth_;
     return;
   }
-  if (name.local == "br") {
-    EndLine(true);
-  } else if (name.local == "td" || name.local == "th") {
+  if (name.local == "td" || name.local == "th") {
+    ++cellDepth_;
     if (cellsInRow_++ > 0) {
       pendingSpace_ = false;
       Append("\t");
     }
+  } else if (cellDepth_ > 0 && (name.local == "br" || (In(kBlocks, name.local) && name.local != "tr"))) {
+    // A cell's paragraphs and breaks stay on the row's line.
+    pendingSpace_ = !line_.empty() && line_.back() != '\t';
+  } else if (name.local == "br") {
+    EndLine(true);
   } else if (In(kBlocks, name.local)) {
     EndLine(false);
     if (name.local == "tr") cellsInRow_ = 0;
@@ -82,7 +86,11 @@ void ChapterText::EndElement(const XmlName& name) {
     --skipDepth_;
     return;
   }
-  if (In(kBlocks, name.local)) {
+  if ((name.local == "td" || name.local == "th") && cellDepth_ > 0) {
+    --cellDepth_;
+  } else if (cellDepth_ > 0 && In(kBlocks, name.local) && name.local != "tr") {
+    pendingSpace_ = !line_.empty() && line_.back() != '\t';
+  } else if (In(kBlocks, name.local)) {
     EndLine(false);
     if (name.local == "pre" && preDepth_ > 0) --preDepth_;
   }
@@ -132,7 +140,7 @@ void ChapterText::SkippedEntity(std::string_view name) {
 
 void ChapterText::Finish() {
   EndLine(false);
-  skipDepth_ = preDepth_ = cellsInRow_ = 0;
+  skipDepth_ = preDepth_ = cellsInRow_ = cellDepth_ = 0;
 }
 
 }  // namespace scrivo::epub

@@ -39,6 +39,7 @@ class ChapterText : public platform::xml::XmlHandler {
   int skipDepth_ = 0;
   int preDepth_ = 0;
   int cellsInRow_ = 0;
+  int cellDepth_ = 0;  // inside td or th
 };
 
 }  // namespace scrivo::epub

@@ -17,10 +17,14 @@ constexpr std::array<std::string_view, 12> kTextShapes = {
     "text-box", "custom-shape", "rect",    "ellipse", "circle",  "polygon",
     "polyline", "path",         "line",    "connector", "caption", "regular-polygon"};
 
+// Tracked deletions remembered per document; a document with more keeps
+// the text of the rest.
+constexpr std::size_t kMaxDeletions = 100000;
+
 bool SkippedText(std::string_view local) {
-  // Deleted text of tracked changes, the number a note is cited by, ruby
+  // The number a note is cited by, ruby
   // readings over the base text, and the templates an index is built from.
-  return local == "tracked-changes" || local == "note-citation" || local == "ruby-text" ||
+  return local == "note-citation" || local == "ruby-text" ||
          local == "sequence-decls" || local == "variable-decls" || local == "user-field-decls" ||
          (local.size() > 7 && local.substr(local.size() - 7) == "-source");
 }
@@ -64,11 +68,43 @@ void ContentHandler::StartElement(const XmlName& name, const XmlAttributes& attr
     sheet_.StartElement(name, attributes);
     return;
   }
+  if (trackedDepth_ > 0) {
+    StartTrackedChange(name, attributes);
+    return;
+  }
+  if (name.ns == ns::kText && name.local == "tracked-changes") {
+    trackedDepth_ = 1;
+    return;
+  }
   if (SkippedElement(name)) {
     skipDepth_ = 1;
     return;
   }
+  if (name.ns == ns::kText && (name.local == "change-start" || name.local == "change-end")) {
+    ChangeMark(name, attributes);
+  }
   StartText(name, attributes);
+}
+
+void ContentHandler::StartTrackedChange(const XmlName& name, const XmlAttributes& attributes) {
+  ++trackedDepth_;
+  if (name.ns != ns::kText) return;
+  if (name.local == "changed-region") {
+    region_ = std::string(attributes.Get(ns::kText, "id").value_or(attributes.Get("id").value_or("")));
+  } else if (name.local == "deletion" && !region_.empty() && deletions_.size() < kMaxDeletions) {
+    deletions_.insert(region_);
+  }
+}
+
+void ContentHandler::ChangeMark(const XmlName& name, const XmlAttributes& attributes) {
+  const std::string_view id = attributes.Get(ns::kText, "change-id").value_or("");
+  if (name.local == "change-start" && deleting_.empty() && deletions_.count(std::string(id))) {
+    deleting_ = std::string(id);
+    flow_.SetDeleting(true);
+  } else if (name.local == "change-end" && !deleting_.empty() && id == deleting_) {
+    deleting_.clear();
+    flow_.SetDeleting(false);
+  }
 }
 
 void ContentHandler::StartText(const XmlName& name, const XmlAttributes& attributes) {
@@ -139,6 +175,10 @@ void ContentHandler::EndElement(const XmlName& name) {
     sheet_.EndElement(name);
     return;
   }
+  if (trackedDepth_ > 0) {
+    --trackedDepth_;
+    return;
+  }
   if (open_.empty()) return;
   if (open_.back() == Action::kBox) {
     flow_.Close();
@@ -154,10 +194,13 @@ void ContentHandler::EndPart() {
   openBoxes_ = 0;
   skipDepth_ = 0;
   sheetDepth_ = 0;
+  trackedDepth_ = 0;
+  deleting_.clear();
+  flow_.SetDeleting(false);
 }
 
 void ContentHandler::Characters(std::string_view text) {
-  if (skipDepth_ > 0) return;
+  if (skipDepth_ > 0 || trackedDepth_ > 0) return;
   if (sheetDepth_ > 0) {
     sheet_.Characters(text);
     return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "converter/readers/odf/sheet_writer.h"
@@ -36,12 +37,21 @@ class ContentHandler : public platform::xml::XmlHandler {
  private:
   enum class Action { kNone, kBox };
   void StartText(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes);
+  void StartTrackedChange(const platform::xml::XmlName& name,
+                          const platform::xml::XmlAttributes& attributes);
+  // A change mark in the body: the text between the start and the end of a
+  // tracked deletion is left out.
+  void ChangeMark(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes);
 
   TextFlow flow_;
   SheetWriter sheet_;
   DocumentKind kind_ = DocumentKind::kUnknown;
   int skipDepth_ = 0;
   int sheetDepth_ = 0;  // inside office:spreadsheet
+  int trackedDepth_ = 0;  // inside text:tracked-changes
+  std::string region_;    // the changed region being read there
+  std::unordered_set<std::string> deletions_;  // ids of regions that delete
+  std::string deleting_;  // the deletion whose end mark the body awaits
   std::vector<Action> open_;  // per open element outside skipped ones
   int openBoxes_ = 0;
 };

@@ -35,11 +35,24 @@ void TextFlow::OpenFlow(Sink sink) {
   boxes_.emplace_back(Kind::kFlow, sink);
 }
 
-void TextFlow::OpenParagraph() { boxes_.emplace_back(Kind::kParagraph); }
+void TextFlow::OpenParagraph() {
+  boxes_.emplace_back(Kind::kParagraph);
+  boxes_.back().deleted = deleting_;
+}
+
+void TextFlow::SetDeleting(bool deleting) {
+  deleting_ = deleting;
+  if (deleting) {
+    for (Box& box : boxes_) {
+      if (box.kind == Kind::kParagraph) box.deleted = true;
+    }
+  }
+}
 void TextFlow::OpenRow() { boxes_.emplace_back(Kind::kRow); }
 void TextFlow::OpenCell() { boxes_.emplace_back(Kind::kCell); }
 
 ParagraphText* TextFlow::Paragraph() {
+  if (deleting_) return nullptr;
   Box* top = Top();
   return top && top->kind == Kind::kParagraph ? &top->paragraph : nullptr;
 }
@@ -67,6 +80,7 @@ void TextFlow::Close() {
   switch (box.kind) {
     case Kind::kParagraph: {
       std::string line = box.paragraph.Take();
+      if (box.deleted && line.empty() && box.after.empty()) return;
       Box* top = Top();
       if (top && top->kind == Kind::kCell) {
         const std::string rest = OneLine(box.after);

@@ -28,6 +28,10 @@ class TextFlow {
   // Closes the innermost box (of whichever kind).
   void Close();
 
+  // While deleting, text is dropped, and a paragraph left empty by that is
+  // no line at all.
+  void SetDeleting(bool deleting);
+
   // Text outside paragraphs (white space between elements) is dropped.
   void Characters(std::string_view text);
   void Spaces(std::size_t count);
@@ -50,6 +54,7 @@ class TextFlow {
     std::string text;               // kFlow, kCell: lines or cell text
     std::string after;              // kParagraph: lines of frames anchored in it
     std::vector<std::string> cells; // kRow
+    bool deleted = false;           // kParagraph: part of it was a deletion
   };
 
   Box* Top() { return boxes_.empty() ? nullptr : &boxes_.back(); }
@@ -61,6 +66,7 @@ class TextFlow {
   static void Append(std::string& to, std::string_view text) { to.append(text); }
 
   TextBudget& budget_;
+  bool deleting_ = false;
   std::vector<Box> boxes_;
   std::string body_;
   std::string notes_;
