@@ -1,6 +1,7 @@
 #include "converter/readers/epub/book_package.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/xml/xml_parser.h"
 
@@ -133,9 +134,11 @@ std::optional<std::vector<std::string>> SpineChapters(platform::zip::ZipArchive&
     return std::nullopt;
   }
   std::vector<std::string> chapters;
+  std::unordered_set<std::string> listed;
   for (const std::string& id : handler.spine) {
     const auto it = handler.hrefs.find(id);
-    if (it == handler.hrefs.end()) continue;
+    // A spine lists each item once; a repeat would only read it again.
+    if (it == handler.hrefs.end() || !listed.insert(id).second) continue;
     if (std::string path = ResolveHref(packagePath, it->second); !path.empty()) {
       chapters.push_back(std::move(path));
     }

@@ -34,10 +34,14 @@ void ChapterText::Append(std::string_view text) {
   // The line joins the book's text only when it ends, so bound it with what
   // the book already holds.
   const std::size_t used = out_.size() + line_.size();
-  if (used >= maxBytes_) return;
-  std::size_t n = std::min(text.size(), maxBytes_ - used);
+  if (used + text.size() <= maxBytes_) {
+    line_.append(text);
+    return;
+  }
+  full_ = true;
+  std::size_t n = maxBytes_ > used ? maxBytes_ - used : 0;
   // Never half a UTF-8 character.
-  while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   line_.append(text.substr(0, n));
 }
 
@@ -50,11 +54,13 @@ void ChapterText::Literal(std::string_view text) {
 void ChapterText::EndLine(bool evenEmpty) {
   pendingSpace_ = false;
   if (line_.empty() && !evenEmpty) return;
-  if (out_.size() + line_.size() + 2 <= maxBytes_) {
-    out_ += line_;
-    out_ += "\r\n";
-  }
+  out_ += line_;  // Append kept it within the budget
   line_.clear();
+  if (out_.size() + 2 <= maxBytes_) {
+    out_ += "\r\n";
+  } else {
+    full_ = true;
+  }
 }
 
 void ChapterText::StartElement(const XmlName& name, const XmlAttributes& attributes) {

@@ -25,7 +25,7 @@ class ChapterText : public platform::xml::XmlHandler {
 
   // Ends the chapter: its last line, and what a broken chapter left open.
   void Finish();
-  bool Full() const { return out_.size() >= maxBytes_; }
+  bool Full() const { return full_; }
 
  private:
   void EndLine(bool evenEmpty);
@@ -40,6 +40,7 @@ class ChapterText : public platform::xml::XmlHandler {
   int preDepth_ = 0;
   int cellsInRow_ = 0;
   int cellDepth_ = 0;  // inside td or th
+  bool full_ = false;
 };
 
 }  // namespace scrivo::epub

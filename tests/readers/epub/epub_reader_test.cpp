@@ -125,15 +125,29 @@ TEST(EpubBook, FailuresAndBounds) {
   EXPECT_EQ(Text(InputFile::FromBytes("x.epub", {'n', 'o', 't'})), "<null>");
   EXPECT_EQ(Text(Book({{"c.xhtml", Chapter("<p>x</p>")}})), "<null>");  // no package document
 
-  // Thousands of references to one chapter end with the document's budget.
+  // Many chapters end with the document's budget; a chapter listed twice is
+  // read once.
   std::string big;
   for (int i = 0; i < 2000; ++i) big += "<p>日本語のテキスト</p>";
-  const InputFile book = Book({{"content.opf", Opf({{"c", "c.xhtml"}}, std::vector<std::string>(5000, "c"))},
-                               {"c.xhtml", Chapter(big)}});
+  std::vector<ZipMember> members;
+  std::vector<std::pair<std::string, std::string>> items;
+  std::vector<std::string> spine;
+  for (int i = 0; i < 50; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    items.emplace_back(id, id + ".xhtml");
+    spine.insert(spine.end(), {id, id});
+    members.emplace_back(id + ".xhtml", Chapter(big));
+  }
+  members.emplace_back("content.opf", Opf(items, spine));
+  const InputFile book = Book(members);
   const std::string text = Text(book, 100000);
   EXPECT_LE(text.size(), 100000u);
   EXPECT_GT(text.size(), 99000u);
   EXPECT_TRUE(platform::unicode::IsValidUtf8(text));
+
+  const InputFile twice = Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c", "c"})},
+                                {"c.xhtml", Chapter("<p>once</p>")}});
+  EXPECT_EQ(Text(twice), "once\r\n");
 }
 
 TEST(EpubBook, HrefsResolveInsideTheArchive) {
