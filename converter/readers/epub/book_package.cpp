@@ -137,9 +137,9 @@ std::optional<std::vector<std::string>> SpineChapters(platform::zip::ZipArchive&
   std::unordered_set<std::string> listed;
   for (const std::string& id : handler.spine) {
     const auto it = handler.hrefs.find(id);
-    // A spine lists each item once; a repeat would only read it again.
-    if (it == handler.hrefs.end() || !listed.insert(id).second) continue;
-    if (std::string path = ResolveHref(packagePath, it->second); !path.empty()) {
+    if (it == handler.hrefs.end()) continue;
+    // A spine lists each chapter once; a repeat would only read it again.
+    if (std::string path = ResolveHref(packagePath, it->second); !path.empty() && listed.insert(path).second) {
       chapters.push_back(std::move(path));
     }
   }

@@ -145,9 +145,20 @@ TEST(EpubBook, FailuresAndBounds) {
   EXPECT_GT(text.size(), 99000u);
   EXPECT_TRUE(platform::unicode::IsValidUtf8(text));
 
-  const InputFile twice = Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c", "c"})},
+  const InputFile twice = Book({{"content.opf", Opf({{"c", "c.xhtml"}, {"d", "./c.xhtml#x"}}, {"c", "c", "d"})},
                                 {"c.xhtml", Chapter("<p>once</p>")}});
   EXPECT_EQ(Text(twice), "once\r\n");
+
+  // Thousands of chapters the archive lacks, in an archive of thousands of
+  // entries: each is looked up once, by name.
+  std::vector<ZipMember> many{{"c.xhtml", Chapter("<p>found</p>")}};
+  std::vector<std::pair<std::string, std::string>> missing{{"c", "c.xhtml"}};
+  for (int i = 0; i < 3000; ++i) many.emplace_back("filler" + std::to_string(i), "", false);
+  for (int i = 0; i < 30000; ++i) missing.emplace_back("m" + std::to_string(i), "m" + std::to_string(i) + ".xhtml");
+  std::vector<std::string> order;
+  for (const auto& item : missing) order.push_back(item.first);
+  many.emplace_back("content.opf", Opf(missing, order));
+  EXPECT_EQ(Text(Book(many)), "found\r\n");
 }
 
 TEST(EpubBook, HrefsResolveInsideTheArchive) {
