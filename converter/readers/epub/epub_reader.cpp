@@ -79,6 +79,9 @@ ExtractedText EpubReader::Read(const InputFile& file) {
     // The archive's budget is spent for every chapter after this one too.
     if (archive->LastError() == platform::zip::ZipError::kTooLarge) break;
   }
+  // Nothing readable at all (chapters encrypted by a DRM scheme, or all
+  // broken) is a failure, not an empty book.
+  if (text.empty() && !error_.empty()) return std::nullopt;
   return text;
 }
 

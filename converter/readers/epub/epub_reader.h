@@ -1,7 +1,8 @@
 // EPUB books as text: the XHTML chapters of the spine in reading order, as
 // lines (ChapterText says how). UTF-8 with CR LF line breaks. A file that is
-// not a zip archive or has no package document fails; a chapter that is
-// missing or breaks off keeps what was read and the book goes on.
+// not a zip archive or has no package document fails, and so does a book of
+// which no chapter gives any text but some fail (encrypted ones); a chapter
+// that is missing or breaks off keeps what was read and the book goes on.
 #pragma once
 
 #include <cstddef>

@@ -124,6 +124,10 @@ TEST(EpubChapter, BlocksBreaksCellsAndEntities) {
 TEST(EpubBook, FailuresAndBounds) {
   EXPECT_EQ(Text(InputFile::FromBytes("x.epub", {'n', 'o', 't'})), "<null>");
   EXPECT_EQ(Text(Book({{"c.xhtml", Chapter("<p>x</p>")}})), "<null>");  // no package document
+  // Chapters that are not XHTML at all (as a DRM scheme leaves them).
+  EXPECT_EQ(Text(Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c"})}, {"c.xhtml", "\x93\xf1\x02garbage"}})),
+            "<null>");
+  EXPECT_EQ(Text(Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c"})}, {"c.xhtml", Chapter("")}})), "");
 
   // Many chapters end with the document's budget; a chapter listed twice is
   // read once.
