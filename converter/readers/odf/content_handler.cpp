@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "converter/readers/odf/odf_names.h"
 
@@ -22,11 +21,11 @@ constexpr std::array<std::string_view, 12> kTextShapes = {
 constexpr std::size_t kMaxDeletions = 100000;
 
 bool SkippedText(std::string_view local) {
-  // The number a note is cited by, ruby
-  // readings over the base text, and the templates an index is built from.
-  return local == "note-citation" || local == "ruby-text" ||
-         local == "sequence-decls" || local == "variable-decls" || local == "user-field-decls" ||
-         (local.size() > 7 && local.substr(local.size() - 7) == "-source");
+  // The number a note is cited by (its body follows the document's body),
+  // ruby readings over the base text, declarations, and the templates an
+  // index is built from.
+  return local == "note-citation" || local == "ruby-text" || local == "sequence-decls" ||
+         local == "variable-decls" || local == "user-field-decls" || local.ends_with("-source");
 }
 
 bool SkippedElement(const XmlName& name) {
@@ -40,14 +39,6 @@ bool SkippedElement(const XmlName& name) {
   }
   if (name.ns == ns::kSvg) return name.local == "title" || name.local == "desc";
   return false;
-}
-
-std::size_t SpaceCount(const XmlAttributes& attributes) {
-  const auto count = attributes.Get(ns::kText, "c");
-  std::size_t n = 1;
-  if (count) std::from_chars(count->data(), count->data() + count->size(), n);
-  // The document's text budget bounds the total; this bounds one element.
-  return std::clamp<std::size_t>(n, 1, 1024);
 }
 
 }  // namespace
@@ -144,7 +135,7 @@ void ContentHandler::StartText(const XmlName& name, const XmlAttributes& attribu
       } else if (name.local == "note-body") {
         open([&] { flow_.OpenFlow(Sink::kNotes); });
       } else if (name.local == "s") {
-        flow_.Spaces(SpaceCount(attributes));
+        flow_.Spaces(SpaceCount(attributes.Get(ns::kText, "c")));
       } else if (name.local == "tab") {
         flow_.Tab();
       } else if (name.local == "line-break") {

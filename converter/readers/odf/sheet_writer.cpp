@@ -95,10 +95,7 @@ void SheetWriter::StartElement(const XmlName& name, const XmlAttributes& attribu
     inParagraph_ = true;
     paragraph_ = ParagraphText();
   } else if (name.local == "s") {
-    const auto count = attributes.Get(ns::kText, "c");
-    std::size_t n = 1;
-    if (count) std::from_chars(count->data(), count->data() + count->size(), n);
-    paragraph_.Spaces(std::clamp<std::size_t>(n, 1, 1024), budget_);
+    paragraph_.Spaces(SpaceCount(attributes.Get(ns::kText, "c")), budget_);
   } else if (name.local == "tab") {
     paragraph_.Literal("\t", budget_);
   } else if (name.local == "line-break") {

@@ -1,11 +1,22 @@
 #include "converter/readers/odf/text_budget.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace scrivo::odf {
 namespace {
 
 bool IsMarkupSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+constexpr std::size_t kMaxSpacesPerElement = 1024;
+
 }  // namespace
+
+std::size_t SpaceCount(std::optional<std::string_view> count) {
+  std::size_t n = 1;
+  if (count) std::from_chars(count->data(), count->data() + count->size(), n);
+  return std::clamp<std::size_t>(n, 1, kMaxSpacesPerElement);
+}
 
 void ParagraphText::FlushSpace(TextBudget& budget) {
   if (pendingSpace_ && !text_.empty()) budget.Append(text_, 1, ' ');

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ class TextBudget {
  private:
   std::size_t left_;
 };
+
+// The blanks a text:s element stands for (its text:c, 1 when absent),
+// bounded per element; the text budget bounds the total.
+std::size_t SpaceCount(std::optional<std::string_view> count);
 
 // Paragraph text as OpenDocument lays it out: runs of white space in the
 // markup (blank, tab, CR, LF) are one blank, none at the start or end of the
