@@ -32,6 +32,7 @@ iconv -f CP932 -t UTF-8 "$work/sjis.txt" >"$work/utf8.txt"
 python3 bench/word/make_book.py "$work/book.html" "$paragraphs"
 "${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to doc:"MS Word 97" --outdir "$work" "$work/book.html" >/dev/null 2>&1
 "${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to rtf --outdir "$work" "$work/book.html" >/dev/null 2>&1
+"${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to odt --outdir "$work" "$work/book.html" >/dev/null 2>&1
 
 python3 bench/excel/make_sheet.py "$rows" >"$work/sheet.csv"
 "${soffice[@]}" --infilter=CSV:44,34,76,1 --convert-to xls --outdir "$work" "$work/sheet.csv" >/dev/null 2>&1
@@ -126,6 +127,7 @@ row "UTF-8 -> Shift_JIS" "$work/utf8.txt" "$scrivo $work/utf8.txt" iconv "iconv 
 row "Word 97 .doc" "$work/book.doc" "$scrivo $work/book.doc" catdoc "catdoc $work/book.doc" "≥ 1.5"
 row "Word 97 .doc" "$work/book.doc" "$scrivo $work/book.doc" antiword "antiword $work/book.doc" "≥ 1.5"
 row "RTF" "$work/book.rtf" "$scrivo $work/book.rtf" catdoc "catdoc $work/book.rtf" "≥ 1.5"
+row "OpenDocument .odt" "$work/book.odt" "$scrivo -u $work/book.odt" odt2txt "odt2txt --encoding=UTF-8 $work/book.odt" "≥ 2"
 row "Excel .xls" "$work/sheet.xls" "$scrivo -u $work/sheet.xls" xls2csv "xls2csv -d utf-8 $work/sheet.xls" "≥ 1.5"
 row "PowerPoint .ppt" "$work/deck.ppt" "$scrivo -u $work/deck.ppt" catppt "catppt -d utf-8 $work/deck.ppt" "≥ 1.5"
 row "PDF" "$work/paper.pdf" "$scrivo $work/paper.pdf" pdftotext "pdftotext $work/paper.pdf -" "≥ 3"

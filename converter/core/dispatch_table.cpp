@@ -7,6 +7,8 @@
 #include "converter/readers/word/word_reader.h"
 #include "converter/readers/lotus/lotus_worksheet_reader.h"
 #include "converter/readers/powerpoint/powerpoint_reader.h"
+#include "converter/readers/odf/odf_reader.h"
+#include "converter/readers/epub/epub_reader.h"
 
 namespace scrivo {
 namespace {
@@ -23,6 +25,8 @@ constexpr ReaderRow kReaders[] = {
     {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return JtdReader().Read(f, o.jtdFieldMarks); }},
     {"Matsu", "bun", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layoutBreaks); }},
     {"PowerPoint", "ppt", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
+    {"OpenDocument", "odt ott fodt ods ots fods odp otp fodp", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return OdfReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers); }},
+    {"EPUB", "epub", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return EpubReader().Read(f); }},
     {"PDF", "pdf", TextEncoding::kUtf8, PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser, {o.pdfRawOrder != 0, o.unicodeOutput}); }},
 };
 

@@ -1,0 +1,152 @@
+#include "converter/readers/epub/chapter_text.h"
+
+#include <algorithm>
+#include <array>
+
+#include "converter/readers/epub/html_entities.h"
+#include "platform/unicode/utf8.h"
+
+namespace scrivo::epub {
+namespace {
+
+using platform::xml::XmlAttributes;
+using platform::xml::XmlName;
+
+constexpr std::array<std::string_view, 7> kSkipped = {"head",     "script", "style", "template",
+                                                      "noscript", "rt",     "rp"};
+constexpr std::array<std::string_view, 37> kBlocks = {
+    "p",       "div",     "h1",         "h2",     "h3",      "h4",     "h5",       "h6",
+    "li",      "dt",      "dd",         "ul",     "ol",      "dl",     "blockquote", "pre",
+    "address", "section", "article",    "aside",  "header",  "footer", "nav",      "figure",
+    "figcaption", "table", "tr",        "caption", "hr",     "body",   "main",     "details",
+    "summary", "form",    "fieldset",   "legend", "thead"};
+
+template <std::size_t N>
+bool In(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+}  // namespace
+
+void ChapterText::Append(std::string_view text) {
+  // The line joins the book's text only when it ends, so bound it with what
+  // the book already holds.
+  const std::size_t used = out_.size() + line_.size();
+  if (used + text.size() <= maxBytes_) {
+    line_.append(text);
+    return;
+  }
+  full_ = true;
+  std::size_t n = maxBytes_ > used ? maxBytes_ - used : 0;
+  // Never half a UTF-8 character.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  line_.append(text.substr(0, n));
+}
+
+void ChapterText::Literal(std::string_view text) {
+  if (pendingSpace_ && !line_.empty()) Append(" ");
+  pendingSpace_ = false;
+  Append(text);
+}
+
+void ChapterText::EndLine(bool evenEmpty) {
+  pendingSpace_ = false;
+  if (line_.empty() && !evenEmpty) return;
+  out_ += line_;  // Append kept it within the budget
+  line_.clear();
+  if (out_.size() + 2 <= maxBytes_) {
+    out_ += "\r\n";
+  } else {
+    full_ = true;
+  }
+}
+
+void ChapterText::StartElement(const XmlName& name, const XmlAttributes& attributes) {
+  // The arrow that leads from a note back to its citation is not text.
+  if (skipDepth_ > 0 || In(kSkipped, name.local) || attributes.Get("role") == "doc-backlink") {
+    ++skipDepth_;
+    return;
+  }
+  if (name.local == "td" || name.local == "th") {
+    ++cellDepth_;
+    if (cellsInRow_++ > 0) {
+      pendingSpace_ = false;
+      Append("\t");
+    }
+  } else if (cellDepth_ > 0 && (name.local == "br" || (In(kBlocks, name.local) && name.local != "tr"))) {
+    // A cell's paragraphs and breaks stay on the row's line.
+    pendingSpace_ = !line_.empty() && line_.back() != '\t';
+  } else if (name.local == "br") {
+    EndLine(true);
+  } else if (In(kBlocks, name.local)) {
+    EndLine(false);
+    if (name.local == "tr") cellsInRow_ = 0;
+    if (name.local == "pre") ++preDepth_;
+  }
+}
+
+void ChapterText::EndElement(const XmlName& name) {
+  if (skipDepth_ > 0) {
+    --skipDepth_;
+    return;
+  }
+  if ((name.local == "td" || name.local == "th") && cellDepth_ > 0) {
+    --cellDepth_;
+  } else if (cellDepth_ > 0 && In(kBlocks, name.local) && name.local != "tr") {
+    pendingSpace_ = !line_.empty() && line_.back() != '\t';
+  } else if (In(kBlocks, name.local)) {
+    EndLine(false);
+    if (name.local == "pre" && preDepth_ > 0) --preDepth_;
+  }
+}
+
+void ChapterText::Characters(std::string_view text) {
+  if (skipDepth_ > 0) return;
+  if (preDepth_ > 0) {
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+      std::string_view piece = text.substr(0, end);
+      if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+      Append(piece);
+      EndLine(true);
+      text.remove_prefix(end + 1);
+    }
+    Append(text);
+    return;
+  }
+  while (!text.empty()) {
+    std::size_t word = 0;
+    while (word < text.size() && !IsSpace(text[word])) ++word;
+    if (word > 0) {
+      Literal(text.substr(0, word));
+      text.remove_prefix(word);
+    }
+    std::size_t blank = 0;
+    while (blank < text.size() && IsSpace(text[blank])) ++blank;
+    if (blank > 0) {
+      pendingSpace_ = true;
+      text.remove_prefix(blank);
+    }
+  }
+}
+
+void ChapterText::SkippedEntity(std::string_view name) {
+  if (skipDepth_ > 0) return;
+  const auto code = HtmlEntity(name);
+  if (!code) return;
+  if (*code == 0xA0) {
+    Literal(" ");  // a no-break space is a blank that stays
+    return;
+  }
+  std::string text;
+  platform::unicode::AppendUtf8(text, *code);
+  Literal(text);
+}
+
+void ChapterText::Finish() {
+  EndLine(false);
+  skipDepth_ = preDepth_ = cellsInRow_ = cellDepth_ = 0;
+}
+
+}  // namespace scrivo::epub

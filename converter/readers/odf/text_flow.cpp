@@ -1,0 +1,166 @@
+#include "converter/readers/odf/text_flow.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace scrivo::odf {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Lines joined by blanks, for text that lands inside a table cell.
+std::string OneLine(std::string_view lines) {
+  std::string out;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find(kLineEnd);
+    const std::string_view line = lines.substr(0, end);
+    if (!line.empty()) {
+      if (!out.empty()) out += ' ';
+      out += line;
+    }
+    if (end == std::string_view::npos) break;
+    lines.remove_prefix(end + kLineEnd.size());
+  }
+  return out;
+}
+
+void AddOnce(std::vector<std::string>& list, std::string text) {
+  if (text.empty() || std::find(list.begin(), list.end(), text) != list.end()) return;
+  list.push_back(std::move(text));
+}
+
+}  // namespace
+
+void TextFlow::OpenFlow(Sink sink) {
+  boxes_.emplace_back(Kind::kFlow, sink);
+}
+
+void TextFlow::OpenParagraph() {
+  boxes_.emplace_back(Kind::kParagraph);
+  boxes_.back().deleted = deleting_;
+}
+
+void TextFlow::SetDeleting(bool deleting) {
+  deleting_ = deleting;
+  if (deleting) {
+    for (Box& box : boxes_) {
+      if (box.kind == Kind::kParagraph) box.deleted = true;
+    }
+  }
+}
+void TextFlow::OpenRow() { boxes_.emplace_back(Kind::kRow); }
+void TextFlow::OpenCell() { boxes_.emplace_back(Kind::kCell); }
+
+ParagraphText* TextFlow::Paragraph() {
+  if (deleting_) return nullptr;
+  Box* top = Top();
+  return top && top->kind == Kind::kParagraph ? &top->paragraph : nullptr;
+}
+
+void TextFlow::Characters(std::string_view text) {
+  if (ParagraphText* p = Paragraph()) p->Characters(text, budget_);
+}
+
+void TextFlow::Spaces(std::size_t count) {
+  if (ParagraphText* p = Paragraph()) p->Spaces(count, budget_);
+}
+
+void TextFlow::Tab() {
+  if (ParagraphText* p = Paragraph()) p->Literal("\t", budget_);
+}
+
+void TextFlow::LineBreak() {
+  if (ParagraphText* p = Paragraph()) p->Literal(kLineEnd, budget_);
+}
+
+void TextFlow::Close() {
+  if (boxes_.empty()) return;
+  Box box = std::move(boxes_.back());
+  boxes_.pop_back();
+  switch (box.kind) {
+    case Kind::kParagraph: {
+      std::string line = box.paragraph.Take();
+      if (box.deleted && line.empty() && box.after.empty()) return;
+      Box* top = Top();
+      if (top && top->kind == Kind::kCell) {
+        const std::string rest = OneLine(box.after);
+        for (const std::string_view piece : {std::string_view(line), std::string_view(rest)}) {
+          if (piece.empty()) continue;
+          if (!top->text.empty()) Append(top->text, " ");
+          Append(top->text, piece);
+        }
+        return;
+      }
+      Append(line, kLineEnd);
+      Append(line, box.after);
+      DeliverLines(line);
+      return;
+    }
+    case Kind::kFlow:
+      DeliverFlow(box.sink, std::move(box.text));
+      return;
+    case Kind::kRow: {
+      const bool empty = std::all_of(box.cells.begin(), box.cells.end(),
+                                     [](const std::string& cell) { return cell.empty(); });
+      if (empty) return;
+      std::string line;
+      for (std::size_t i = 0; i < box.cells.size(); ++i) {
+        if (i > 0) Append(line, "\t");
+        Append(line, box.cells[i]);
+      }
+      Append(line, kLineEnd);
+      DeliverLines(line);
+      return;
+    }
+    case Kind::kCell:
+      if (Box* top = Top(); top && top->kind == Kind::kRow) top->cells.push_back(std::move(box.text));
+      return;
+  }
+}
+
+void TextFlow::DeliverLines(std::string_view lines) {
+  Box* top = Top();
+  if (!top) {
+    Append(body_, lines);
+    return;
+  }
+  switch (top->kind) {
+    case Kind::kFlow:
+      Append(top->text, lines);
+      return;
+    case Kind::kParagraph:
+      Append(top->after, lines);
+      return;
+    case Kind::kCell: {
+      const std::string line = OneLine(lines);
+      if (line.empty()) return;
+      if (!top->text.empty()) Append(top->text, " ");
+      Append(top->text, line);
+      return;
+    }
+    case Kind::kRow:
+      return;  // text straight inside a row has no cell to go to
+  }
+}
+
+void TextFlow::DeliverFlow(Sink sink, std::string lines) {
+  switch (sink) {
+    case Sink::kEnclosing:
+      DeliverLines(lines);
+      return;
+    case Sink::kBody:
+      Append(body_, lines);
+      return;
+    case Sink::kNotes:
+      Append(notes_, lines);
+      return;
+    case Sink::kHeader:
+      AddOnce(headers_, std::move(lines));
+      return;
+    case Sink::kFooter:
+      AddOnce(footers_, std::move(lines));
+      return;
+  }
+}
+
+}  // namespace scrivo::odf
