@@ -7,6 +7,7 @@
 #include "converter/readers/word/word_reader.h"
 #include "converter/readers/lotus/lotus_worksheet_reader.h"
 #include "converter/readers/powerpoint/powerpoint_reader.h"
+#include "converter/readers/ooxml/ooxml_reader.h"
 
 namespace scrivo {
 namespace {
@@ -23,6 +24,9 @@ constexpr ReaderRow kReaders[] = {
     {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return JtdReader().Read(f, o.jtdFieldMarks); }},
     {"Matsu", "bun", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layoutBreaks); }},
     {"PowerPoint", "ppt", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
+    {"Office Open XML", "docx docm dotx dotm xlsx xlsm xltx xltm pptx pptm potx ppsx", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) {
+       return OoxmlReader().Read(f, {o.cellLabels != 0, o.cellPerLine != 0, o.includeNumbers != 0, o.generalDecimals, o.listSharedStrings != 0});
+     }},
     {"PDF", "pdf", TextEncoding::kShiftJis, PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser); }},
 };
 

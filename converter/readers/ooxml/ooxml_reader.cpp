@@ -1,0 +1,22 @@
+#include "converter/readers/ooxml/ooxml_reader.h"
+
+#include "converter/core/limits.h"
+#include "converter/readers/ooxml/opc_package.h"
+#include "converter/readers/ooxml/presentation_text.h"
+#include "converter/readers/ooxml/wordprocessing_text.h"
+
+namespace scrivo {
+
+ExtractedText OoxmlReader::Read(const InputFile& file, const ooxml::SheetOptions& sheetOptions) {
+  auto package = ooxml::OpcPackage::Open(file.Bytes(), limits::kMaxDecodedBytes);
+  if (!package) return std::nullopt;
+  switch (package->Kind()) {
+    case ooxml::PackageKind::kWordprocessing: return ooxml::WordprocessingText(*package);
+    case ooxml::PackageKind::kSpreadsheet: return ooxml::SpreadsheetText(*package, sheetOptions);
+    case ooxml::PackageKind::kPresentation: return ooxml::PresentationText(*package);
+    case ooxml::PackageKind::kUnknown: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace scrivo

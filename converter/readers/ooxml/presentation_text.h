@@ -1,0 +1,18 @@
+// The text of a PresentationML package (pptx, pptm, potx, ppsx): the slides
+// in presentation order, each slide's text frames as they stand on the slide
+// (paragraphs as lines, table cells separated by tabs, one row per line),
+// then its notes, and an empty line after each slide. Slide numbers, dates
+// and footers (placeholders repeated on every slide), layouts and masters
+// are left out.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "converter/readers/ooxml/opc_package.h"
+
+namespace scrivo::ooxml {
+
+std::optional<std::string> PresentationText(OpcPackage& package);
+
+}  // namespace scrivo::ooxml

@@ -1,0 +1,181 @@
+#include "converter/readers/ooxml/word_part_text.h"
+
+#include <utility>
+
+#include "converter/readers/ooxml/opc_package.h"
+
+namespace scrivo::ooxml {
+namespace {
+
+using platform::xml::XmlAttributes;
+using platform::xml::XmlName;
+
+constexpr std::string_view kMathNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+// Fields nest a few deep at most; an unbalanced run of field starts must not
+// grow without bound.
+constexpr std::size_t kMaxOpenFields = 64;
+
+// Elements whose whole content is left out: deleted and moved-away runs,
+// field instructions, and the separator lines between the notes and the body.
+bool StartsSkip(const XmlName& name, const XmlAttributes& a) {
+  const std::string_view l = name.local;
+  if (l == "del" || l == "moveFrom" || l == "instrText" || l == "delText" || l == "delInstrText") return true;
+  if (l == "footnote" || l == "endnote") {
+    const std::string_view type = a.Get("type").value_or("normal");
+    return type != "normal";
+  }
+  return false;
+}
+
+bool EndsSkip(const XmlName& name) {
+  const std::string_view l = name.local;
+  return l == "del" || l == "moveFrom" || l == "instrText" || l == "delText" || l == "delInstrText";
+}
+
+}  // namespace
+
+void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
+  if (IsFallback(name)) {
+    ++skipping_;
+    return;
+  }
+  const bool math = name.ns == kMathNamespace;
+  if (!IsWordNamespace(name.ns) && !math) return;
+  const std::string_view l = name.local;
+  if (math) {
+    if (l == "t") inText_ = true;
+    return;
+  }
+  if (StartsSkip(name, a)) {
+    ++skipping_;
+    return;
+  }
+  if (l == "t") {
+    inText_ = true;
+  } else if (l == "fldChar") {
+    const std::string_view type = a.Get("fldCharType").value_or("");
+    if (type == "begin") {
+      if (fields_.size() < kMaxOpenFields) {
+        fields_.push_back(false);
+        ++instructionFields_;
+      }
+    } else if (type == "separate") {
+      if (!fields_.empty() && !fields_.back()) {
+        fields_.back() = true;
+        --instructionFields_;
+      }
+    } else if (type == "end") {
+      if (!fields_.empty()) {
+        if (!fields_.back()) --instructionFields_;
+        fields_.pop_back();
+      }
+    }
+  } else if (Hidden()) {
+    return;
+  } else if (l == "tab") {
+    // A tab stop definition (w:tabs/w:tab) carries w:pos; a tab character does not.
+    if (!a.Get("pos")) Emit(Top().tableDepth == 0 ? "\t" : " ");
+  } else if (l == "br" || l == "cr") {
+    if (Top().tableDepth > 0) {
+      Emit(" ");
+    } else {
+      Write("\r\n");
+    }
+  } else if (l == "noBreakHyphen") {
+    Emit("-");
+  } else if (l == "tbl") {
+    if (++Top().tableDepth == 1) Top().rowHasCell = false;
+  } else if (l == "tr") {
+    if (Top().tableDepth == 1) Top().rowHasCell = false;
+  } else if (l == "tc") {
+    Frame& f = Top();
+    if (f.tableDepth == 1) {
+      if (f.rowHasCell) Write("\t");
+      f.rowHasCell = true;
+      f.cellHasText = false;
+      f.pendingBlank = false;
+    } else if (f.tableDepth > 1) {
+      f.pendingBlank = f.cellHasText;
+    }
+  } else if (l == "txbxContent") {
+    frames_.emplace_back();
+  }
+}
+
+void WordPartText::EndElement(const XmlName& name) {
+  if (IsFallback(name)) {
+    if (skipping_ > 0) --skipping_;
+    return;
+  }
+  const bool math = name.ns == kMathNamespace;
+  if (!IsWordNamespace(name.ns) && !math) return;
+  const std::string_view l = name.local;
+  if (l == "t") {
+    inText_ = false;
+    return;
+  }
+  if (math) return;
+  if (l == "footnote" || l == "endnote") {
+    skipping_ = 0;  // a separator note ends here; a normal one never skipped
+    return;
+  }
+  if (EndsSkip(name)) {
+    if (skipping_ > 0) --skipping_;
+    return;
+  }
+  if (skipping_ > 0) return;
+  Frame& f = Top();
+  if (l == "p") {
+    if (f.tableDepth > 0) {
+      f.pendingBlank = f.cellHasText;
+    } else {
+      EndLine();
+    }
+  } else if (l == "tr") {
+    if (f.tableDepth == 1) EndLine();
+  } else if (l == "tbl") {
+    if (f.tableDepth > 0 && --f.tableDepth == 0) {
+      // A table's rows already ended their lines; its boxes follow it.
+      Write(std::exchange(f.boxes, {}));
+    }
+  } else if (l == "txbxContent" && frames_.size() > 1) {
+    Frame box = std::move(frames_.back());
+    frames_.pop_back();
+    if (!box.text.empty() && !box.text.ends_with("\r\n")) box.text += "\r\n";
+    box.text += box.boxes;
+    std::string& waiting = Top().boxes;
+    if (waiting.size() < limits::kMaxTextBytes) waiting += box.text;
+  }
+}
+
+void WordPartText::Characters(std::string_view text) {
+  if (inText_ && !Hidden()) Emit(text);
+}
+
+void WordPartText::Emit(std::string_view text) {
+  if (text.empty()) return;
+  Frame& f = Top();
+  if (f.tableDepth > 0) {
+    if (f.pendingBlank) Write(" ");
+    f.pendingBlank = false;
+    f.cellHasText = true;
+  }
+  Write(text);
+}
+
+void WordPartText::Write(std::string_view text) {
+  if (frames_.size() > 1) {
+    std::string& box = Top().text;
+    if (box.size() < limits::kMaxTextBytes) box.append(text);
+    return;
+  }
+  out_.Append(text);
+}
+
+void WordPartText::EndLine() {
+  Write("\r\n");
+  Frame& f = Top();
+  if (f.tableDepth == 0 && !f.boxes.empty()) Write(std::exchange(f.boxes, {}));
+}
+
+}  // namespace scrivo::ooxml
