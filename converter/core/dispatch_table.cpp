@@ -53,4 +53,11 @@ const ReaderRow* FindReader(std::string_view extension, const ConvertOptions& op
   return nullptr;
 }
 
+const ReaderRow* FindReaderNamed(std::string_view name) {
+  for (const ReaderRow& row : kReaders) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace scrivo
