@@ -173,6 +173,37 @@ class SheetHandler : public XmlHandler {
   StringItemText item_;
 };
 
+// The text of a sheet's comments, each after a line break, as the Excel
+// reader gives the text of a workbook's note boxes.
+class CommentsHandler : public XmlHandler {
+ public:
+  explicit CommentsHandler(BoundedText& out) : out_(out) {}
+  void StartElement(const XmlName& name, const XmlAttributes&) override {
+    if (name.local == "text") {
+      inText_ = true;
+    } else if (inText_) {
+      item_.Start(name.local);
+    }
+  }
+  void EndElement(const XmlName& name) override {
+    if (name.local == "text" && inText_) {
+      inText_ = false;
+      out_.Append("\r\n");
+      out_.Append(item_.Take());
+    } else if (inText_) {
+      item_.End(name.local);
+    }
+  }
+  void Characters(std::string_view text) override {
+    if (inText_) item_.Characters(text);
+  }
+
+ private:
+  BoundedText& out_;
+  StringItemText item_;
+  bool inText_ = false;
+};
+
 }  // namespace
 
 std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptions& options) {
@@ -194,6 +225,10 @@ std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptio
     if (sheet.worksheet && !sheet.part.empty()) {
       SheetHandler handler(out, effective, formats, strings, book.date1904);
       package.ParsePart(sheet.part, handler);
+      if (const auto comments = package.FindRelationship(sheet.part, "/comments")) {
+        CommentsHandler notes(out);
+        package.ParsePart(comments->target, notes);
+      }
     }
     out.Append("\r\n");
   }

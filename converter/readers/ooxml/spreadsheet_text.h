@@ -1,7 +1,9 @@
 // The text of a SpreadsheetML package (xlsx, xlsm, xltx, xltm), laid out as
 // the Excel reader lays out a workbook: a line break, then every sheet in
 // workbook order (hidden ones too) under "[name]", one line per row with the
-// cells separated by tabs, each sheet ending with a line break. Sheets are
+// cells separated by tabs, then the sheet's comments (each after a line
+// break, as the Excel reader gives note boxes), each sheet ending with a line
+// break. Sheets are
 // streamed: memory does not grow with the number of rows.
 #pragma once
 

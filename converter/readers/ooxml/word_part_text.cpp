@@ -15,11 +15,20 @@ constexpr std::string_view kMathNamespace = "http://schemas.openxmlformats.org/o
 // grow without bound.
 constexpr std::size_t kMaxOpenFields = 64;
 
+// Fields whose result is a page number or count: meaningless without pages.
+bool IsPageField(std::string_view instruction) {
+  const std::size_t start = instruction.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return false;
+  instruction.remove_prefix(start);
+  const std::string_view word = instruction.substr(0, instruction.find_first_of(" \t\\"));
+  return word == "PAGE" || word == "NUMPAGES" || word == "SECTIONPAGES";
+}
+
 // Elements whose whole content is left out: deleted and moved-away runs,
 // field instructions, and the separator lines between the notes and the body.
 bool StartsSkip(const XmlName& name, const XmlAttributes& a) {
   const std::string_view l = name.local;
-  if (l == "del" || l == "moveFrom" || l == "instrText" || l == "delText" || l == "delInstrText") return true;
+  if (l == "del" || l == "moveFrom" || l == "delText" || l == "delInstrText") return true;
   if (l == "footnote" || l == "endnote") {
     const std::string_view type = a.Get("type").value_or("normal");
     return type != "normal";
@@ -29,7 +38,7 @@ bool StartsSkip(const XmlName& name, const XmlAttributes& a) {
 
 bool EndsSkip(const XmlName& name) {
   const std::string_view l = name.local;
-  return l == "del" || l == "moveFrom" || l == "instrText" || l == "delText" || l == "delInstrText";
+  return l == "del" || l == "moveFrom" || l == "delText" || l == "delInstrText";
 }
 
 }  // namespace
@@ -52,24 +61,37 @@ void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
   }
   if (l == "t") {
     inText_ = true;
+  } else if (l == "instrText") {
+    inInstruction_ = true;
   } else if (l == "fldChar") {
     const std::string_view type = a.Get("fldCharType").value_or("");
     if (type == "begin") {
       if (fields_.size() < kMaxOpenFields) {
-        fields_.push_back(false);
+        fields_.push_back(Field::kInstruction);
         ++instructionFields_;
+        instruction_.clear();
       }
     } else if (type == "separate") {
-      if (!fields_.empty() && !fields_.back()) {
-        fields_.back() = true;
-        --instructionFields_;
+      if (!fields_.empty() && fields_.back() == Field::kInstruction) {
+        if (IsPageField(instruction_)) {
+          fields_.back() = Field::kHiddenResult;
+        } else {
+          fields_.back() = Field::kResult;
+          --instructionFields_;
+        }
       }
     } else if (type == "end") {
       if (!fields_.empty()) {
-        if (!fields_.back()) --instructionFields_;
+        if (fields_.back() != Field::kResult) --instructionFields_;
         fields_.pop_back();
       }
     }
+  } else if (l == "fldSimple") {
+    const bool hides = IsPageField(a.Get("instr").value_or(""));
+    simpleFields_.push_back(hides);
+    if (hides) ++skipping_;
+  } else if (l == "footnoteRef" || l == "endnoteRef") {
+    afterNoteMark_ = true;
   } else if (Hidden()) {
     return;
   } else if (l == "tab") {
@@ -115,6 +137,17 @@ void WordPartText::EndElement(const XmlName& name) {
     return;
   }
   if (math) return;
+  if (l == "instrText") {
+    inInstruction_ = false;
+    return;
+  }
+  if (l == "fldSimple") {
+    if (!simpleFields_.empty()) {
+      if (simpleFields_.back() && skipping_ > 0) --skipping_;
+      simpleFields_.pop_back();
+    }
+    return;
+  }
   if (l == "footnote" || l == "endnote") {
     skipping_ = 0;  // a separator note ends here; a normal one never skipped
     return;
@@ -149,10 +182,21 @@ void WordPartText::EndElement(const XmlName& name) {
 }
 
 void WordPartText::Characters(std::string_view text) {
+  if (inInstruction_) {
+    // Only the field's name matters.
+    if (instruction_.size() < 64) instruction_.append(text.substr(0, 64 - instruction_.size()));
+    return;
+  }
   if (inText_ && !Hidden()) Emit(text);
 }
 
 void WordPartText::Emit(std::string_view text) {
+  if (afterNoteMark_) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return;
+    text.remove_prefix(start);
+    afterNoteMark_ = false;
+  }
   if (text.empty()) return;
   Frame& f = Top();
   if (f.tableDepth > 0) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,15 @@ class WordPartText : public platform::xml::XmlHandler {
   std::vector<Frame> frames_ = std::vector<Frame>(1);
   int skipping_ = 0;  // open elements whose content is left out
   bool inText_ = false;
-  // Complex fields: for each open field, whether its result has begun.
-  std::vector<bool> fields_;
-  int instructionFields_ = 0;
+  // Complex fields, innermost last: in their instruction, showing their
+  // result, or hiding it (a page number means nothing in plain text).
+  enum class Field : std::uint8_t { kInstruction, kResult, kHiddenResult };
+  std::vector<Field> fields_;
+  int instructionFields_ = 0;  // fields not showing their result
+  std::string instruction_;    // the start of the innermost instruction
+  bool inInstruction_ = false;
+  std::vector<bool> simpleFields_;  // open w:fldSimple: whether each hides its result
+  bool afterNoteMark_ = false;      // the blank after a note's number is dropped
 };
 
 }  // namespace scrivo::ooxml

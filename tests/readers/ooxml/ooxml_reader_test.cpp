@@ -48,8 +48,12 @@ TEST(OoxmlWord, BodyTextInReadingOrder) {
            "</w:tc></w:tr></w:tbl></w:tc><w:tc>" + P(R("z")) + "</w:tc></w:tr></w:tbl>",
        "x y\tz\r\n"},
       {"complex field shows its result only",
-       P(R("Page ") + fieldBegin + "<w:r><w:instrText> PAGE </w:instrText></w:r>" + fieldSeparate + R("7") + fieldEnd),
-       "Page 7\r\n"},
+       P(R("Author: ") + fieldBegin + "<w:r><w:instrText> AUTHOR </w:instrText></w:r>" + fieldSeparate + R("Ann") + fieldEnd),
+       "Author: Ann\r\n"},
+      {"page numbers are left out", P(R("Page ") + fieldBegin + "<w:r><w:instrText xml:space='preserve'> PAGE \\* ARABIC </w:instrText></w:r>" +
+                                      fieldSeparate + R("7") + fieldEnd + R(" of ") + "<w:fldSimple w:instr='NUMPAGES'>" + R("9") +
+                                      "</w:fldSimple>"),
+       "Page  of \r\n"},
       {"nested field inside an instruction", P(fieldBegin + "<w:r><w:instrText>IF </w:instrText></w:r>" + fieldBegin +
                                                R("hidden") + fieldSeparate + R("inner") + fieldEnd + fieldSeparate +
                                                R("outer") + fieldEnd),
@@ -75,7 +79,8 @@ TEST(OoxmlWord, BodyTextInReadingOrder) {
 TEST(OoxmlWord, NotesAfterTheBodyAndHeadersOnce) {
   const std::string w = ooxmltest::kW;
   const std::string notes = "<w:footnotes " + w + "><w:footnote w:type='separator' w:id='-1'>" +
-                            P("<w:r><w:separator/></w:r>") + "</w:footnote><w:footnote w:id='1'>" + P(R("a footnote")) +
+                            P("<w:r><w:separator/></w:r>") + "</w:footnote><w:footnote w:id='1'>" +
+                            P("<w:r><w:footnoteRef/></w:r><w:r><w:tab/></w:r>" + R(" a footnote")) +
                             "</w:footnote></w:footnotes>";
   const std::string endnotes = "<w:endnotes " + w + "><w:endnote w:id='1'>" + P(R("an endnote")) + "</w:endnote></w:endnotes>";
   const std::string header = "<w:hdr " + w + ">" + P(R("Running head")) + "</w:hdr>";
