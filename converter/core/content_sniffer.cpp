@@ -73,9 +73,10 @@ bool LooksLikeHtml(ByteSpan bytes) {
     if (start == std::string_view::npos) return false;
     text.remove_prefix(start);
     if (text.starts_with("<?xml") || text.starts_with("<!--")) {
-      const std::size_t end = text.find(text.starts_with("<!--") ? "-->" : "?>");
+      const std::string_view close = text.starts_with("<!--") ? "-->" : "?>";
+      const std::size_t end = text.find(close);
       if (end == std::string_view::npos) return false;
-      text.remove_prefix(end + 2);
+      text.remove_prefix(end + close.size());
       continue;
     }
     return StartsWithIgnoringCase(text, "<!doctype html") || StartsWithIgnoringCase(text, "<html") ||
