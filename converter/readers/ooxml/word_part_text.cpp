@@ -1,5 +1,7 @@
 #include "converter/readers/ooxml/word_part_text.h"
 
+#include <charconv>
+#include <tuple>
 #include <utility>
 
 #include "converter/readers/ooxml/opc_package.h"
@@ -94,6 +96,22 @@ void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
     afterNoteMark_ = true;
   } else if (Hidden()) {
     return;
+  } else if (l == "pPrChange") {
+    ++propertyChanges_;
+  } else if (l == "p") {
+    numId_ = -1;
+    level_ = 0;
+    style_.clear();
+  } else if (propertyChanges_ == 0 && (l == "numId" || l == "ilvl" || l == "pStyle")) {
+    const std::string_view value = a.Get("val").value_or("");
+    if (l == "pStyle") {
+      style_ = value;
+    } else {
+      long v = 0;
+      std::from_chars(value.data(), value.data() + value.size(), v);
+      if (l == "numId") numId_ = v;
+      else level_ = static_cast<int>(v);
+    }
   } else if (l == "tab") {
     // A tab stop definition (w:tabs/w:tab) carries w:pos; a tab character does not.
     if (!a.Get("pos")) Emit(Top().tableDepth == 0 ? "\t" : " ");
@@ -157,6 +175,14 @@ void WordPartText::EndElement(const XmlName& name) {
     return;
   }
   if (skipping_ > 0) return;
+  if (l == "pPrChange") {
+    if (propertyChanges_ > 0) --propertyChanges_;
+    return;
+  }
+  if (l == "pPr" && propertyChanges_ == 0) {
+    StartList();
+    return;
+  }
   Frame& f = Top();
   if (l == "p") {
     if (f.tableDepth > 0) {
@@ -179,6 +205,17 @@ void WordPartText::EndElement(const XmlName& name) {
     std::string& waiting = Top().boxes;
     if (waiting.size() < limits::kMaxTextBytes) waiting += box.text;
   }
+}
+
+void WordPartText::StartList() {
+  if (!lists_) return;
+  long numId = numId_;
+  int level = level_;
+  if (numId < 0 && styles_ && !style_.empty()) std::tie(numId, level) = styles_->Of(style_);
+  // numId 0 takes a style's list away.
+  if (numId <= 0) return;
+  const std::string label = lists_->Next(numId, level);
+  if (!label.empty()) Emit(label + " ");
 }
 
 void WordPartText::Characters(std::string_view text) {

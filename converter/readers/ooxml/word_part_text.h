@@ -1,5 +1,6 @@
 // The text of one WordprocessingML part (the document body, the footnotes,
-// endnotes, a header or a footer): paragraphs as CR LF lines, the cells of a
+// endnotes, a header or a footer): paragraphs as CR LF lines (list items
+// after their number or bullet), the cells of a
 // table separated by tabs with one row per line (paragraphs inside a cell
 // joined by a blank, nested tables flattened into their cell), text boxes
 // after the paragraph that anchors them, field results but never field
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/readers/ooxml/list_numbering.h"
 #include "converter/readers/ooxml/part_text.h"
 #include "platform/xml/xml_parser.h"
 
@@ -19,7 +21,9 @@ namespace scrivo::ooxml {
 
 class WordPartText : public platform::xml::XmlHandler {
  public:
-  explicit WordPartText(BoundedText& out) : out_(out) {}
+  // `lists` and `styles` give list paragraphs their labels (both may be null).
+  WordPartText(BoundedText& out, ListNumbering* lists, const StyleNumbering* styles)
+      : out_(out), lists_(lists), styles_(styles) {}
 
   void StartElement(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes) override;
   void EndElement(const platform::xml::XmlName& name) override;
@@ -44,7 +48,16 @@ class WordPartText : public platform::xml::XmlHandler {
   void EndLine();
   bool Hidden() const { return skipping_ > 0 || instructionFields_ > 0; }
 
+  void StartList();
+
   BoundedText& out_;
+  ListNumbering* lists_;
+  const StyleNumbering* styles_;
+  // The list a paragraph's properties name (directly or by its style).
+  long numId_ = -1;
+  int level_ = 0;
+  std::string style_;
+  int propertyChanges_ = 0;  // inside w:pPrChange: earlier properties, not in force
   std::vector<Frame> frames_ = std::vector<Frame>(1);
   int skipping_ = 0;  // open elements whose content is left out
   bool inText_ = false;

@@ -93,6 +93,37 @@ TEST(OoxmlWord, NotesAfterTheBodyAndHeadersOnce) {
   EXPECT_EQ(text, "body\r\na footnote\r\nan endnote\r\nRunning head\r\nFooter\r\n");
 }
 
+TEST(OoxmlWord, ListLabels) {
+  const std::string w = ooxmltest::kW;
+  auto level = [](int i, const char* format, const char* text) {
+    return "<w:lvl w:ilvl='" + std::to_string(i) + "'><w:start w:val='1'/><w:numFmt w:val='" + format +
+           "'/><w:lvlText w:val='" + text + "'/></w:lvl>";
+  };
+  const std::string numbering = "<w:numbering " + w + "><w:abstractNum w:abstractNumId='0'>" + level(0, "decimal", "%1.") +
+                                level(1, "lowerLetter", "%1.%2)") + level(2, "upperRoman", "(%3)") +
+                                "</w:abstractNum><w:abstractNum w:abstractNumId='1'>" + level(0, "bullet", "\xEF\x82\xB7") +
+                                "</w:abstractNum><w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>"
+                                "<w:num w:numId='2'><w:abstractNumId w:val='1'/></w:num></w:numbering>";
+  const std::string styles = "<w:styles " + w + "><w:style w:styleId='ListBullet'><w:pPr><w:numPr><w:numId w:val='2'/>"
+                             "</w:numPr></w:pPr></w:style><w:style w:styleId='Mine'><w:basedOn w:val='ListBullet'/></w:style>"
+                             "<w:style w:styleId='Loop'><w:basedOn w:val='Loop'/></w:style></w:styles>";
+  auto item = [](int numId, int ilvl, const std::string& text) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val='" + std::to_string(ilvl) + "'/><w:numId w:val='" + std::to_string(numId) +
+           "'/></w:numPr></w:pPr>" + R(text) + "</w:p>";
+  };
+  auto styled = [](const std::string& style, const std::string& text) {
+    return "<w:p><w:pPr><w:pStyle w:val='" + style + "'/></w:pPr>" + R(text) + "</w:p>";
+  };
+  const std::string body = item(1, 0, "one") + item(1, 1, "sub") + item(1, 1, "sub2") + item(1, 2, "deep") + item(1, 0, "two") +
+                           item(1, 1, "again") + styled("ListBullet", "bullet") + styled("Mine", "inherited") +
+                           styled("Loop", "no list") + item(0, 0, "list removed") + item(7, 0, "unknown list") +
+                           "<w:p><w:pPr><w:pPrChange><w:pPr><w:numPr><w:numId w:val='1'/></w:numPr></w:pPr></w:pPrChange>"
+                           "</w:pPr>" + R("was a list") + "</w:p>";
+  EXPECT_EQ(Read(Docx(body, {{"word/numbering.xml", "numbering", numbering}, {"word/styles.xml", "styles", styles}})),
+            "1. one\r\n1.a) sub\r\n1.b) sub2\r\n(I) deep\r\n2. two\r\n2.a) again\r\n\u2022 bullet\r\n"
+            "\u2022 inherited\r\nno list\r\nlist removed\r\nunknown list\r\nwas a list\r\n");
+}
+
 TEST(OoxmlSpreadsheet, CellsInTheExcelLayout) {
   const std::string strings = "<t>one</t>";
   const std::string phonetic = "<r><t>東京</t></r><rPh sb='0' eb='2'><t>トウキョウ</t></rPh>";

@@ -19,7 +19,7 @@ std::string Read(const std::string& name, const SheetOptions& options = {}) {
 TEST(OoxmlRealDocuments, WordFromLibreOfficeAndPandoc) {
   const std::string expected =
       "Annual report\r\nThe library opened on Monday. 日本語の段落です。\r\nItem\t数量\r\napples\t12\r\n梨\t5\r\n"
-      "first point\r\nsecond point\r\nClosing words.\r\nOpening hours are posted at the door.\r\n";
+      "\u2022 first point\r\n\u2022 second point\r\nClosing words.\r\nOpening hours are posted at the door.\r\n";
   // LibreOffice's footer holds only the page number, which is left out.
   EXPECT_EQ(Read("libreoffice-report.docx"), expected);
   EXPECT_EQ(Read("pandoc-report.docx"), expected);
