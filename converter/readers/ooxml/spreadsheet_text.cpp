@@ -55,13 +55,24 @@ class SheetHandler : public XmlHandler {
       row_ = r >= 0 ? r : row_ + 1;
       nextColumn_ = 0;
     } else if (l == "c") {
-      const CellRef ref = ParseRef(a.Get("r").value_or(""));
-      cellRow_ = ref.row >= 0 ? ref.row : std::max<std::int64_t>(row_, 0);
-      cellColumn_ = ref.column >= 0 ? ref.column : nextColumn_;
+      // One pass over the attributes: this runs for every cell.
+      std::string_view ref, type = "n", style;
+      a.ForEach([&](const XmlName& attribute, std::string_view value) {
+        if (attribute.local.size() != 1) return;
+        switch (attribute.local[0]) {
+          case 'r': ref = value; break;
+          case 't': type = value; break;
+          case 's': style = value; break;
+          default: break;
+        }
+      });
+      const CellRef at = ParseRef(ref);
+      cellRow_ = at.row >= 0 ? at.row : std::max<std::int64_t>(row_, 0);
+      cellColumn_ = at.column >= 0 ? at.column : nextColumn_;
       nextColumn_ = std::min(cellColumn_ + 1, kMaxColumn);
-      type_ = a.Get("t").value_or("n");
+      type_ = type;
       style_ = 0;
-      if (const auto s = a.Get("s")) std::from_chars(s->data(), s->data() + s->size(), style_);
+      std::from_chars(style.data(), style.data() + style.size(), style_);
       value_.clear();
       hasValue_ = false;
       inCell_ = true;
