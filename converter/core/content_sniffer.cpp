@@ -46,6 +46,7 @@ ContentKind CompoundKind(ByteSpan bytes) {
   if (has(u"Workbook") || has(u"Book")) return ContentKind::kExcelCompound;
   if (has(u"PowerPoint Document")) return ContentKind::kPowerPointCompound;
   if (has(u"DocumentText")) return ContentKind::kIchitaroCompound;
+  if (has(u"EncryptedPackage")) return ContentKind::kOfficeOpenXml;  // a password-protected package
   return ContentKind::kUnknown;
 }
 

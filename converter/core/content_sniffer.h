@@ -19,7 +19,7 @@ enum class ContentKind : std::uint8_t {
   kIchitaroCompound,    // "DocumentText"
   kPdf,
   kRtf,
-  kOfficeOpenXml,  // zip with [Content_Types].xml
+  kOfficeOpenXml,  // zip with [Content_Types].xml, or its encrypted compound form
   kOpenDocument,   // zip whose mimetype is an OpenDocument type
   kEpub,           // zip whose mimetype is application/epub+zip
   kHtml,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "tests/support/compound_file_writer.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/zip_writer.h"
 
@@ -88,6 +89,22 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
     EXPECT_EQ(converter.Format(), c.format);
     EXPECT_NE(text->bytes.find(c.textPart), std::string::npos) << text->bytes.substr(0, 200);
     EXPECT_EQ(options.handled, std::string_view(c.format) != "Text");
+  }
+}
+
+// A password-protected docx is a compound file around the encrypted zip.
+TEST(ContentRecognition, EncryptedPackageSaysSo) {
+  const auto image = testsupport::BuildCompoundFile({{u"EncryptionInfo", std::vector<std::uint8_t>(200, 1)},
+                                                     {u"EncryptedPackage", std::vector<std::uint8_t>(5000, 2)}});
+  EXPECT_EQ(scrivo::RecogniseContent(image.bytes), ContentKind::kOfficeOpenXml);
+  for (const char* name : {"secret.docx", "secret.bin"}) {
+    SCOPED_TRACE(name);
+    const InputFile file = InputFile::FromBytes(name, image.bytes);
+    ConvertOptions options;
+    DocumentConverter converter;
+    const auto text = converter.Dispatch(file, options);
+    ASSERT_TRUE(text) << converter.LastError();
+    EXPECT_EQ(text->bytes, "encrypted file.\r\n");
   }
 }
 
