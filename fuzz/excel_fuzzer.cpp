@@ -1,6 +1,7 @@
 // The Excel reader on arbitrary bytes. The first byte sets the options (bit 0
 // row labels, bit 1 one cell per line, bit 2 shared-string list, bit 3 no
-// numbers); the rest is the file: a compound file or a bare record stream.
+// numbers, bit 4 General with two decimals instead of as cells show it); the
+// rest is the file: a compound file or a bare record stream.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = data[0];
   std::vector<std::uint8_t> bytes(data + 1, data + size);
   (void)scrivo::ExcelReader().Read(scrivo::InputFile::FromBytes("fuzz.xls", std::move(bytes)),
-                                   options & 1, (options >> 1) & 1, ((options >> 3) & 1) ^ 1, 2,
-                                   (options >> 2) & 1);
+                                   options & 1, (options >> 1) & 1, ((options >> 3) & 1) ^ 1,
+                                   (options & 0x10) ? 2 : -1, (options >> 2) & 1);
   return 0;
 }

@@ -21,6 +21,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     line.show_usage = true;
   } else if (EqualsIgnoringAsciiCase(first, "/ascii") || EqualsIgnoringAsciiCase(first, "-ascii")) {
     line.mode = OutputMode::kAscii;
+  } else if (EqualsIgnoringAsciiCase(first, "/utf8") || EqualsIgnoringAsciiCase(first, "-utf8")) {
+    line.mode = OutputMode::kUtf8;
   }
   return line;
 }
@@ -29,8 +31,9 @@ std::string_view UsageText() {
   return "\n"
          "TAGSHED v2.01\n"
          "\n"
-         "Syntax: TAGSHED [{/ANSI | /ASCII}] < infile.htm > outfile.txt\n"
-         "If neither /ansi or /ascii is specified, /ansi is assumed\n";
+         "Syntax: TAGSHED [{/ANSI | /ASCII | /UTF8}] < infile.htm > outfile.txt\n"
+         "If neither /ansi or /ascii is specified, /ansi is assumed\n"
+         "/utf8 writes entities as UTF-8, for pages in UTF-8\n";
 }
 
 }  // namespace tagshed

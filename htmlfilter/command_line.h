@@ -1,6 +1,7 @@
 // The command line of tagshed: only the first argument counts.
 //   none, "/ANSI" or any other word -> ANSI mode
 //   "/ascii" or "-ascii", letters in any case -> ASCII mode
+//   "/utf8" or "-utf8", letters in any case -> UTF-8 mode
 //   "/?" or "-?" exactly -> usage text, exit status 1, no input read
 #pragma once
 

@@ -197,4 +197,90 @@ std::optional<std::uint8_t> DecodeEntity(std::string_view key, OutputMode mode) 
   return mode == OutputMode::kAscii ? kRows[row].ascii : static_cast<std::uint8_t>(kRows[row].code);
 }
 
+namespace {
+
+// The named characters beyond ISO 8859-1 that pages use most.
+constexpr std::pair<std::string_view, char32_t> kTypographicNames[] = {
+    {"euro;", 0x20AC},  {"ndash;", 0x2013}, {"mdash;", 0x2014}, {"lsquo;", 0x2018}, {"rsquo;", 0x2019},
+    {"sbquo;", 0x201A}, {"ldquo;", 0x201C}, {"rdquo;", 0x201D}, {"bdquo;", 0x201E}, {"dagger;", 0x2020},
+    {"Dagger;", 0x2021}, {"bull;", 0x2022}, {"hellip;", 0x2026}, {"permil;", 0x2030}, {"lsaquo;", 0x2039},
+    {"rsaquo;", 0x203A}, {"trade;", 0x2122}, {"larr;", 0x2190}, {"rarr;", 0x2192}, {"OElig;", 0x0152},
+    {"oelig;", 0x0153}, {"Scaron;", 0x0160}, {"scaron;", 0x0161}, {"Yuml;", 0x0178}, {"fnof;", 0x0192},
+    {"apos;", 0x0027},  {"thinsp;", 0x2009}, {"ensp;", 0x2002}, {"emsp;", 0x2003},
+};
+
+// A decimal or hexadecimal reference ("#8364;", "#x20AC;") to a character
+// that may appear in text, or 0.
+char32_t NumericReference(std::string_view key) {
+  if (key.size() < 3 || key.front() != '#' || key.back() != ';') return 0;
+  std::string_view digits = key.substr(1, key.size() - 2);
+  int base = 10;
+  if (digits.front() == 'x' || digits.front() == 'X') {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 8) return 0;
+  char32_t value = 0;
+  for (char c : digits) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return 0;
+    value = value * static_cast<char32_t>(base) + static_cast<char32_t>(d);
+  }
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return value;
+}
+
+std::size_t EncodeUtf8(char32_t cp, char (&out)[4]) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
+std::size_t DecodeEntityUtf8(std::string_view key, char (&out)[4]) {
+  if (const std::size_t row = FindRow(key); row != kNoRow) return EncodeUtf8(static_cast<char32_t>(kRows[row].code), out);
+  if (const char32_t cp = NumericReference(key)) return EncodeUtf8(cp, out);
+  for (const auto& [name, cp] : kTypographicNames) {
+    if (name == key) return EncodeUtf8(cp, out);
+  }
+  return 0;
+}
+
+char* WriteEntity(std::string_view key, OutputMode mode, char* out) {
+  if (mode == OutputMode::kUtf8) {
+    char bytes[4];
+    const std::size_t n = DecodeEntityUtf8(key, bytes);
+    if (n == 0) {
+      *out++ = '~';
+      return out;
+    }
+    for (std::size_t i = 0; i < n; ++i) *out++ = bytes[i];
+    return out;
+  }
+  const std::optional<std::uint8_t> byte = DecodeEntity(key, mode);
+  *out++ = byte ? static_cast<char>(*byte) : '~';
+  return out;
+}
+
 }  // namespace tagshed

@@ -21,7 +21,17 @@ struct EntityRow {
 std::span<const EntityRow> EntityRows();
 
 // The byte for a key such as "eacute;" or "#233;" (the text after "&", with its
-// ";"), or nullopt when the key is not in the table.
+// ";"), or nullopt when the key is not in the table. ANSI and ASCII modes.
 std::optional<std::uint8_t> DecodeEntity(std::string_view key, OutputMode mode);
+
+// UTF-8 mode: the key's character as UTF-8 in `out`, returning its length, or
+// 0 when the key is unknown. Beyond the table's keys it takes decimal and
+// hexadecimal references to any character ("#8364;", "#x20AC;") and the
+// common typographic names ("euro;", "mdash;", "rsquo;", ...).
+std::size_t DecodeEntityUtf8(std::string_view key, char (&out)[4]);
+
+// The entity text for `key` in `mode`, appended at `out`; returns the end.
+// Unknown keys give "~". At most four bytes are written.
+char* WriteEntity(std::string_view key, OutputMode mode, char* out);
 
 }  // namespace tagshed

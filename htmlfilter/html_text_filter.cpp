@@ -177,9 +177,7 @@ void HtmlTextFilter::Feed(std::string_view input, std::string& out) {
         const std::size_t length = static_cast<std::size_t>(q - word);
         o = writer.Room(o);
         if (*q == ';') {
-          const std::optional<std::uint8_t> byte =
-              DecodeEntity(std::string_view(word, length + 1), mode_);
-          *o++ = byte ? static_cast<char>(*byte) : '~';
+          o = WriteEntity(std::string_view(word, length + 1), mode_, o);
           p = q + 1;
           break;
         }
@@ -268,9 +266,9 @@ void HtmlTextFilter::Process(char c, std::string& out) {
 void HtmlTextFilter::ProcessEntityByte(char c, std::string& out) {
   if (c == ';') {
     candidate_ += ';';
-    const std::optional<std::uint8_t> byte = DecodeEntity(candidate_, mode_);
-    // The decoded byte is written as it is and never read again.
-    out += byte ? static_cast<char>(*byte) : '~';
+    // The decoded text is written as it is and never read again.
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(WriteEntity(candidate_, mode_, bytes) - bytes));
     state_ = State::kText;
     return;
   }

@@ -21,7 +21,11 @@ struct ConvertOptions {
   int cellLabels = 0;         // worksheets: write row/cell labels
   int cellPerLine = 0;        // worksheets: one line per cell instead of per row
   int includeNumbers = 1;     // worksheets: write numeric cells
-  int generalDecimals = 2;    // Excel: decimals of numbers in the General format
+  // Excel: numbers in the General format. Below 0 (the default) they show as
+  // spreadsheets show them (up to 10 significant digits, scientific notation
+  // when very large or small); 0 or more fixes them to that many decimals,
+  // trailing zeros dropped.
+  int generalDecimals = -1;
   int listSharedStrings = 0;  // Excel: write the shared string table instead of cells
   int unused11 = 0;
   int jtdFieldMarks = 1;      // Ichitaro: write marks for embedded items

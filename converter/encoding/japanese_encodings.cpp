@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "platform/cp932/cp932.h"
 #include "platform/unicode/utf8.h"
@@ -85,10 +86,177 @@ int ByteScan(Bytes data, DetectSwitches sw) {
   return (kana > 0 && sw.halfWidthKana) ? kEucJp : kShiftJis;
 }
 
-// Where the text ends for the encoders: at its first NUL, else its length.
-std::size_t TextEnd(std::string_view s) {
-  const std::size_t nul = s.find('\0');
-  return nul == std::string_view::npos ? s.size() : nul;
+// How much of a text the candidate decodings are checked on.
+constexpr std::size_t kCheckWindow = std::size_t{64} << 10;
+
+bool IsAsciiLetter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+
+// How much a decoded character speaks for its decoding: kana, Japanese
+// punctuation and common kanji for Japanese text; accented letters next to
+// ASCII letters and Western punctuation for UTF-8; rarely used blocks
+// (what a wrong decoding usually gives) against it.
+int Points(char32_t cp, bool besideLetter) {
+  if (cp < 0x80) return 0;
+  if ((cp >= 0x3041 && cp <= 0x3096) || (cp >= 0x30A1 && cp <= 0x30FC) || (cp >= 0x3000 && cp <= 0x3011) ||
+      (cp >= 0xFF01 && cp <= 0xFF5E)) {
+    return 2;
+  }
+  if (cp >= 0x4E00 && cp <= 0x9FFF) {
+    // JIS level-1 kanji (Shift_JIS 0x889F..0x9872) are the common ones.
+    const std::uint16_t code = platform::cp932::EncodeTable()[cp];
+    return code >= 0x889F && code <= 0x9872 ? 1 : 0;
+  }
+  if (cp >= 0xFF61 && cp <= 0xFF9F) return 0;  // half-width katakana
+  if ((cp >= 0xC0 && cp <= 0x17F && cp != 0xD7 && cp != 0xF7)) return besideLetter ? 2 : 0;
+  if ((cp >= 0xA0 && cp <= 0xBF) || (cp >= 0x2010 && cp <= 0x2027) || cp == 0x20AC) return 1;
+  return -1;
+}
+
+struct Candidate {
+  bool valid = true;
+  int points = 0;
+};
+
+Candidate CheckUtf8(Bytes data, bool cut) {
+  Candidate c;
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t at = i;
+    const char32_t cp = platform::unicode::NextCodePoint(text, i);
+    if (cp == platform::unicode::kReplacementCharacter && i - at != 3) {
+      if (cut && text.size() - at < 4 && static_cast<std::uint8_t>(text[at]) >= 0xC2) break;  // the window's end
+      c.valid = false;
+      return c;
+    }
+    const bool beside = (at > 0 && IsAsciiLetter(data[at - 1])) || (i < data.size() && IsAsciiLetter(data[i]));
+    c.points += Points(cp, beside);
+  }
+  return c;
+}
+
+Candidate CheckShiftJis(Bytes data) {
+  Candidate c;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::uint8_t b = data[i];
+    if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+    if (!platform::cp932::IsLeadByte(b)) {
+      c.valid = false;
+      return c;
+    }
+    if (i + 1 >= data.size()) break;  // cut at the window's end
+    const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(b << 8 | data[++i]));
+    if (!unit) {
+      c.valid = false;
+      return c;
+    }
+    c.points += Points(*unit, false);
+  }
+  return c;
+}
+
+Candidate CheckEuc(Bytes data) {
+  Candidate c;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::uint8_t b = data[i];
+    if (b < 0x80) continue;
+    if (i + 1 >= data.size()) break;  // cut at the window's end
+    const std::uint8_t next = data[i + 1];
+    if (b == 0x8E && next >= 0xA1 && next <= 0xDF) {  // half-width katakana
+      ++i;
+      continue;
+    }
+    if (b == 0x8F) {  // JIS X 0212: two more bytes
+      if (i + 2 < data.size() && (next < 0xA1 || next == 0xFF || data[i + 2] < 0xA1 || data[i + 2] == 0xFF)) {
+        c.valid = false;
+        return c;
+      }
+      i += 2;
+      continue;
+    }
+    if (b < 0xA1 || b == 0xFF || next < 0xA1 || next == 0xFF) {
+      c.valid = false;
+      return c;
+    }
+    std::uint8_t lead = b & 0x7F, trail = next & 0x7F;
+    JisPairToSjis(lead, trail);
+    const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(lead << 8 | trail));
+    if (!unit) {
+      c.valid = false;
+      return c;
+    }
+    // Rows 0x75.. (NEC-selected IBM extensions) are rare in EUC-JP: Windows
+    // writes those characters as IBM extensions, which EUC-JP has no rows for.
+    c.points += (b & 0x7F) >= 0x75 ? -1 : Points(*unit, false);
+    ++i;
+  }
+  return c;
+}
+
+// The byte scan decides a Japanese text by its first telling byte, which a
+// short text may not have; both readings are then checked for validity and,
+// when several are valid, for how Japanese (or Western) the text they give
+// looks. The scan's answer wins ties.
+int Reconsider(Bytes data, int scanned) {
+  const Bytes window = data.first(std::min(data.size(), kCheckWindow));
+  const Candidate utf8 = CheckUtf8(window, window.size() < data.size());
+  const Candidate sjis = CheckShiftJis(window), euc = CheckEuc(window);
+  const std::pair<int, Candidate> candidates[] = {{kUtf8, utf8}, {kShiftJis, sjis}, {kEucJp, euc}};
+  int best = 0, bestPoints = 0;
+  for (const auto& [code, candidate] : candidates) {
+    if (!candidate.valid) continue;
+    const bool better = best == 0 || candidate.points > bestPoints ||
+                        (candidate.points == bestPoints && code == scanned);
+    if (better) {
+      best = code;
+      bestPoints = candidate.points;
+    }
+  }
+  return best == 0 ? scanned : best;
+}
+
+// The JIS code (row << 8 | cell) of an IBM extension (leads 0xFA..0xFC): the
+// code of the same character among the NEC rows, as eucJP-ms and
+// ISO-2022-JP-MS write it; 0 when it has none.
+std::uint16_t IbmExtensionJisCode(std::uint8_t lead, std::uint8_t trail) {
+  if (lead < 0xFA || lead > 0xFC) return 0;
+  static const auto table = [] {
+    // Every character of the leads 0x81..0xEF by its UTF-16 unit (the first
+    // code wins, so JIS X 0208 comes before the NEC rows).
+    std::vector<std::uint16_t> byUnit(0x10000, 0);
+    for (unsigned l = 0x81; l <= 0xEF; ++l) {
+      if (l >= 0xA0 && l < 0xE0) continue;
+      for (unsigned t = 0x40; t <= 0xFC; ++t) {
+        const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(l << 8 | t));
+        if (unit && byUnit[*unit] == 0) byUnit[*unit] = static_cast<std::uint16_t>(l << 8 | t);
+      }
+    }
+    std::array<std::uint16_t, 3 * 256> t{};
+    for (unsigned code = 0xFA00; code <= 0xFCFF; ++code) {
+      const auto unit = platform::cp932::DecodeCode(static_cast<std::uint16_t>(code));
+      if (!unit || byUnit[*unit] == 0) continue;
+      const std::uint16_t nec = byUnit[*unit];
+      t[code - 0xFA00] = platform::cp932::SjisToJis(static_cast<std::uint8_t>(nec >> 8), static_cast<std::uint8_t>(nec));
+    }
+    return t;
+  }();
+  return table[(lead - 0xFAu) << 8 | trail];
+}
+
+// The JIS X 0208 code each Shift_JIS pair (lead << 8 | trail) goes out as in
+// EUC-JP and JIS, or 0 when it has none.
+// Every pair's code in one table, so the encoders' loops take one look-up.
+const std::uint16_t* OutputJisTable() {
+  static const auto table = [] {
+    std::vector<std::uint16_t> t(0x10000);
+    for (unsigned code = 0x8000; code <= 0xFFFF; ++code) {
+      const auto lead = static_cast<std::uint8_t>(code >> 8), trail = static_cast<std::uint8_t>(code);
+      const std::uint16_t jis = platform::cp932::SjisToJis(lead, trail);
+      t[code] = jis != 0 ? jis : IbmExtensionJisCode(lead, trail);
+    }
+    return t;
+  }();
+  return table.data();
 }
 
 }  // namespace
@@ -176,8 +344,12 @@ int DetectEncoding(Bytes data, DetectSwitches switches) {
   if (n == 0) return kShiftJis;
   if (n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) return kUtf8;
   if (LooksLikeBomlessUtf16(data)) return kUtf16;
-  if (IsMultibyteUtf8(data)) return kUtf8;
-  return ByteScan(data, switches);
+  const int scanned = IsMultibyteUtf8(data) ? kUtf8 : ByteScan(data, switches);
+  // Switched rules ask for the byte scan alone.
+  if (scanned == kJis || !switches.userAreaLead || !switches.halfWidthKana) return scanned;
+  // A long text that is valid UTF-8 throughout is UTF-8.
+  if (scanned == kUtf8 && data.size() > kCheckWindow) return scanned;
+  return Reconsider(data, scanned);
 }
 
 void JisPairToSjis(std::uint8_t& j1, std::uint8_t& j2) {
@@ -209,43 +381,62 @@ const std::uint16_t* JisPairTable() {
   return table.data();
 }
 
+namespace {
+
+enum class JisMode { kAscii, kDoubleByte, kKana };
+
+// The length of the escape sequence at data[i] (an ESC, intermediate bytes
+// 0x20..0x2F, a final byte 0x30..0x7E), or 0 when none is complete there.
+std::size_t EscapeLength(Bytes data, std::size_t i) {
+  std::size_t k = i + 1;
+  while (k < data.size() && data[k] >= 0x20 && data[k] <= 0x2F) ++k;
+  if (k >= data.size() || data[k] < 0x30 || data[k] > 0x7E) return 0;
+  return k - i + 1;
+}
+
+// The mode an escape sequence selects; `mode` itself for one we do not know.
+JisMode ModeAfterEscape(Bytes seq, JisMode mode) {
+  const std::string_view s(reinterpret_cast<const char*>(seq.data()), seq.size());
+  if (s == "\x1B(B" || s == "\x1B(J" || s == "\x1B(H" || s == "\x1BH") return JisMode::kAscii;
+  if (s == "\x1B$@" || s == "\x1B$B" || s == "\x1B$(B" || s == "\x1B$(@" || s == "\x1B$(Q" || s == "\x1BK") {
+    return JisMode::kDoubleByte;
+  }
+  if (s == "\x1B(I") return JisMode::kKana;
+  return mode;
+}
+
+}  // namespace
+
 std::string JisToSjis(Bytes data) {
   std::string out;
   platform::ReserveLarge(out, data.size());
   platform::ChunkWriter w(out);
   char* p = w.Begin();
-  bool doubleByte = false;
+  JisMode mode = JisMode::kAscii;
   const std::size_t n = data.size();
   std::size_t i = 0;
   while (i < n && data[i] != 0) {
     const std::uint8_t b = data[i];
-    if (b == kEsc && i + 1 < n) {
-      const std::uint8_t b1 = data[i + 1];
-      const std::uint8_t b2 = i + 2 < n ? data[i + 2] : 0;
-      if (b1 == '(' && (b2 == 'B' || b2 == 'J')) {
-        doubleByte = false;
-        i += 3;
-        continue;
-      }
-      if (b1 == '$' && (b2 == '@' || b2 == 'B')) {
-        doubleByte = true;
-        i += 3;
-        continue;
-      }
-      if (b1 == 'K' || b1 == 'H') {
-        doubleByte = b1 == 'K';
-        i += 2;
+    if (b == kEsc) {
+      // Every complete escape sequence is read as one, in any mode, so an
+      // unknown one never takes the bytes after it along.
+      if (const std::size_t length = EscapeLength(data, i)) {
+        mode = ModeAfterEscape(data.subspan(i, length), mode);
+        i += length;
         continue;
       }
     }
     p = w.Room(p);
-    if (doubleByte) {
+    if (mode == JisMode::kDoubleByte && IsJisByte(b)) {
       if (i + 1 >= n || data[i + 1] == 0) break;
       std::uint8_t j1 = b, j2 = data[i + 1];
       JisPairToSjis(j1, j2);
       *p++ = static_cast<char>(j1);
       *p++ = static_cast<char>(j2);
       i += 2;
+    } else if (mode == JisMode::kKana && b >= 0x21 && b <= 0x5F) {
+      *p++ = static_cast<char>(b + 0x80);  // half-width katakana
+      ++i;
     } else {
       *p++ = static_cast<char>(b);
       ++i;
@@ -408,17 +599,32 @@ std::string Utf8ToSjis(Bytes data) {
   std::size_t i = 0;
   while (i < text.size()) {
     p = w.Room(p);
-    if (text.size() - i >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, text.data() + i, 8);
-      if ((eight & 0x8080808080808080u) == 0) {  // ASCII is itself in both
-        std::memcpy(p, &eight, 8);
-        p += 8;
-        i += 8;
-        continue;
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b < 0x80) {  // ASCII is itself in both, eight bytes at a time while they are
+      if (text.size() - i >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, text.data() + i, 8);
+        if ((eight & 0x8080808080808080u) == 0) {
+          std::memcpy(p, &eight, 8);
+          p += 8;
+          i += 8;
+          continue;
+        }
       }
+      *p++ = static_cast<char>(b);
+      ++i;
+      continue;
     }
-    const char32_t cp = platform::unicode::NextCodePoint(text, i);
+    char32_t cp;
+    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && text.size() - i > 2 &&
+        (text[i + 1] & 0xC0) == 0x80 && (text[i + 2] & 0xC0) == 0x80) {
+      // Most Japanese text: three-byte forms whose lead rules out overlong
+      // forms and surrogates.
+      cp = static_cast<char32_t>((b & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F));
+      i += 3;
+    } else {
+      cp = platform::unicode::NextCodePoint(text, i);
+    }
     // Characters beyond the BMP and invalid sequences have no form: one '?' each.
     const std::uint16_t code = cp < 0x10000 ? table[cp] : platform::cp932::kNoCode;
     if (code == platform::cp932::kNoCode) {
@@ -432,8 +638,8 @@ std::string Utf8ToSjis(Bytes data) {
   return out;
 }
 
-std::string ToEuc(std::string_view sjis) {
-  const std::string_view s = sjis.substr(0, TextEnd(sjis));
+std::string ToEuc(std::string_view s) {
+  const std::uint16_t* const jisOf = OutputJisTable();
   std::string out;
   platform::ReserveLarge(out, 2 * s.size());  // the most a text can grow
   platform::ChunkWriter w(out);
@@ -445,7 +651,11 @@ std::string ToEuc(std::string_view sjis) {
       *p++ = static_cast<char>(b);
     } else if (platform::cp932::IsLeadByte(b)) {
       if (i + 1 >= s.size()) break;
-      const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
+      const std::uint16_t jis = jisOf[b << 8 | static_cast<std::uint8_t>(s[++i])];
+      if (jis == 0) {
+        *p++ = platform::cp932::kReplacement;
+        continue;
+      }
       *p++ = static_cast<char>(static_cast<std::uint8_t>((jis >> 8) | 0x80));
       *p++ = static_cast<char>(static_cast<std::uint8_t>((jis & 0xFF) | 0x80));
     } else if (b >= 0xA1 && b <= 0xDF) {
@@ -459,8 +669,8 @@ std::string ToEuc(std::string_view sjis) {
   return out;
 }
 
-std::string ToJis(std::string_view sjis) {
-  const std::string_view s = sjis.substr(0, TextEnd(sjis));
+std::string ToJis(std::string_view s) {
+  const std::uint16_t* const jisOf = OutputJisTable();
   std::string out;
   platform::ReserveLarge(out, 4 * s.size() + 3);  // the most a text can grow
   platform::ChunkWriter w(out);
@@ -475,12 +685,22 @@ std::string ToJis(std::string_view sjis) {
     const auto b = static_cast<std::uint8_t>(s[i]);
     p = w.Room(p);
     if (platform::cp932::IsLeadByte(b)) {
+      if (i + 1 >= s.size()) {
+        if (!doubleByte) escape('B');  // ESC $ B: JIS X 0208
+        doubleByte = true;
+        break;
+      }
+      const std::uint16_t jis = jisOf[b << 8 | static_cast<std::uint8_t>(s[++i])];
+      if (jis == 0) {  // no JIS form: a '?' in ASCII
+        if (doubleByte) escape('J');
+        doubleByte = false;
+        *p++ = platform::cp932::kReplacement;
+        continue;
+      }
       if (!doubleByte) {
-        escape('B');  // ESC $ B: JIS X 0208
+        escape('B');
         doubleByte = true;
       }
-      if (i + 1 >= s.size()) break;
-      const std::uint16_t jis = platform::cp932::SjisToJis(b, static_cast<std::uint8_t>(s[++i]));
       *p++ = static_cast<char>(static_cast<std::uint8_t>(jis >> 8));
       *p++ = static_cast<char>(static_cast<std::uint8_t>(jis & 0xFF));
     } else {

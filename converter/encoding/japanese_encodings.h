@@ -47,7 +47,9 @@ Utf16Text Utf8ToUtf16(Bytes data);
 // invalid or cut sequence.
 std::string Utf8ToSjis(Bytes data);
 
-// Shift_JIS -> EUC-JP / JIS (ISO-2022-JP style escapes); each stops at a NUL.
+// Shift_JIS -> EUC-JP / JIS (ISO-2022-JP style escapes). The IBM extensions
+// take their NEC-row codes (eucJP-ms, ISO-2022-JP-MS); a character with no
+// code there becomes '?' (in ASCII, for JIS). A NUL is an ordinary byte.
 std::string ToEuc(std::string_view sjis);
 std::string ToJis(std::string_view sjis);
 

@@ -7,6 +7,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "converter/spreadsheet/format_code.h"
 
 namespace scrivo::spreadsheet {
 
@@ -18,8 +21,22 @@ namespace scrivo::spreadsheet {
 // to that many decimals.
 std::string FormatNumber(std::string_view code, double value, bool date1904, int generalDecimals = -1);
 
+// A format code parsed once, for readers that format many cells with it.
+class CompiledFormat {
+ public:
+  explicit CompiledFormat(std::string_view code);
+  // As FormatNumber.
+  std::string Format(double value, bool date1904, int generalDecimals = -1) const;
+  // Whether the code shows a date or a time (a value's first section).
+  bool IsDate() const { return !sections_.empty() && sections_.front().isDate; }
+
+ private:
+  std::vector<Section> sections_;
+};
+
 // The format code of a built-in number format id (0..49 as Excel numbers
-// them), or an empty view when the id has no built-in code.
+// them; 27..36 and 50..58 the Japanese dates and times of Japanese Excel), or
+// an empty view when the id has no built-in code.
 std::string_view BuiltInFormatCode(int id);
 
 }  // namespace scrivo::spreadsheet

@@ -104,8 +104,11 @@ void AppendFromUtf16(std::string& out, std::u16string_view text) {
       }
     }
 #endif
-    const std::uint16_t code = t.encode[*next++];
+    const char16_t unit = *next++;
+    const std::uint16_t code = t.encode[unit];
     if (code == kNone) {
+      // A surrogate pair is one character: one '?' for both units.
+      if (unit >= 0xD800 && unit <= 0xDBFF && next != end && *next >= 0xDC00 && *next <= 0xDFFF) ++next;
       *p++ = static_cast<char>(kReplacement);
     } else if (code < 0x100) {
       *p++ = static_cast<char>(code);

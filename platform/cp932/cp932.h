@@ -29,7 +29,8 @@ std::optional<char16_t> DecodeCode(std::uint16_t code);
 inline constexpr std::uint16_t kNoCode = 0xFFFF;
 const std::uint16_t* EncodeTable();
 
-// UTF-16 -> CP932. A unit without a CP932 form becomes '?'; nothing is dropped.
+// UTF-16 -> CP932. A character without a CP932 form becomes one '?' (a
+// surrogate pair included); nothing is dropped.
 std::string FromUtf16(std::u16string_view text);
 // The same, appended to `out`.
 void AppendFromUtf16(std::string& out, std::u16string_view text);

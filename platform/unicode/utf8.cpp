@@ -92,8 +92,20 @@ std::size_t FirstInvalid(std::string_view text) {
         continue;
       }
     }
-    if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b < 0x80) {
       ++i;
+      continue;
+    }
+    // The common forms checked in place: two-byte, and three-byte whose lead
+    // rules out overlong forms and surrogates.
+    if (b >= 0xC2 && b <= 0xDF && n - i > 1 && (text[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
+    if (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && n - i > 2 && (text[i + 1] & 0xC0) == 0x80 &&
+        (text[i + 2] & 0xC0) == 0x80) {
+      i += 3;
       continue;
     }
     const std::size_t at = i;

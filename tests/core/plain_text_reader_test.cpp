@@ -39,6 +39,42 @@ TEST(PlainTextReader, DecodesEachEncodingToShiftJis) {
   }
 }
 
+TEST(PlainTextReader, UnicodeSourcesStayUnicodeWhenTheOutputIsUnicode) {
+  using scrivo::TextEncoding;
+  const std::string multi = "Caf\xC3\xA9 \xE2\x82\xAC \xED\x95\x9C \xF0\x9D\x90\x80\r\n";
+  struct Case {
+    const char* name;
+    std::string in;
+    int given;  // encoding code, 0 detect
+    std::string out;
+    TextEncoding encoding;
+  } cases[] = {
+      {"UTF-8 kept whole", multi, 0, multi, TextEncoding::kUtf8},
+      {"UTF-8 mark dropped", "\xEF\xBB\xBF" + multi, 0, multi, TextEncoding::kUtf8},
+      {"UTF-8 given, invalid byte repaired", "a\xFF", 4, "a\xEF\xBF\xBD", TextEncoding::kUtf8},
+      {"UTF-16LE with a pair and a lone surrogate",
+       std::string("\xFF\xFE\x35\xD8\x00\xDC\x00\xDC" "a\0", 10), 0, "\xF0\x9D\x90\x80\xEF\xBF\xBD" "a",
+       TextEncoding::kUtf8},
+      {"Shift_JIS stays Shift_JIS", "\x82\xA0\r\n", 0, "\x82\xA0\r\n", TextEncoding::kShiftJis},
+      {"EUC-JP becomes Shift_JIS", "\xA4\xA2\r\n", 0, "\x82\xA0\r\n", TextEncoding::kShiftJis},
+  };
+  for (const Case& c : cases) {
+    const auto r = ReadPlainText(File(c.in), c.given, 1, TextEncoding::kUtf8);
+    EXPECT_EQ(r.text, c.out) << c.name;
+    EXPECT_EQ(r.textEncoding, c.encoding) << c.name;
+  }
+  // A surrogate pair across the decoder's 4096-unit chunks stays one character.
+  std::string utf16 = "\xFF\xFE";
+  for (int i = 0; i < 4095; ++i) utf16 += std::string("a\0", 2);
+  utf16 += std::string("\x35\xD8\x00\xDC", 4);
+  const std::string asUtf8 = ReadPlainText(File(utf16), 0, 0, TextEncoding::kUtf8).text;
+  EXPECT_EQ(asUtf8.size(), 4095u + 4u);
+  EXPECT_TRUE(asUtf8.ends_with("a\xF0\x9D\x90\x80"));
+  const std::string asSjis = ReadPlainText(File(utf16), 0, 0).text;
+  EXPECT_EQ(asSjis.size(), 4095u + 1u);
+  EXPECT_TRUE(asSjis.ends_with("a?"));
+}
+
 TEST(PlainTextReader, RepairsLineBreaksOnlyWithoutCrLfInTheFirst4000Bytes) {
   struct Case {
     const char* name;

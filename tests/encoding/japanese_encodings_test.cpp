@@ -65,6 +65,28 @@ TEST(DetectEncoding, FollowsTheRulesInOrder) {
   for (const Case& c : cases) EXPECT_EQ(enc::DetectEncoding(B(c.data)), c.code) << c.name;
 }
 
+// The byte scan alone took short texts for the wrong encoding; both readings
+// are now checked and the more plausible valid one wins.
+TEST(DetectEncoding, ShortTextsAreDecidedByTheirValidReadings) {
+  struct Case {
+    const char* name;
+    std::string data;
+    int code;
+  } cases[] = {
+      {"EUC-JP kanji that are valid UTF-8 (nen)", "\xC7\xAF", 3},
+      {"EUC-JP kanji only (mura mei)", "\xC2\xBC\xCC\xBE", 3},
+      {"EUC-JP kanji only (tan)", "\xC3\xB1", 3},
+      {"EUC-JP kanji with a line break", "\xC6\xFC\xCB\xDC\xB8\xEC\r\n", 3},
+      {"Shift_JIS IBM-extension kanji (taka hashi)", "\xFB\xFC\x8B\xB4", 1},
+      {"Shift_JIS IBM-extension kanji alone", "\xFB\xFC", 1},
+      {"UTF-8 French stays UTF-8", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9", 4},
+      {"UTF-8 Japanese stays UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 4},
+      {"Shift_JIS text stays Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA\x82\xC5\x82\xB7", 1},
+      {"EUC-JP hiragana stays EUC-JP", "\xA4\xA2\xA4\xA4\xA4\xA6", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(enc::DetectEncoding(B(c.data)), c.code) << c.name;
+}
+
 TEST(DetectEncoding, SwitchesChangeTheDecision) {
   EXPECT_EQ(enc::DetectEncoding(B("\xB1\xB2"), {.userAreaLead = true, .halfWidthKana = false}), 1);
   EXPECT_EQ(enc::DetectEncoding(B("\xE0\xF0"), {.userAreaLead = false, .halfWidthKana = true}), 1);
@@ -83,7 +105,13 @@ TEST(Decoders, ConvertToShiftJis) {
       {"EUC pair cut by the end", enc::EucToSjis, "a\xA4", "a"},
       {"JIS escapes", enc::JisToSjis, "a\x1B$B$\"\x1B(Jb", "a\x82\xA0" "b"},
       {"JIS ESC K / ESC H", enc::JisToSjis, "\x1BK$\"\x1BHc", "\x82\xA0" "c"},
-      {"JIS kana escape copied", enc::JisToSjis, "\x1B(I1", "\x1B(I1"},
+      {"JIS kana escape and back", enc::JisToSjis, "\x1B(I1\x1B(Ba1", "\xB1" "a1"},
+      {"JIS kana after double-byte text", enc::JisToSjis, "\x1B$B$\"\x1B(I12\x1B(Bz", "\x82\xA0\xB1\xB2" "z"},
+      {"unknown escape in double-byte text keeps the closing escape",
+       enc::JisToSjis, "\x1B$B$\"\x1B$(D\x1B(Bxyz", "\x82\xA0" "xyz"},
+      {"unknown escape dropped, text kept", enc::JisToSjis, "a\x1B-Ab", "ab"},
+      {"ISO-2022-JP-2 designation of JIS X 0208", enc::JisToSjis, "\x1B$(B$\"\x1B(B!", "\x82\xA0!"},
+      {"line break inside double-byte text stays", enc::JisToSjis, "\x1B$B$\"\r\n$\"", "\x82\xA0\r\n\x82\xA0"},
       {"JIS pair cut by NUL", enc::JisToSjis, std::string("\x1B$B$\0", 5), ""},
       {"JIS ESC at the end", enc::JisToSjis, "a\x1B", "a\x1B"},
   };
@@ -109,13 +137,17 @@ TEST(Encoders, ProduceEucAndJis) {
   } cases[] = {
       {"EUC kana", enc::ToEuc, "\xB1", "\x8E\xB1"},
       {"EUC hiragana", enc::ToEuc, "\x82\xA0", "\xA4\xA2"},
-      {"EUC invalid pair", enc::ToEuc, "\xF0\x40", "\x80\x80"},
+      {"EUC user-defined area has no form", enc::ToEuc, "\xF0\x40", "?"},
+      {"EUC IBM extension takes its NEC-row code", enc::ToEuc, "\xFA\xB1\xFB\xFC\xFA\x55", "\xF9\xF5\xFC\xE2\xFC\xFC"},
+      {"EUC IBM extension with a JIS X 0208 twin", enc::ToEuc, "\xFA\x5B\xFA\x4A", "\xA2\xE8\xAD\xB5"},
+      {"EUC NUL is an ordinary byte", enc::ToEuc, std::string("a\0\x82\xA0", 4), std::string("a\0\xA4\xA2", 4)},
       {"EUC lead at the end", enc::ToEuc, "a\x82", "a"},
       {"JIS a-a-b", enc::ToJis, "a\x82\xA0" "b", "a\x1B$B$\"\x1B(Jb"},
       {"JIS ends double-byte", enc::ToJis, "\x82\xA0", "\x1B$B$\"\x1B(J"},
-      {"JIS invalid pair", enc::ToJis, "\xF0\x40", std::string("\x1B$B\0\0\x1B(J", 8)},
+      {"JIS no form: ? in ASCII", enc::ToJis, "\x82\xA0\xF0\x40\x82\xA0", "\x1B$B$\"\x1B(J?\x1B$B$\"\x1B(J"},
+      {"JIS IBM extension as ISO-2022-JP-MS", enc::ToJis, "\xFA\xB1", "\x1B$Byu\x1B(J"},
       {"JIS kana copied", enc::ToJis, "\xB1", "\xB1"},
-      {"NUL ends", enc::ToJis, std::string("a\0b", 3), "a"},
+      {"JIS NUL is an ordinary byte", enc::ToJis, std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.encode(c.in), c.out) << c.name;
 }

@@ -11,8 +11,8 @@ namespace {
 using tagshed::HtmlTextFilter;
 using tagshed::OutputMode;
 
-std::string FilterInPieces(std::string_view input, std::size_t piece) {
-  HtmlTextFilter filter(OutputMode::kAnsi);
+std::string FilterInPieces(std::string_view input, std::size_t piece, OutputMode mode = OutputMode::kAnsi) {
+  HtmlTextFilter filter(mode);
   std::string out;
   for (std::size_t i = 0; i < input.size(); i += piece) filter.Feed(input.substr(i, piece), out);
   filter.Finish(out);
@@ -27,11 +27,14 @@ TEST(HtmlTextFilter, ResultDoesNotDependOnWhereTheInputIsCut) {
       "<p class=x>Hello</p>\r\n&eacute;&amp;lt; AT&T rocks &amp\r\nx &chips<b>and \r\n",
       "text &" + std::string(300, 'q') + "<b>bold</b>&#160;\r\n&nbsp",
       "<!-- a > b -->tail <unterminated",
+      "&#8364; &#x1D400;&mdash;\xE6\x97\xA5",
   };
   for (const std::string& input : inputs) {
-    const std::string whole = FilterInPieces(input, input.size() + 1);
-    for (std::size_t piece : {1u, 2u, 3u, 7u}) {
-      EXPECT_EQ(FilterInPieces(input, piece), whole) << "piece " << piece << " of " << input;
+    for (OutputMode mode : {OutputMode::kAnsi, OutputMode::kUtf8}) {
+      const std::string whole = FilterInPieces(input, input.size() + 1, mode);
+      for (std::size_t piece : {1u, 2u, 3u, 7u}) {
+        EXPECT_EQ(FilterInPieces(input, piece, mode), whole) << "piece " << piece << " of " << input;
+      }
     }
   }
 }

@@ -98,6 +98,13 @@ TEST(TagshedProgram, FiltersStandardInputToStandardOutput) {
       {"other words are ANSI", {"/asciii"}, "&eacute;", "\xE9"},
       {"only the first argument counts", {"/ansi", "/ascii"}, "&eacute;", "\xE9"},
       {"usage only as the first argument", {"/ascii", "/?"}, "&eacute;", "\x82"},
+      {"utf8: table entities as UTF-8", {"/utf8"}, "&eacute;&nbsp;&#160;&copy;", "\xC3\xA9\xC2\xA0\xC2\xA0\xC2\xA9"},
+      {"utf8: page bytes pass through", {"-UTF8"}, "caf\xC3\xA9 \xE6\x97\xA5<b>&amp;</b>", "caf\xC3\xA9 \xE6\x97\xA5&"},
+      {"utf8: references to any character", {"/Utf8"}, "&#8364;&#x20AC;&#X1D400;&#065;", "\xE2\x82\xAC\xE2\x82\xAC\xF0\x9D\x90\x80" "A"},
+      {"utf8: typographic names", {"/utf8"}, "&mdash;&rsquo;&hellip;&euro;&trade;",
+       "\xE2\x80\x94\xE2\x80\x99\xE2\x80\xA6\xE2\x82\xAC\xE2\x84\xA2"},
+      {"utf8: unknown and invalid references give a tilde", {"/utf8"}, "&#xD800;&#1114112;&#0;&EACUTE;&#x;",
+       "~~~~~"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,8 +117,9 @@ TEST(TagshedProgram, FiltersStandardInputToStandardOutput) {
 TEST(TagshedProgram, UsageTextEndsWithStatusOneWithoutReadingInput) {
   const std::string usage =
       "\r\nTAGSHED v2.01\r\n\r\n"
-      "Syntax: TAGSHED [{/ANSI | /ASCII}] < infile.htm > outfile.txt\r\n"
-      "If neither /ansi or /ascii is specified, /ansi is assumed\r\n";
+      "Syntax: TAGSHED [{/ANSI | /ASCII | /UTF8}] < infile.htm > outfile.txt\r\n"
+      "If neither /ansi or /ascii is specified, /ansi is assumed\r\n"
+      "/utf8 writes entities as UTF-8, for pages in UTF-8\r\n";
   for (const char* option : {"/?", "-?"}) {
     const ProgramRun run = RunTagshed({option}, "<p>never read</p>");
     EXPECT_EQ(run.status, 1) << option;

@@ -2,27 +2,21 @@
 
 #include <algorithm>
 
-#include "platform/cp932/cp932.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo::excel {
 
 void AppendChars(std::string& out, platform::ByteSpan bytes, bool utf16, EightBit eightBit) {
-  if (!utf16 &&
-      (eightBit == EightBit::kCodePage ||
-       std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; }))) {
-    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!utf16) {
+    AppendEightBitAsUtf8(out, bytes, eightBit);
     return;
   }
   std::u16string units;
-  if (utf16) {
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    }
-  } else {
-    units.assign(bytes.begin(), bytes.end());
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
   }
-  out += platform::cp932::FromUtf16(units);
+  platform::unicode::AppendUtf16AsUtf8(out, units);
 }
 
 std::size_t ContinuedData::Left() const {
@@ -77,21 +71,56 @@ bool ContinuedData::Skip(std::uint64_t n) {
 }
 
 bool ContinuedData::ReadChars(std::size_t count, bool utf16, EightBit eightBit, std::string& out) {
+  const std::size_t firstWidth = utf16 ? 2 : 1;
+  if (segment_ < segments_.size() && count <= Left() / firstWidth) {  // all in this record
+    AppendChars(out, segments_[segment_].subspan(pos_, count * firstWidth), utf16, eightBit);
+    pos_ += count * firstWidth;
+    return true;
+  }
+  // The pieces are gathered first: a surrogate pair or a double-byte
+  // character may be split by a CONTINUE boundary.
+  std::u16string units;
+  std::string bytes;
+  const auto flush = [&] {
+    if (!units.empty()) platform::unicode::AppendUtf16AsUtf8(out, units);
+    if (!bytes.empty()) {
+      AppendEightBitAsUtf8(
+          out,
+          platform::ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+          eightBit);
+    }
+  };
   while (true) {
     const std::size_t width = utf16 ? 2 : 1;
     const std::size_t take = std::min(count, Left() / width);
     if (take > 0) {
-      AppendChars(out, segments_[segment_].subspan(pos_, take * width), utf16, eightBit);
+      const platform::ByteSpan piece = segments_[segment_].subspan(pos_, take * width);
+      if (utf16) {
+        for (std::size_t i = 0; i + 1 < piece.size(); i += 2)
+          units.push_back(static_cast<char16_t>(piece[i] | (piece[i + 1] << 8)));
+      } else if (eightBit == EightBit::kLatin1) {
+        units.append(piece.begin(), piece.end());
+      } else {
+        bytes.append(piece.begin(), piece.end());
+      }
       pos_ += take * width;
       count -= take;
     }
-    if (count == 0) return true;
+    if (count == 0) break;
     // The characters go on in the next CONTINUE, after a fresh flag byte.
-    if (!NextSegment()) return false;
+    if (!NextSegment()) {
+      flush();
+      return false;
+    }
     const auto flags = U8();
-    if (!flags) return false;
+    if (!flags) {
+      flush();
+      return false;
+    }
     utf16 = (*flags & 1) != 0;
   }
+  flush();
+  return true;
 }
 
 }  // namespace scrivo::excel

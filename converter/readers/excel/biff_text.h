@@ -1,6 +1,6 @@
 // Text as workbooks store it: 8-bit or UTF-16 characters, and strings that
 // run on across CONTINUE records, each continued piece starting with a fresh
-// flag byte (bit 0: UTF-16). Everything comes out as Shift_JIS.
+// flag byte (bit 0: UTF-16). Everything comes out as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "converter/readers/excel/code_pages.h"
 #include "platform/bytes/byte_reader.h"
 
 namespace scrivo::excel {
 
-// What 8-bit characters are: Excel 97 and later store Latin-1 (UTF-16 with
-// the high bytes dropped); older workbooks store their code page's bytes.
-enum class EightBit { kLatin1, kCodePage };
-
-// Appends `bytes` as characters: UTF-16LE units when `utf16` (an odd last
-// byte is ignored), else 8-bit characters of kind `eightBit`. A character
-// without a Shift_JIS form becomes '?'.
+// Appends `bytes` as UTF-8: UTF-16LE units when `utf16` (an odd last byte is
+// ignored, a lone surrogate becomes U+FFFD), else 8-bit characters of `eightBit`.
 void AppendChars(std::string& out, platform::ByteSpan bytes, bool utf16, EightBit eightBit);
 
 // The data of one record followed by its CONTINUE records, read as one.

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "converter/core/compound_stream_loader.h"
-#include "platform/cfb/compound_file.h"
 #include "converter/readers/excel/biff_text.h"
 #include "converter/readers/excel/number_formats.h"
 #include "converter/readers/excel/shared_strings.h"
 #include "platform/bytes/byte_reader.h"
+#include "platform/cfb/compound_file.h"
 
 namespace scrivo {
 namespace {
@@ -28,8 +28,11 @@ constexpr std::uint16_t kEof = 0x000A;
 constexpr std::uint16_t kFilePass = 0x002F;
 constexpr std::uint16_t kBoundSheet = 0x0085;
 constexpr std::uint16_t kDateMode = 0x0022;
+constexpr std::uint16_t kCodePage = 0x0042;
 constexpr std::uint16_t kFormat = 0x041E;
+constexpr std::uint16_t kFormat2 = 0x001E;  // Excel 2 and 3: no index, the n-th is index n
 constexpr std::uint16_t kXf = 0x00E0;
+constexpr std::uint16_t kXf2 = 0x0043, kXf3 = 0x0243, kXf4 = 0x0443;
 constexpr std::uint16_t kSst = 0x00FC;
 constexpr std::uint16_t kLabelSst = 0x00FD;
 constexpr std::uint16_t kLabel = 0x0204;
@@ -45,6 +48,10 @@ constexpr std::uint16_t kContinue = 0x003C;
 }  // namespace record
 
 constexpr std::size_t kRecordHeader = 4;
+// BOF substream type of a chart (a chart sheet, or a chart inside a worksheet).
+constexpr std::uint16_t kChartSubstream = 0x0020;
+// Workbooks nest at most a chart in a sheet; deeper nesting is damage.
+constexpr std::size_t kMaxSubstreamDepth = 8;
 constexpr std::uint16_t kBiff8Version = 0x0600;
 // LABEL and RSTRING texts are at most 255 characters.
 constexpr std::uint16_t kMaxLabelChars = 255;
@@ -114,6 +121,10 @@ class RecordPass {
   std::vector<ByteSpan> TakeContinues(std::size_t& next) const;
 
   void OnBof(std::uint16_t type, ByteSpan data, std::size_t offset);
+  void OnEof();
+  // Cached chart values are not cells of a sheet.
+  bool InChart() const { return charts_ > 0; }
+  bool IsCell(std::uint16_t type) const;
   void OnBoundSheet(ByteSpan data);
   void OnFormat(ByteSpan data);
   void OnLabel(ByteSpan data, bool rstring);
@@ -125,16 +136,22 @@ class RecordPass {
 
   void Separator(std::uint16_t row, std::uint16_t column);
   void Write(std::string_view text);
-  bool Full() const { return out_.size() >= maxTextBytes_; }
+  bool Full() const { return cut_ || out_.size() >= maxTextBytes_; }
 
   ByteSpan stream_;
   Options options_;
   std::size_t maxTextBytes_;
   std::string out_;
+  bool cut_ = false;  // the text reached its limit
   std::string error_;
 
   bool biff8_ = true;  // until a BOF says otherwise
   bool biff2_ = false;
+  // 8-bit text of Excel 5 and older, by the CODEPAGE record; Shift_JIS until one says otherwise.
+  excel::EightBit codePage_ = EightBit::kShiftJis;
+  // Open substreams (BOF without its EOF yet): true for a chart.
+  std::vector<bool> substreams_;
+  int charts_ = 0;
   bool date1904_ = false;
   std::int32_t lastRow_ = -1;
   std::int32_t lastColumn_ = -1;
@@ -154,7 +171,6 @@ std::string RecordPass::Run(std::string& error) {
       error_ = "record header cut off at offset " + std::to_string(pos);
       break;
     }
-    if (*type == 0) break;
     const auto data = platform::Slice(stream_, pos + kRecordHeader, *length);
     if (!data) {
       error_ = "record at offset " + std::to_string(pos) + " runs past the end of the stream";
@@ -174,8 +190,30 @@ std::string RecordPass::Run(std::string& error) {
   return std::move(out_);
 }
 
+bool RecordPass::IsCell(std::uint16_t type) const {
+  switch (type) {
+    case record::kLabelSst:
+    case record::kLabel:
+    case record::kRString:
+    case record::kNumber:
+    case record::kRk:
+    case record::kMulRk:
+    case record::kFormula:
+    case record::kFormula4:
+    case record::kString:
+    case record::kBoolErr:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool RecordPass::Handle(std::uint16_t type, ByteSpan data, std::size_t offset, std::size_t& next) {
   platform::ByteReader in(data);
+  if (InChart() && IsCell(type)) {
+    if (type == record::kString) TakeContinues(data, next);
+    return true;
+  }
   switch (type) {
     case record::kBof2:
     case record::kBof3:
@@ -184,8 +222,11 @@ bool RecordPass::Handle(std::uint16_t type, ByteSpan data, std::size_t offset, s
       OnBof(type, data, offset);
       return true;
     case record::kEof:
-      stringResultPending_ = false;
-      Write("\r\n");
+      OnEof();
+      return true;
+    case record::kCodePage:
+      if (const std::uint16_t codePage = in.u16le(); in.ok())
+        codePage_ = excel::EightBitForCodePage(codePage);
       return true;
     case record::kFilePass:
       Write("encrypted file.\r\n");
@@ -199,9 +240,23 @@ bool RecordPass::Handle(std::uint16_t type, ByteSpan data, std::size_t offset, s
     case record::kFormat:
       OnFormat(data);
       return true;
+    case record::kFormat2: {
+      std::string code;
+      excel::AppendChars(code, Clip(data, 1, ByteAt(data, 0)), false, codePage_);
+      formats_.RegisterNext(code);
+      return true;
+    }
     case record::kXf:
       in.skip(2);
       if (const std::uint16_t format = in.u16le(); in.ok()) formats_.AddXf(format);
+      return true;
+    case record::kXf3:
+    case record::kXf4:
+      // Font index, then the format index in one byte.
+      if (data.size() >= 2) formats_.AddXf(data[1]);
+      return true;
+    case record::kXf2:
+      if (data.size() >= 3) formats_.AddXf(data[2] & 0x3F);
       return true;
     case record::kSst: {
       const auto segments = TakeContinues(data, next);
@@ -292,8 +347,21 @@ std::vector<ByteSpan> RecordPass::TakeContinues(std::size_t& next) const {
 }
 
 void RecordPass::OnBof(std::uint16_t type, ByteSpan data, std::size_t offset) {
-  lastRow_ = lastColumn_ = -1;
   stringResultPending_ = false;
+  const auto sheet = sheetAt_.find(static_cast<std::uint32_t>(offset));
+  const bool chart = platform::U16le(data, 2) == kChartSubstream;
+  // Only a chart nests (inside a worksheet); any other substream, and a sheet
+  // listed in the workbook, starts afresh even after a substream that never ended.
+  if (!chart || sheet != sheetAt_.end() || substreams_.size() >= kMaxSubstreamDepth) {
+    substreams_.clear();
+    charts_ = 0;
+  }
+  const bool nested = !substreams_.empty();
+  substreams_.push_back(chart);
+  charts_ += chart;
+  // A chart inside a worksheet leaves the sheet's rows as they are.
+  if (nested) return;
+  lastRow_ = lastColumn_ = -1;
   if (type == record::kBof) {
     if (const auto version = platform::U16le(data, 0)) biff8_ = *version >= kBiff8Version;
     biff2_ = false;
@@ -301,11 +369,21 @@ void RecordPass::OnBof(std::uint16_t type, ByteSpan data, std::size_t offset) {
     biff8_ = false;
     biff2_ = type == record::kBof2;
   }
-  if (const auto it = sheetAt_.find(static_cast<std::uint32_t>(offset)); it != sheetAt_.end()) {
+  if (sheet != sheetAt_.end()) {
     Write("[");
-    Write(it->second);
+    Write(sheet->second);
     Write("]\r\n");
   }
+}
+
+void RecordPass::OnEof() {
+  stringResultPending_ = false;
+  if (!substreams_.empty()) {
+    charts_ -= substreams_.back();
+    substreams_.pop_back();
+    if (!substreams_.empty()) return;  // the end of a chart inside a sheet
+  }
+  Write("\r\n");
 }
 
 void RecordPass::OnBoundSheet(ByteSpan data) {
@@ -315,7 +393,7 @@ void RecordPass::OnBoundSheet(ByteSpan data) {
   std::string name;
   if (!biff8_) {
     // Excel 5 and older: the name's bytes follow the length directly.
-    excel::AppendChars(name, Clip(data, 7, length), false, EightBit::kCodePage);
+    excel::AppendChars(name, Clip(data, 7, length), false, codePage_);
   } else if (const std::uint8_t flags = ByteAt(data, 7); flags == 0 || flags == 1) {
     excel::AppendChars(name, Clip(data, 8, std::size_t{length} * (flags + 1u)), flags == 1,
                        EightBit::kLatin1);
@@ -333,7 +411,7 @@ void RecordPass::OnFormat(ByteSpan data) {
     excel::AppendChars(text, Clip(data, 5, std::size_t{chars} * (utf16 ? 2 : 1)), utf16,
                        EightBit::kLatin1);
   } else {
-    excel::AppendChars(text, Clip(data, 3, ByteAt(data, 2)), false, EightBit::kCodePage);
+    excel::AppendChars(text, Clip(data, 3, ByteAt(data, 2)), false, codePage_);
   }
   formats_.Register(*index, text);
 }
@@ -353,7 +431,7 @@ void RecordPass::OnLabel(ByteSpan data, bool rstring) {
                        EightBit::kLatin1);
   } else {
     // No flag byte: older workbooks, and rich-text labels.
-    excel::AppendChars(text, Clip(data, 8, length), false, EightBit::kCodePage);
+    excel::AppendChars(text, Clip(data, 8, length), false, codePage_);
   }
   Write(text);
 }
@@ -400,7 +478,7 @@ void RecordPass::OnString(ByteSpan data, std::size_t& next) {
     if (!flags) return;
     in.ReadChars(*chars, (*flags & 1) != 0, EightBit::kLatin1, text);
   } else {
-    in.ReadChars(*chars, false, EightBit::kCodePage, text);
+    in.ReadChars(*chars, false, codePage_, text);
   }
   Write(text);
 }
@@ -425,7 +503,7 @@ bool RecordPass::OnTxo(ByteSpan data, std::size_t offset, std::size_t& next) {
     in.U8();
     in.ReadChars(length, flags == 1, EightBit::kLatin1, text);
   } else {
-    excel::AppendChars(text, Clip(segments.front(), 0, length), false, EightBit::kCodePage);
+    excel::AppendChars(text, Clip(segments.front(), 0, length), false, codePage_);
   }
   Write(text);
   return true;
@@ -474,7 +552,15 @@ void RecordPass::Separator(std::uint16_t row, std::uint16_t column) {
 
 void RecordPass::Write(std::string_view text) {
   if (Full()) return;
-  out_.append(text.substr(0, maxTextBytes_ - out_.size()));
+  std::size_t room = maxTextBytes_ - out_.size();
+  if (text.size() > room) {
+    // Cut before a character, not inside its UTF-8 bytes.
+    while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0) == 0x80) --room;
+    out_.append(text.substr(0, room));
+    cut_ = true;
+    return;
+  }
+  out_.append(text);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "converter/core/limits.h"
 #include "platform/bytes/byte_reader.h"
-#include "platform/cp932/cp932.h"
 #include "platform/memory/large_buffer.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo::ichitaro {
 namespace {
@@ -73,12 +73,11 @@ class TextWriter {
       } else if (u >= 0x0020 && u <= 0x007E) {
         PutByte(static_cast<char>(u));
         q += 2;
-      } else if (u < 0x0100) {
+      } else if (u < 0x00A0) {  // the other control units mark layout, not text
         q += 2;
       } else if (u >= 0xD800 && u <= 0xDBFF && q + 4 <= units.size() && Unit(units, q + 2) >= 0xDC00 &&
                  Unit(units, q + 2) <= 0xDFFF) {
-        // Characters beyond the BMP have no Shift_JIS form.
-        Put(std::string_view(&platform::cp932::kReplacement, 1));
+        PutChar(0x10000 + ((char32_t{u} - 0xD800) << 10) + (Unit(units, q + 2) - 0xDC00u));
         q += 4;
       } else {
         PutChar(u);
@@ -89,12 +88,11 @@ class TextWriter {
 
  private:
   // Runs the characters and ASCII from `q` on, the bulk of a text, in a tight
-  // loop; returns where a unit needs the full table (control units,
-  // surrogates). No unit writes more than two bytes, so the loop takes only as
-  // many units as surely fit and leaves a nearly full buffer to the table too.
+  // loop; returns where a unit needs a closer look (control units,
+  // surrogates). No unit writes more than three bytes, so the loop takes only
+  // as many units as surely fit and leaves a nearly full buffer to Chunk.
   std::size_t Characters(ByteSpan units, std::size_t q) {
-    const std::uint16_t* const encode = platform::cp932::EncodeTable();
-    const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / 2);
+    const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / 3);
     const std::uint8_t* const begin = units.data() + q;
     const std::uint8_t* const end = begin + 2 * fit;
     const std::uint8_t* s = begin;
@@ -104,17 +102,15 @@ class TextWriter {
       const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
       if (u - 0x20u <= 0x7Eu - 0x20u) {
         *d++ = static_cast<char>(u);
-      } else if (u >= 0x100 && (u < 0xD800 || u > 0xDFFF)) {
-        const std::uint16_t code = encode[u];
-        if (code == platform::cp932::kNoCode) {
-          *d++ = platform::cp932::kReplacement;
-        } else if (code < 0x100) {
-          *d++ = static_cast<char>(code);
-        } else {
-          d[0] = static_cast<char>(code >> 8);
-          d[1] = static_cast<char>(code & 0xFF);
-          d += 2;
-        }
+      } else if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {
+        d[0] = static_cast<char>(0xE0 | (u >> 12));
+        d[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        d[2] = static_cast<char>(0x80 | (u & 0x3F));
+        d += 3;
+      } else if (u >= 0xA0 && u < 0x800) {
+        d[0] = static_cast<char>(0xC0 | (u >> 6));
+        d[1] = static_cast<char>(0x80 | (u & 0x3F));
+        d += 2;
       } else {
         break;
       }
@@ -167,16 +163,11 @@ class TextWriter {
     }
   }
 
-  void PutChar(char16_t u) {
-    const auto code = platform::cp932::EncodeUnit(u);
-    if (!code) {
-      Put(std::string_view(&platform::cp932::kReplacement, 1));
-    } else if (*code < 0x100) {
-      PutByte(static_cast<char>(*code));
-    } else {
-      const char pair[2] = {static_cast<char>(*code >> 8), static_cast<char>(*code & 0xFF)};
-      Put(std::string_view(pair, 2));
-    }
+  // One character as UTF-8 (a lone surrogate becomes U+FFFD).
+  void PutChar(char32_t cp) {
+    std::string utf8;
+    platform::unicode::AppendUtf8(utf8, cp);
+    Put(utf8);
   }
 
   void PutByte(char c) {
@@ -217,8 +208,9 @@ std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, 
   const std::uint64_t b = platform::U32be(stream, 16).value_or(0);
   const std::uint64_t total = a * b + kHeaderSize;
   const ByteSpan data = stream.first(static_cast<std::size_t>(std::min<std::uint64_t>(total, stream.size())));
-  // No unit gives more text bytes than it occupies, so the stream bounds the text.
-  TextWriter writer(fieldMarks, std::min(data.size(), limits::kMaxTextBytes));
+  // No two-byte unit gives more than three bytes of UTF-8, so 1.5 times the
+  // stream bounds the text.
+  TextWriter writer(fieldMarks, std::min(data.size() / 2 * 3 + 4, limits::kMaxTextBytes));
 
   // A chunk ends at its count or at the next chunk marker, whichever comes
   // first, so no byte is walked twice and a marker is never read as text.

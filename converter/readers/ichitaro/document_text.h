@@ -10,7 +10,7 @@
 
 namespace scrivo::ichitaro {
 
-// Shift_JIS text with CR LF breaks, or nullopt when the stream lacks the
+// UTF-8 text with CR LF breaks, or nullopt when the stream lacks the
 // "SsmgV.01" header (`why` then says so). `fieldMarks`: "[", "]" and a tab for
 // embedded items; off, a closing mark gives a blank.
 std::optional<std::string> DecodeDocumentText(std::span<const std::uint8_t> stream, bool fieldMarks,

@@ -10,6 +10,8 @@
 #include "converter/core/paths.h"
 #include "converter/readers/ichitaro/block_document.h"
 #include "converter/readers/ichitaro/document_text.h"
+#include "platform/cp932/cp932.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo {
 namespace {
@@ -25,6 +27,14 @@ std::optional<std::string> ExtraText(const std::optional<std::vector<std::uint8_
   auto text = ichitaro::DecodeDocumentText(*stream, fieldMarks);
   if (!text || text->empty()) return std::nullopt;
   return text;
+}
+
+// Block documents and unknown kinds hold Shift_JIS; the reader's text is UTF-8.
+ExtractedText FromShiftJis(std::optional<std::string> sjis) {
+  if (!sjis) return std::nullopt;
+  std::string text = platform::cp932::ToUtf8(*sjis);
+  if (text.size() > limits::kMaxTextBytes) text.resize(limits::kMaxTextBytes);
+  return platform::unicode::RepairUtf8(std::move(text));  // a cut at the limit may split a character
 }
 
 }  // namespace
@@ -48,9 +58,9 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
 
   const std::string name = file.FileName();
   const std::string kind = ToLowerAscii(std::string_view(name).substr(name.size() - std::min<std::size_t>(3, name.size())));
-  if (OneOf(kind, {"jbw", "juw", "jaw", "jtw"})) return ichitaro::DecodeBlockDocument(main, &why_);
+  if (OneOf(kind, {"jbw", "juw", "jaw", "jtw"})) return FromShiftJis(ichitaro::DecodeBlockDocument(main, &why_));
   if (!OneOf(kind, {"jtd", "jtt", "jfw", "jvw"})) {
-    return std::string(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(std::min(main.size(), limits::kMaxTextBytes)));
+    return FromShiftJis(std::string(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(std::min(main.size(), limits::kMaxTextBytes))));
   }
 
   const bool marks = jtdFieldMarks != 0;
@@ -68,7 +78,10 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
       text->push_back('\n');
     }
   }
-  if (text->size() > limits::kMaxTextBytes) text->resize(limits::kMaxTextBytes);
+  if (text->size() > limits::kMaxTextBytes) {
+    text->resize(limits::kMaxTextBytes);
+    *text = platform::unicode::RepairUtf8(std::move(*text));  // the cut may split a character
+  }
   if (text->find('\0') != std::string::npos) std::replace(text->begin(), text->end(), '\0', ' ');
   return text;
 }

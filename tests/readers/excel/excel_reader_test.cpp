@@ -15,7 +15,7 @@ namespace {
 using biff::Bytes;
 
 struct Opts {
-  int labels = 0, perLine = 0, numbers = 1, decimals = 2, list = 0;
+  int labels = 0, perLine = 0, numbers = 1, decimals = -1, list = 0;
 };
 
 std::string Convert(const Bytes& bytes, Opts o = {}, std::string* error = nullptr) {
@@ -59,9 +59,12 @@ TEST(ExcelReader, CellRecordsAndLayout) {
       {"a cell out of column order gets no tab",
        {biff::Label(0, 2, "c"), biff::Label(0, 0, "a")},
        "\t\tca"},
-      {"UTF-16 label", {biff::LabelUtf16(0, 0, u"\u6771\u4eac")}, "\x93\x8c\x8b\x9e"},
-      {"Latin-1 label becomes Shift_JIS", {biff::Label(0, 0, "caf\xe9 \xa5")}, "caf? \\"},
-      {"character without Shift_JIS form", {biff::LabelUtf16(0, 0, u"a\u0101b")}, "a?b"},
+      {"UTF-16 label", {biff::LabelUtf16(0, 0, u"\u6771\u4eac")}, "東京"},
+      {"Latin-1 label keeps its accents", {biff::Label(0, 0, "caf\xe9 \xa5")}, "café ¥"},
+      {"characters outside Shift_JIS", {biff::LabelUtf16(0, 0, u"a\u0101b\u20ac")}, "aāb€"},
+      {"surrogate pair and a lone surrogate",
+       {biff::LabelUtf16(0, 0, u"\U0001F600\xd800x")},
+       "\xF0\x9F\x98\x80\xEF\xBF\xBDx"},
       {"label without flag byte", {biff::LabelNoFlag(0, 0, "old")}, "old"},
       {"RSTRING", {biff::LabelNoFlag(0, 1, "rich", 0x00D6)}, "\trich"},
       {"label longer than 255 keeps only its cell",
@@ -72,8 +75,9 @@ TEST(ExcelReader, CellRecordsAndLayout) {
        "ab"},
       {"General numbers",
        {biff::Number(0, 0, 3.14159), biff::Number(0, 1, 2.5), biff::Number(0, 2, 10),
-        biff::Number(0, 3, 0), biff::Number(0, 4, -0.001)},
-       "3.14\t2.5\t10\t0\t0"},
+        biff::Number(0, 3, 0), biff::Number(0, 4, -0.001), biff::Number(0, 5, 0.955336489),
+        biff::Number(0, 6, 5.26e-14), biff::Number(0, 7, 1e20), biff::Number(0, 8, 2.0)},
+       "3.14159\t2.5\t10\t0\t-0.001\t0.955336489\t5.26E-14\t1E+20\t2"},
       {"RK numbers",
        {biff::Rk(0, 0, 0x3FF00000), biff::Rk(0, 1, 0x193), biff::Rk(0, 2, 6),
         biff::Rk(0, 3, static_cast<std::uint32_t>(-5 * 4) | 2), biff::Rk(0, 4, 0x405EC000),
@@ -142,7 +146,7 @@ TEST(ExcelReader, NumbersFollowTheCellsFormat) {
       {"workbook format from 164", biff::Number(0, 0, 98.5, 3), {}, "98.50"},
       {"workbook percentage", biff::Number(0, 0, 0.125, 4), {}, "12.5%"},
       {"date and time", biff::Number(0, 0, 37000.75, 5), {}, "2001/04/19 18:00"},
-      {"XF past the table", biff::Number(0, 0, 3.75, 40), {}, "4"},
+      {"XF past the table: General", biff::Number(0, 0, 3.75, 40), {}, "3.75"},
       {"formula result", biff::FormulaNumber(0, 0, 0.5, 1), {}, "50.00%"},
   };
   for (const Case& c : cases) {
@@ -179,17 +183,17 @@ TEST(ExcelReader, Options) {
     Opts opts;
     std::string expected;
   } const cases[] = {
-      {"defaults", {}, "\r\n[S]\r\none\t\t1.23\r\n\tb\tTRUE\r\n"},
-      {"row labels", {.labels = 1}, "\r\n[S]\r\n[R1]one\t\t1.23\r\n[R3]\tb\tTRUE\r\n"},
-      {"one cell per line", {.perLine = 1}, "\r\n[S]\r\none\r\n1.23\r\nb\r\nTRUE\r\n"},
+      {"defaults", {}, "\r\n[S]\r\none\t\t1.23456\r\n\tb\tTRUE\r\n"},
+      {"row labels", {.labels = 1}, "\r\n[S]\r\n[R1]one\t\t1.23456\r\n[R3]\tb\tTRUE\r\n"},
+      {"one cell per line", {.perLine = 1}, "\r\n[S]\r\none\r\n1.23456\r\nb\r\nTRUE\r\n"},
       {"cell labels",
        {.labels = 1, .perLine = 1},
-       "\r\n[S]\r\n[R1C1]one\r\n[R1C3]1.23\r\n[R3C2]b\r\n[R3C3]TRUE\r\n"},
+       "\r\n[S]\r\n[R1C1]one\r\n[R1C3]1.23456\r\n[R3C2]b\r\n[R3C3]TRUE\r\n"},
       {"no numbers", {.numbers = 0}, "\r\n[S]\r\none\r\n\tb\r\n"},
       {"General decimals", {.decimals = 4}, "\r\n[S]\r\none\t\t1.2346\r\n\tb\tTRUE\r\n"},
       {"shared string list, labels off",
        {.labels = 1, .list = 1},
-       "\r\n[S]\r\n\t\t1.23\r\n\tb\tTRUE\r\none\r\ntwo\r\n"},
+       "\r\n[S]\r\n\t\t1.23456\r\n\tb\tTRUE\r\none\r\ntwo\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(biff::Workbook(globals, {{"S", cells}}), c.opts), c.expected) << c.name;
@@ -219,7 +223,7 @@ TEST(ExcelReader, SheetsStreamsAndVersions) {
                        {biff::LabelNoFlag(0, 0, "\x93\x8c"), biff::FormulaSpecial(0, 1, 0, 0),
                         biff::StringNoFlag("res")}}},
                      0x0500);
-  EXPECT_EQ(Convert(biff5), "\r\n[Alt]\r\n\x93\x8c\tres\r\n");
+  EXPECT_EQ(Convert(biff5), "\r\n[Alt]\r\n東\tres\r\n");
 
   // Excel 2 formulas have another layout: not misread as numbers.
   Bytes biff2 = biff::Record(0x0009, {2, 0, 0x10, 0});
@@ -235,7 +239,7 @@ TEST(ExcelReader, SheetsStreamsAndVersions) {
   const std::size_t at = utf16Name.size();
   utf16Name[4 + 16 + 4] = static_cast<std::uint8_t>(at);
   biff::Append(utf16Name, biff::Bof(0x0600, 0x10));
-  EXPECT_EQ(Convert(utf16Name), "[\x93\x8c\x8b\x9e]\r\n");
+  EXPECT_EQ(Convert(utf16Name), "[東京]\r\n");
 }
 
 TEST(ExcelReader, SharedStringsAcrossContinueRecords) {
@@ -253,7 +257,7 @@ TEST(ExcelReader, SharedStringsAcrossContinueRecords) {
                                       biff::Continue(last), biff::Continue(after)};
   const std::vector<Bytes> cells = {biff::LabelSst(0, 0, 0), biff::LabelSst(0, 1, 1),
                                     biff::LabelSst(0, 2, 2), biff::LabelSst(0, 3, 3)};
-  EXPECT_EQ(SheetBody(cells, {}, globals), "abcd\tr\t\x82\xa0\x82\xa2\t");
+  EXPECT_EQ(SheetBody(cells, {}, globals), "abcd\tr\tあい\t");
 }
 
 TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
@@ -269,8 +273,10 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
       {"record running past the stream",
        Concat({biff::Bof(0x0600, 0x10), biff::Label(0, 0, "a"), {0x04, 0x02, 0xFF, 0x00, 1}}), "a"},
       {"header cut", Concat({biff::Label(0, 0, "a"), {0x04}}), "a"},
-      {"record type 0 ends the stream",
-       Concat({biff::Label(0, 0, "a"), {0, 0, 0, 0}, biff::Label(1, 0, "b")}), "a"},
+      {"record type 0 (Excel 2 DIMENSIONS in Excel 5 files) is stepped over",
+       Concat(
+           {biff::Label(0, 0, "a"), {0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 4, 0}, biff::Label(1, 0, "b")}),
+       "a\r\nb"},
       {"SST count larger than the data",
        Concat({biff::Label(0, 0, "a"),
                biff::Record(0x00FC, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'}),
@@ -290,7 +296,7 @@ TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(c.stream, {}, &error), c.expected) << c.name;
-    if (std::string(c.name) != "record type 0 ends the stream" &&
+    if (std::string(c.name).find("record type 0") == std::string::npos &&
         std::string(c.name) != "encrypted" &&
         std::string(c.name) != "sheet offset pointing nowhere") {
       EXPECT_NE(error, "") << c.name;
@@ -303,6 +309,14 @@ TEST(ExcelReader, TextIsCutAtTheLimit) {
   ExcelReader reader(8);
   EXPECT_EQ(reader.Read(InputFile::FromBytes("t.xls", stream), 0, 0, 1, 2, 0).value_or("<null>"),
             "abcdef\r\n");
+  // A character is never cut in the middle of its UTF-8 bytes.
+  ExcelReader small(7);
+  EXPECT_EQ(
+      small
+          .Read(InputFile::FromBytes("t.xls", Concat({biff::LabelUtf16(0, 0, u"ab\u6771\u4eac")})),
+                0, 0, 1, 2, 0)
+          .value_or("<null>"),
+      "ab東");
 }
 
 // Every prefix and many single-byte changes of a workbook that uses every
@@ -333,6 +347,85 @@ TEST(ExcelReader, SurvivesTruncationAndCorruption) {
                     .list = static_cast<int>(i & 4)});
     }
   }
+}
+
+}  // namespace
+}  // namespace scrivo
+
+namespace scrivo {
+namespace {
+
+TEST(ExcelReader, FormatRecordsWinAtBuiltInIndexes) {
+  // Gnumeric writes its formats from index 50, where Japanese Excel keeps dates.
+  const std::vector<Bytes> globals = {biff::Xf(50), biff::Xf(14), biff::Format(50, "0.000"),
+                                      biff::Format(14, "d-mmm-yy")};
+  EXPECT_EQ(SheetBody({biff::Number(0, 0, 2.5, 0), biff::Number(0, 1, 37000, 1)}, {}, globals),
+            "2.500\t19-Apr-01");
+}
+
+TEST(ExcelReader, ChartValuesAreNoSheetText) {
+  // A chart inside a worksheet, with the cached values of its series.
+  const std::vector<Bytes> embedded = {biff::Label(0, 0, "a"),      biff::Number(0, 1, 1.5),
+                                       biff::Bof(0x0600, 0x0020),   biff::Number(0, 0, 99),
+                                       biff::Label(1, 0, "series"), biff::Eof(),
+                                       biff::Label(1, 0, "b")};
+  EXPECT_EQ(SheetBody(embedded, {}, {biff::Xf(0)}), "a\t1.5\r\nb");
+
+  // A chart sheet: its name stays, its values do not.
+  Bytes book = biff::Workbook(
+      {biff::Xf(0)}, {{"Data", {biff::Label(0, 0, "x")}}, {"Chart", {biff::Number(0, 0, 42)}}});
+  // Make the second sheet's BOF a chart substream.
+  const std::size_t second = book.size() - (biff::Bof(0x0600, 0x10).size() +
+                                            biff::Number(0, 0, 42).size() + biff::Eof().size());
+  book[second + 4 + 2] = 0x20;
+  EXPECT_EQ(Convert(book), "\r\n[Data]\r\nx\r\n[Chart]\r\n\r\n");
+}
+
+TEST(ExcelReader, Excel4WorksheetReadsItsFormats) {
+  // A bare BIFF4 worksheet: FORMAT records with their index, XF records with a
+  // one-byte format index.
+  Bytes sheet = biff::Record(0x0409, {0, 4, 0x10, 0, 0, 0});
+  biff::Append(sheet, biff::Record(0x041E, {0, 0, 7, 'G', 'e', 'n', 'e', 'r', 'a', 'l'}));
+  biff::Append(sheet, biff::Record(0x041E, {1, 0, 4, '0', '.', '0', '0'}));
+  Bytes xf(12, 0);
+  biff::Append(sheet, biff::Record(0x0443, xf));
+  xf[1] = 1;
+  biff::Append(sheet, biff::Record(0x0443, xf));
+  biff::Append(sheet, biff::Number(0, 0, 87.4285714285714, 0));
+  biff::Append(sheet, biff::Number(0, 1, 87.4285714285714, 1));
+  biff::Append(sheet, biff::Eof());
+  EXPECT_EQ(Convert(sheet), "87.42857143\t87.43\r\n");
+
+  // Excel 2 and 3: FORMAT records without an index, counted in order.
+  Bytes biff3 = biff::Record(0x0209, {0, 3, 0x10, 0});
+  biff::Append(biff3, biff::Record(0x001E, {7, 'G', 'e', 'n', 'e', 'r', 'a', 'l'}));
+  biff::Append(biff3, biff::Record(0x001E, {5, '0', '.', '0', '0', '0'}));
+  biff::Append(biff3, biff::Record(0x0243, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  biff::Append(biff3, biff::Number(0, 0, 2, 0));
+  EXPECT_EQ(Convert(biff3), "2.000");
+}
+
+TEST(ExcelReader, Excel5TextInTheWorkbooksCodePage) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> globals;
+    std::string label;
+    std::string expected;
+  } const cases[] = {
+      {"no CODEPAGE: Shift_JIS", {}, "\x93\x8c\x8b\x9e", "東京"},
+      {"932", {biff::Record(0x0042, {0xA4, 0x03})}, "\x93\x8c\x8b\x9e", "東京"},
+      {"1252", {biff::Record(0x0042, {0xE4, 0x04})}, "caf\xe9 \x80 \x93q\x94", "café € “q”"},
+      {"Mac Roman", {biff::Record(0x0042, {0x10, 0x27})}, "caf\x8e \xa5", "café •"},
+  };
+  for (const Case& c : cases) {
+    const Bytes book =
+        biff::Workbook(c.globals, {{"S", {biff::LabelNoFlag(0, 0, c.label)}}}, 0x0500);
+    EXPECT_EQ(Convert(book), "\r\n[S]\r\n" + c.expected + "\r\n") << c.name;
+  }
+  // The sheet name is in the code page too.
+  const Bytes named = biff::Workbook({biff::Record(0x0042, {0xE4, 0x04})},
+                                     {{"Caf\xe9", {biff::LabelNoFlag(0, 0, "x")}}}, 0x0500);
+  EXPECT_EQ(Convert(named), "\r\n[Café]\r\nx\r\n");
 }
 
 }  // namespace

@@ -16,124 +16,120 @@ TEST(ExcelNumberFormats, BuiltInFormats) {
     double value;
     const char* expected;
   } const cases[] = {
-      {0, 3.14159, "3.14"},
+      {0, 3.14159, "3.14159"},
       {0, 2.5, "2.5"},
       {0, 10, "10"},
       {0, 0, "0"},
-      {0, -1234.5678, "-1234.57"},
-      {0, 1e20, "100000000000000000000"},
-      {1, 2.5, "2"},
+      {0, -1234.5678, "-1234.5678"},
+      {0, 1e20, "1E+20"},
+      {0, 5.26e-14, "5.26E-14"},
+      {1, 2.5, "3"},
       {2, 2.346, "2.35"},
-      {3, 1234.5, "1234"},
+      {3, 1234.5, "1,235"},
       {9, 0.126, "13%"},
       {10, 0.125, "12.50%"},
-      {11, 123456, "1.234560e+05"},
+      {11, 123456, "1.23E+05"},
+      {12, 0.5, "1/2"},
       {14, 37000, "2001/04/19"},
       {15, 37000, "19-Apr-01"},
       {16, 37000, "19-Apr"},
       {17, 37000, "Apr-01"},
-      {18, 37000.65, "15:36 PM"},
-      {19, 37000.25, "06:00:00 AM"},
+      {18, 37000.65, "3:36 PM"},
+      {19, 37000.25, "6:00:00 AM"},
       {20, 0.5, "12:00"},
       {21, 0.75, "18:00:00"},
       {22, 37000.5, "2001/04/19 12:00"},
-      {30, 37000, "04/19/01"},
-      {31, 37000,
-       "2001\x94\x4e"
-       "04\x8c\x8e"
-       "19\x93\xfa"},
-      {32, 0.5,
-       "12\x8e\x9e"
-       "00\x95\xaa"},
-      {33, 0.5,
-       "12\x8e\x9e"
-       "00\x95\xaa"
-       "00\x95\x62"},
-      {39, 1.005, "1.00"},
+      {30, 37000, "4/19/01"},
+      {31, 37000, "2001年4月19日"},
+      {32, 0.5, "12時00分"},
+      {33, 0.5, "12時00分00秒"},
+      {39, 1.005, "1.01 "},
       {45, 0.5, "00:00"},
-      {46, 1.5, "[12]:00:00"},
-      {48, 0.5, "5.000000e-01"},
-      {55, 37000,
-       "2001\x94\x4e"
-       "04\x8c\x8e"},
-      {56, 37000,
-       "04\x8c\x8e"
-       "19\x93\xfa"},
-      {57, 37000, "2001.04.19"},
-      {58, 37000,
-       "2001\x94\x4e"
-       "04\x8c\x8e"
-       "19\x93\xfa"},
-      {63, 7.5, "8"},
+      {46, 1.5, "36:00:00"},
+      {48, 0.5, "500.0E-3"},
+      {55, 37000, "2001年4月"},
+      {56, 37000, "4月19日"},
+      {57, 37000, "H13.4.19"},
+      {58, 37000, "平成13年4月19日"},
+      {63, 7.5, "7.5"},  // no built-in code: General
       // No date: the date type's "invalid" text.
       {14, -1e7, "Invalid DateTime"},
       {14, std::numeric_limits<double>::quiet_NaN(), "Invalid DateTime"},
-      // Past the XF table: an integer.
-      {64, 2.75, "3"},
+      // Past the XF table: General.
+      {64, 2.75, "2.75"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(formats.Format(c.xf, c.value, false, 2), c.expected)
+    EXPECT_EQ(formats.Format(c.xf, c.value, false, -1), c.expected)
         << "xf " << c.xf << " value " << c.value;
   }
-  EXPECT_EQ(formats.Format(14, 37000, true, 2), "2005/04/20");
+  EXPECT_EQ(formats.Format(14, 37000, true, -1), "2005/04/20");
+  // Callers that fix General's decimals.
+  EXPECT_EQ(formats.Format(0, 3.14159, false, 2), "3.14");
   EXPECT_EQ(formats.Format(0, 3.14159, false, 4), "3.1416");
   EXPECT_EQ(formats.Format(0, 3.14159, false, 0), "3");
   EXPECT_EQ(formats.Format(0, 1.0 / 3, false, 1000), "0.333333333333333314829616256247");
 }
 
-TEST(ExcelNumberFormats, WorkbookFormats) {
+TEST(ExcelNumberFormats, WorkbookFormatsWinAtAnyIndex) {
   struct Case {
     std::uint16_t index;
-    const char* text;
+    const char* code;
     double value;
     const char* expected;
   } const cases[] = {
-      {176, "#,##0.000", 1234.5, "1234.500"},
+      {176, "#,##0.000", 1234.5, "1,234.500"},
       {177, "0%", 0.126, "13%"},
       {178, "0.0%", 0.985, "98.5%"},
-      {179, "yyyy/m/d h:mm", 37000.75, "2001/04/19"},
-      {180, "yyyy\\-mm\\-dd", 37000, "2001/04/19"},
-      {181,
-       "[$-411]ggge\x94\x4e"
-       "m\x8c\x8e"
-       "d\x93\xfa",
-       37000, "2001/04/19"},
-      // From 64 on: what LibreOffice and Excel 97 write from 164.
+      {179, "yyyy/m/d h:mm", 37000.75, "2001/4/19 18:00"},
+      {180, "yyyy\\-mm\\-dd", 37000, "2001-04-19"},
+      {181, "[$-411]ggge\"年\"m\"月\"d\"日\"", 37000, "平成13年4月19日"},
+      // What LibreOffice and Excel 97 write from 164, Gnumeric from 50.
       {164, "0.00", 98.5, "98.50"},
       {165, "General", 98.25, "98.25"},
       {166, "GENERAL", 98.0, "98"},
-      {64, "0.0", 1.25, "1.2"},
-      {2000, "0.0", 1.25, "1.2"},
-      // Nothing to classify: the fallback of the index.
-      {100, "@", 0.5, "0"},
-      {101, "h:mm", 0.5, "1899/12/30"},  // any m counts as a date
-      {200, "@", 0.5, "0.50"},
-      // Indexes of the built-in table keep their meaning.
-      {14, "0.00", 37000, "2001/04/19"},
-      {0, "0.000", 2.5, "2.5"},
+      {50, "0.0", 1.25, "1.3"},
+      {64, "0.0", 1.25, "1.3"},
+      {2000, "0.0", 1.25, "1.3"},
+      {101, "h:mm", 0.5, "12:00"},
+      {200, "@", 0.5, "0.5"},
+      // The built-in ids too: a FORMAT record says what the index means here.
+      {14, "0.00", 37000, "37000.00"},
+      {0, "0.000", 2.5, "2.500"},
+      {1, "[$-409]mmmm d, yyyy", 37000, "April 19, 2001"},
   };
   for (const Case& c : cases) {
     NumberFormats formats;
     formats.AddXf(c.index);
-    formats.Register(c.index, c.text);
-    EXPECT_EQ(formats.Format(0, c.value, false, 2), c.expected) << c.index << " " << c.text;
+    formats.Register(c.index, c.code);
+    EXPECT_EQ(formats.Format(0, c.value, false, -1), c.expected) << c.index << " " << c.code;
   }
 }
 
-TEST(ExcelNumberFormats, ALaterUnknownTextKeepsTheRegisteredFormat) {
+TEST(ExcelNumberFormats, UndefinedIndexesShowGeneral) {
+  NumberFormats formats;
+  for (const std::uint16_t index : {23, 100, 163, 176, 431, 5000}) formats.AddXf(index);
+  for (std::uint16_t xf = 0; xf < 7; ++xf)
+    EXPECT_EQ(formats.Format(xf, 87.4285714285714, false, -1), "87.42857143") << xf;
+}
+
+TEST(ExcelNumberFormats, TheLastFormatRecordOfAnIndexWins) {
   NumberFormats formats;
   formats.AddXf(170);
   formats.Register(170, "0.000");
-  formats.Register(170, "@");
-  EXPECT_EQ(formats.Format(0, 1, false, 2), "1.000");
+  EXPECT_EQ(formats.Format(0, 1, false, -1), "1.000");
+  formats.Register(170, "0.0");
+  EXPECT_EQ(formats.Format(0, 1, false, -1), "1.0");
 }
 
-TEST(ExcelNumberFormats, ClassificationOfFormatTexts) {
-  EXPECT_EQ(ClassifyFormatText("0." + std::string(300, '0'))->decimals, 30);
-  EXPECT_EQ(ClassifyFormatText("#,##0.00_);[Red](#,##0.00)")->decimals, 2);
-  EXPECT_EQ(ClassifyFormatText("0.00E+00")->kind, FormatKind::kFixed);
-  EXPECT_FALSE(ClassifyFormatText("").has_value());
-  EXPECT_FALSE(ClassifyFormatText("@").has_value());
+TEST(ExcelNumberFormats, FormatRecordsOfExcel2And3CountTheirIndexes) {
+  NumberFormats formats;
+  formats.RegisterNext("General");
+  formats.RegisterNext("0");
+  formats.RegisterNext("0.000");
+  formats.AddXf(2);
+  formats.AddXf(1);
+  EXPECT_EQ(formats.Format(0, 2.5, false, -1), "2.500");
+  EXPECT_EQ(formats.Format(1, 2.5, false, -1), "3");
 }
 
 }  // namespace

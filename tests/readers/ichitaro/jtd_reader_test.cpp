@@ -22,7 +22,7 @@ ib::Bytes Stream(std::u16string_view text) { return ib::TextStream({{Units().Tex
 
 TEST(JtdReader, CompoundDocuments) {
   const ib::Bytes body = ib::TextStream({{Units().Text(u"\u672C\u6587").LineEnd().Text(u"body")}});
-  const std::string bodyText = "\x96\x7b\x95\xb6\r\nbody";  // 本文
+  const std::string bodyText = "\xE6\x9C\xAC\xE6\x96\x87\r\nbody";  // 本文
   struct Case {
     const char* name;
     ib::Bytes file;
@@ -50,7 +50,7 @@ TEST(JtdReader, LargeBodyIsDecodedWhereItLies) {
   std::string expected;
   for (int i = 0; i < 600; ++i) {
     units.Text(u"\u672C\u6587 text").LineEnd();
-    expected += "\x96\x7b\x95\xb6 text\r\n";
+    expected += "\xE6\x9C\xAC\xE6\x96\x87 text\r\n";
   }
   const ib::Bytes file = ib::CompoundDocument(ib::TextStream({{units}}), Stream(u"box"), Stream(u"note"));
   EXPECT_EQ(ReadAs("a.jtd", file), expected + "\nbox\nnote\n");
@@ -65,7 +65,7 @@ TEST(JtdReader, FieldMarksOption) {
 TEST(JtdReader, ExtensionChoosesTheDecoder) {
   const ib::Bytes stream = Stream(u"plain");
   const ib::Bytes block = ib::BlockDocument({ib::Sjis("\u30D6\u30ED\u30C3\u30AF block")}).bytes;
-  const std::string blockText = "\x83\x75\x83\x8D\x83\x62\x83\x4E block";  // ブロック
+  const std::string blockText = "\xE3\x83\x96\xE3\x83\xAD\xE3\x83\x83\xE3\x82\xAF block";  // ブロック
   for (const char* name : {"a.jtd", "a.JTT", "a.jfw", "a.jvw"}) {
     EXPECT_EQ(ReadAs(name, stream), "plain") << name;  // a bare text stream, not a compound file
   }

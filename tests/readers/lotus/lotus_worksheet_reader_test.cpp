@@ -128,6 +128,9 @@ TEST(LotusWorksheetReaderTest, ReadsTheFixtureFiles) {
     DocumentConverter converter;
     const auto text = converter.Convert(std::string(TEST_FIXTURE_DIR "/") + c.file, options);
     ASSERT_TRUE(text) << c.file << ": " << converter.LastError();
+    // Labels stay in the worksheet's own code page (Shift_JIS); the driver
+    // converts them once for -u, -e and -j.
+    EXPECT_EQ(text->encoding, TextEncoding::kShiftJis) << c.file;
     EXPECT_EQ(platform::cp932::ToUtf8(text->bytes), c.utf8) << c.file;
   }
 }

@@ -1,0 +1,65 @@
+// A number format code split into its sections (positive; negative; zero;
+// text) and each section into tokens: literal text, digit placeholders,
+// date and time parts. Colour and locale tags, fill characters and padding
+// widths are dropped here, quoted text and backslash escapes become literals.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scrivo::spreadsheet {
+
+enum class TokenKind {
+  kLiteral,   // text: shown as it stands
+  kDigit,     // symbol '0', '#' or '?'
+  kPoint,     // the decimal point (or a literal '.' in a date)
+  kComma,     // thousands separator or, after the digits, a scaling by 1000
+  kPercent,   // also shows '%'
+  kExponent,  // E+ or E-: symbol '+' or '-'
+  kSlash,     // fraction bar (a literal '/' outside fractions)
+  kGeneral,   // the word General
+  kAt,        // '@': the value as General
+  kYear,      // y, count letters
+  kMonth,     // m as a month (mmm Jan, mmmm January, mmmmm J)
+  kMinute,    // m next to an hour or a second
+  kDay,       // d (ddd Thu, dddd Thursday)
+  kHour,
+  kSecond,
+  kElapsedHours,    // [h]
+  kElapsedMinutes,  // [m]
+  kElapsedSeconds,  // [s]
+  kSubsecond,       // .0, .00, .000 after seconds: count decimals
+  kAmPm,            // AM/PM or A/P: text holds the code's own spelling
+  kEraName,         // g: Japanese era (g H, gg 平, ggg 平成)
+  kEraYear,         // e: year of the Japanese era
+  kWeekdayJa,       // aaa 木, aaaa 木曜日
+};
+
+struct Token {
+  TokenKind kind;
+  int count = 1;     // run length of a letter code
+  char symbol = 0;   // kDigit, kExponent
+  std::string text;  // kLiteral, kAmPm
+};
+
+// A condition such as [<0] or [>=100] that picks a section.
+struct Condition {
+  enum class Op { kNone, kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual };
+  Op op = Op::kNone;
+  double operand = 0;
+  bool Holds(double value) const;
+};
+
+struct Section {
+  std::vector<Token> tokens;
+  Condition condition;
+  bool isDate = false;  // any date or time part
+  bool hasElapsed = false;
+  bool hasAmPm = false;
+};
+
+// At most four sections; whatever follows a fourth ';' is ignored.
+std::vector<Section> ParseFormatCode(std::string_view code);
+
+}  // namespace scrivo::spreadsheet
