@@ -20,17 +20,23 @@ inline bool IsFallback(const platform::xml::XmlName& name) {
   return name.local == "Fallback" && name.ns == kMarkupCompatibility;
 }
 
-// Text with a ceiling; once full, further writes are dropped.
+// Text with a ceiling; once reached, further writes are dropped. A text cut
+// there ends before a character, not inside its UTF-8 bytes.
 class BoundedText {
  public:
   explicit BoundedText(std::size_t max = limits::kMaxTextBytes) : max_(max) {}
   void Append(std::string_view text) {
-    if (out_.size() < max_) out_.append(text.substr(0, max_ - out_.size()));
+    if (full_) return;
+    std::size_t room = max_ - out_.size();
+    if (text.size() > room) {
+      while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0) == 0x80) --room;
+      out_.append(text.substr(0, room));
+      full_ = true;
+      return;
+    }
+    out_.append(text);
   }
-  void Append(char c) {
-    if (out_.size() < max_) out_.push_back(c);
-  }
-  bool Full() const { return out_.size() >= max_; }
+  bool Full() const { return full_; }
   bool Empty() const { return out_.empty(); }
   char Last() const { return out_.empty() ? '\0' : out_.back(); }
   std::string& Str() { return out_; }
@@ -39,6 +45,7 @@ class BoundedText {
  private:
   std::size_t max_;
   std::string out_;
+  bool full_ = false;
 };
 
 }  // namespace scrivo::ooxml

@@ -146,6 +146,14 @@ std::string_view CellFormats::CodeOf(std::size_t style) const {
   return "General";
 }
 
+std::string CellFormats::Format(std::size_t style, double value, bool date1904, int generalDecimals) {
+  // Unknown styles all show as style 0 does; they share its entry.
+  if (style >= styleFormatIds_.size()) style = 0;
+  auto it = compiled_.find(style);
+  if (it == compiled_.end()) it = compiled_.emplace(style, spreadsheet::CompiledFormat(CodeOf(style))).first;
+  return it->second.Format(value, date1904, generalDecimals);
+}
+
 void SharedStrings::Load(OpcPackage& package, const std::string& part) {
   SharedStringsHandler handler(*this);
   package.ParsePart(part, handler);

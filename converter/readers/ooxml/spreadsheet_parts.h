@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converter/readers/ooxml/opc_package.h"
+#include "converter/spreadsheet/number_format.h"
 
 namespace scrivo::ooxml {
 
@@ -36,8 +37,11 @@ class CellFormats {
   // The format code of style `style`: its custom code, the built-in code of
   // its id, or General.
   std::string_view CodeOf(std::size_t style) const;
+  // The value as style `style` shows it (each code parsed once).
+  std::string Format(std::size_t style, double value, bool date1904, int generalDecimals);
 
  private:
+  std::unordered_map<std::size_t, spreadsheet::CompiledFormat> compiled_;
   std::unordered_map<long, std::string> custom_;
   std::vector<long> styleFormatIds_;
 };

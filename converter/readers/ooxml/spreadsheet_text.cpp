@@ -42,7 +42,7 @@ CellRef ParseRef(std::string_view ref) {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(BoundedText& out, const SheetOptions& options, const CellFormats& formats,
+  SheetHandler(BoundedText& out, const SheetOptions& options, CellFormats& formats,
                const SharedStrings& strings, bool date1904)
       : out_(out), options_(options), formats_(formats), strings_(strings), date1904_(date1904) {}
 
@@ -134,7 +134,7 @@ class SheetHandler : public XmlHandler {
       double number = 0;
       const auto [p, ec] = std::from_chars(value_.data(), value_.data() + value_.size(), number);
       if (ec == std::errc()) {
-        out_.Append(spreadsheet::FormatNumber(formats_.CodeOf(style_), number, date1904_, options_.generalDecimals));
+        out_.Append(formats_.Format(style_, number, date1904_, options_.generalDecimals));
       } else {
         out_.Append(value_);
       }
@@ -164,7 +164,7 @@ class SheetHandler : public XmlHandler {
 
   BoundedText& out_;
   const SheetOptions& options_;
-  const CellFormats& formats_;
+  CellFormats& formats_;
   const SharedStrings& strings_;
   bool date1904_;
 

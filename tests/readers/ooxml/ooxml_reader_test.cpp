@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/readers/ooxml/opc_package.h"
+#include "converter/spreadsheet/number_format.h"
 #include "tests/readers/ooxml/ooxml_package_builder.h"
 #include "tests/support/zip_writer.h"
 
@@ -141,20 +142,45 @@ TEST(OoxmlSpreadsheet, CellsInTheExcelLayout) {
     SheetOptions options;
     const char* text;
   } cases[] = {
-      {"defaults", {}, "\r\n[First]\r\none\t\t1.23\r\n\tb\tTRUE\tone!\t#DIV/0!\t東京\r\n[Hidden]\r\n5.00\r\n[Empty]\r\n\r\n"},
+      {"defaults", {}, "\r\n[First]\r\none\t\t1.234\r\n\tb\tTRUE\tone!\t#DIV/0!\t東京\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\n"},
+      {"General with two decimals", {.generalDecimals = 2},
+       "\r\n[First]\r\none\t\t1.23\r\n\tb\tTRUE\tone!\t#DIV/0!\t東京\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\n"},
       {"row labels", {.cellLabels = true},
-       "\r\n[First]\r\n[R1]one\t\t1.23\r\n[R3]\tb\tTRUE\tone!\t#DIV/0!\t東京\r\n[Hidden]\r\n[R2]5.00\r\n[Empty]\r\n\r\n"},
+       "\r\n[First]\r\n[R1]one\t\t1.234\r\n[R3]\tb\tTRUE\tone!\t#DIV/0!\t東京\r\n[Hidden]\r\n[R2]5\r\n[Empty]\r\n\r\n"},
       {"cell per line with labels", {.cellLabels = true, .cellPerLine = true},
-       "\r\n[First]\r\n[R1C1]one\r\n[R1C3]1.23\r\n[R3C2]b\r\n[R3C3]TRUE\r\n[R3C4]one!\r\n[R3C5]#DIV/0!\r\n[R3C6]東京\r\n"
-       "[Hidden]\r\n[R2C1]5.00\r\n[Empty]\r\n\r\n"},
+       "\r\n[First]\r\n[R1C1]one\r\n[R1C3]1.234\r\n[R3C2]b\r\n[R3C3]TRUE\r\n[R3C4]one!\r\n[R3C5]#DIV/0!\r\n[R3C6]東京\r\n"
+       "[Hidden]\r\n[R2C1]5\r\n[Empty]\r\n\r\n"},
       {"no numbers", {.includeNumbers = false}, "\r\n[First]\r\none\r\n\tb\t\t\t\t東京\r\n[Hidden]\r\n\r\n[Empty]\r\n\r\n"},
       {"shared strings listed", {.cellLabels = true, .listSharedStrings = true},
-       "\r\n[First]\r\n\t\t1.23\r\n\tb\tTRUE\tone!\t#DIV/0!\r\n[Hidden]\r\n5.00\r\n[Empty]\r\n\r\none\r\n東京\r\n"},
+       "\r\n[First]\r\n\t\t1.234\r\n\tb\tTRUE\tone!\t#DIV/0!\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\none\r\n東京\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Read(book, c.options), c.text);
   }
+}
+
+// Numbers go through the shared formatter with their style's code: custom
+// codes, built-in ids, and the workbook's date system.
+TEST(OoxmlSpreadsheet, NumbersThroughTheirStyles) {
+  const std::string styles =
+      "<numFmts count='1'><numFmt numFmtId='164' formatCode='0.0%'/></numFmts>"
+      "<cellStyleXfs count='1'><xf numFmtId='3'/></cellStyleXfs>"
+      "<cellXfs count='4'><xf numFmtId='0'/><xf numFmtId='164'/><xf numFmtId='14'/><xf numFmtId='4'/></cellXfs>";
+  const std::string row = "<row r='1'><c r='A1' s='1'><v>0.125</v></c><c r='B1' s='2'><v>37000</v></c>"
+                          "<c r='C1' s='3'><v>1234567.891</v></c><c r='D1' s='9'><v>2.5</v></c><c r='E1'><v>junk</v></c></row>";
+  using scrivo::spreadsheet::BuiltInFormatCode;
+  using scrivo::spreadsheet::FormatNumber;
+  for (const bool date1904 : {false, true}) {
+    SCOPED_TRACE(date1904);
+    const auto book = Xlsx({{"S", row}}, {}, styles, date1904 ? "<workbookPr date1904='1'/>" : "");
+    const std::string expected = "\r\n[S]\r\n" + FormatNumber("0.0%", 0.125, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(14), 37000, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(4), 1234567.891, date1904) + "\t" +
+                                 FormatNumber("General", 2.5, date1904) + "\tjunk\r\n";
+    EXPECT_EQ(Read(book), expected);
+  }
+  EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, styles)).value_or("").substr(0, 13), "\r\n[S]\r\n12.5%\t");
 }
 
 TEST(OoxmlSpreadsheet, CellsWithoutReferencesAndHostileReferences) {

@@ -39,12 +39,18 @@ TEST(OoxmlRealDocuments, WorkbooksFromLibreOfficeAndGnumeric) {
   EXPECT_EQ(Read("libreoffice-numbers.xlsx", textOnly), "\r\n[numbers]\r\nItem\tCount\tPrice\tShare\tDate\r\nりんご\r\nPears\r\n");
   EXPECT_EQ(Read("gnumeric-numbers.xlsx", textOnly),
             "\r\n[numbers.csv]\r\nItem\tCount\tPrice\tShare\tDate\r\nりんご\r\nPears\r\n");
-  // Two sheets (one named in Japanese), a formula with a text result, a note.
-  const std::string book = Read("libreoffice-book.xlsx");
-  EXPECT_TRUE(book.starts_with("\r\n[Prices]\r\nItem\tCount\tPrice\tShare\tDate\tTotal\tLabel\r\nりんご\t12")) << book;
-  EXPECT_NE(book.find("\tりんご!\r\n"), std::string::npos) << book;
-  EXPECT_NE(book.find("\t\t\t東京都 Tokyo\r\n[メモ]\r\nSecond sheet\t1"), std::string::npos) << book;
-  EXPECT_TRUE(book.ends_with("\r\nA note for the reader\r\n")) << book;
+  // Dates through the cell's date format, numbers as General shows them.
+  const std::string numbers = "\r\n[numbers.csv]\r\nItem\tCount\tPrice\tShare\tDate\r\n"
+                              "りんご\t12\t98.5\t0.125\t2001-04-19\r\nPears\t-3\t0.25\t0.985\t2026-12-15\r\n";
+  EXPECT_EQ(Read("gnumeric-numbers.xlsx"), numbers);
+  // Two sheets (one named in Japanese), fixed decimals, percentages, dates,
+  // a formula with a text result, a note; the same text as the .xls it was
+  // made from but for the boolean, which LibreOffice saved as a number.
+  EXPECT_EQ(Read("libreoffice-book.xlsx"),
+            "\r\n[Prices]\r\nItem\tCount\tPrice\tShare\tDate\tTotal\tLabel\r\n"
+            "りんご\t12\t98.50\t12.5%\t2001-04-19\t1182\tりんご!\r\n"
+            "Pears and plums\t-3\t0.25\t98.5%\t2026-12-15\t-0.75\t0\r\n3.14159\t\t\t東京都 Tokyo\r\n"
+            "[メモ]\r\nSecond sheet\t1000000\r\nA note for the reader\r\n");
 }
 
 }  // namespace
