@@ -24,56 +24,89 @@ void Put(std::string& out, std::uint32_t v, int bytes) {
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
   std::string out, central;
   for (const auto& [name, content] : members) {
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    const auto crc = static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
     const auto offset = static_cast<std::uint32_t>(out.size());
     const auto size = static_cast<std::uint32_t>(content.size());
     const auto nameSize = static_cast<std::uint32_t>(name.size());
-    Put(out, 0x04034b50, 4); Put(out, 20, 2); Put(out, 0, 2); Put(out, 0, 2); Put(out, 0, 4);
-    Put(out, crc, 4); Put(out, size, 4); Put(out, size, 4); Put(out, nameSize, 2); Put(out, 0, 2);
+    Put(out, 0x04034b50, 4);
+    Put(out, 20, 2);
+    Put(out, 0, 2);
+    Put(out, 0, 2);
+    Put(out, 0, 4);
+    Put(out, crc, 4);
+    Put(out, size, 4);
+    Put(out, size, 4);
+    Put(out, nameSize, 2);
+    Put(out, 0, 2);
     out += name;
     out += content;
-    Put(central, 0x02014b50, 4); Put(central, 20, 2); Put(central, 20, 2); Put(central, 0, 2); Put(central, 0, 2);
-    Put(central, 0, 4); Put(central, crc, 4); Put(central, size, 4); Put(central, size, 4);
-    Put(central, nameSize, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2); Put(central, 0, 2);
-    Put(central, 0, 4); Put(central, offset, 4);
+    Put(central, 0x02014b50, 4);
+    Put(central, 20, 2);
+    Put(central, 20, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 4);
+    Put(central, crc, 4);
+    Put(central, size, 4);
+    Put(central, size, 4);
+    Put(central, nameSize, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 2);
+    Put(central, 0, 4);
+    Put(central, offset, 4);
     central += name;
   }
   const auto at = static_cast<std::uint32_t>(out.size());
   out += central;
-  Put(out, 0x06054b50, 4); Put(out, 0, 4);
-  Put(out, static_cast<std::uint32_t>(members.size()), 2); Put(out, static_cast<std::uint32_t>(members.size()), 2);
-  Put(out, static_cast<std::uint32_t>(central.size()), 4); Put(out, at, 4); Put(out, 0, 2);
+  Put(out, 0x06054b50, 4);
+  Put(out, 0, 4);
+  Put(out, static_cast<std::uint32_t>(members.size()), 2);
+  Put(out, static_cast<std::uint32_t>(members.size()), 2);
+  Put(out, static_cast<std::uint32_t>(central.size()), 4);
+  Put(out, at, 4);
+  Put(out, 0, 2);
   return out;
 }
 
 std::string Rels(const std::vector<std::pair<std::string, std::string>>& typeTargets) {
-  std::string xml = "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>";
+  std::string xml =
+      "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>";
   int id = 1;
   for (const auto& [type, target] : typeTargets) {
     xml += "<Relationship Id='rId" + std::to_string(id++) +
-           "' Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type + "' Target='" +
-           target + "'/>";
+           "' Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type +
+           "' Target='" + target + "'/>";
   }
   return xml + "</Relationships>";
 }
 
 std::string Package(int kind, const std::vector<std::string>& parts) {
   static const char* kMain[] = {"word/document.xml", "xl/workbook.xml", "ppt/presentation.xml"};
-  static const char* kType[] = {"wordprocessingml.document.main+xml", "spreadsheetml.sheet.main+xml",
+  static const char* kType[] = {"wordprocessingml.document.main+xml",
+                                "spreadsheetml.sheet.main+xml",
                                 "presentationml.presentation.main+xml"};
   static const std::vector<std::vector<std::pair<std::string, std::string>>> kParts = {
-      {{"footnotes", "footnotes.xml"}, {"endnotes", "endnotes.xml"}, {"header", "header1.xml"}, {"footer", "footer1.xml"}},
-      {{"worksheet", "worksheets/sheet1.xml"}, {"sharedStrings", "sharedStrings.xml"}, {"styles", "styles.xml"},
+      {{"footnotes", "footnotes.xml"},
+       {"endnotes", "endnotes.xml"},
+       {"header", "header1.xml"},
+       {"footer", "footer1.xml"}},
+      {{"worksheet", "worksheets/sheet1.xml"},
+       {"sharedStrings", "sharedStrings.xml"},
+       {"styles", "styles.xml"},
        {"worksheet", "worksheets/sheet2.xml"}},
       {{"slide", "slides/slide1.xml"}, {"slide", "slides/slide2.xml"}},
   };
   const std::string main = kMain[kind];
   const std::string folder = main.substr(0, main.find('/') + 1);
   std::vector<std::pair<std::string, std::string>> members = {
-      {"[Content_Types].xml", std::string("<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
-                                          "<Override PartName='/") + main +
-                                  "' ContentType='application/vnd.openxmlformats-officedocument." + kType[kind] + "'/></Types>"},
+      {"[Content_Types].xml",
+       std::string("<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+                   "<Override PartName='/") +
+           main + "' ContentType='application/vnd.openxmlformats-officedocument." + kType[kind] +
+           "'/></Types>"},
       {"_rels/.rels", Rels({{"officeDocument", main}})},
       {main, parts.empty() ? std::string() : parts[0]},
       {folder + "_rels/" + main.substr(folder.size()) + ".rels", Rels(kParts[kind])},
@@ -109,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     file = Package((control & 3) % 3, parts);
   }
-  const auto in = scrivo::InputFile::FromBytes("fuzz.docx", std::vector<std::uint8_t>(file.begin(), file.end()));
+  const auto in = scrivo::InputFile::FromBytes("fuzz.docx",
+                                               std::vector<std::uint8_t>(file.begin(), file.end()));
   (void)scrivo::OoxmlReader().Read(in, options);
   return 0;
 }

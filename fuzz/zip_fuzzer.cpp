@@ -12,9 +12,12 @@ namespace {
 
 class Counter : public platform::xml::XmlHandler {
  public:
-  void StartElement(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& a) override {
+  void StartElement(const platform::xml::XmlName& name,
+                    const platform::xml::XmlAttributes& a) override {
     bytes += name.ns.size() + name.local.size();
-    a.ForEach([this](const platform::xml::XmlName& n, std::string_view v) { bytes += n.local.size() + v.size(); });
+    a.ForEach([this](const platform::xml::XmlName& n, std::string_view v) {
+      bytes += n.local.size() + v.size();
+    });
   }
   void EndElement(const platform::xml::XmlName& name) override { bytes += name.local.size(); }
   void Characters(std::string_view text) override { bytes += text.size(); }
@@ -36,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const platform::zip::ZipEntry& entry : archive->Entries()) {
     Counter counter;
     platform::xml::XmlParser parser(counter);
-    if (archive->Stream(entry, [&parser](std::string_view chunk) { return parser.Feed(chunk, false); })) {
+    if (archive->Stream(entry,
+                        [&parser](std::string_view chunk) { return parser.Feed(chunk, false); })) {
       parser.Feed({}, true);
     }
     (void)archive->Read(entry.name);

@@ -80,8 +80,9 @@ bool LooksLikeHtml(ByteSpan bytes) {
       text.remove_prefix(end + close.size());
       continue;
     }
-    return StartsWithIgnoringCase(text, "<!doctype html") || StartsWithIgnoringCase(text, "<html") ||
-           StartsWithIgnoringCase(text, "<head") || StartsWithIgnoringCase(text, "<body");
+    return StartsWithIgnoringCase(text, "<!doctype html") ||
+           StartsWithIgnoringCase(text, "<html") || StartsWithIgnoringCase(text, "<head") ||
+           StartsWithIgnoringCase(text, "<body");
   }
   return false;
 }
@@ -100,17 +101,27 @@ ContentKind RecogniseContent(ByteSpan bytes) {
 
 ContentRow RowForContent(ContentKind kind) {
   switch (kind) {
-    case ContentKind::kWordCompound: return {"Word", "dot"};
-    case ContentKind::kRtf: return {"Word", "rtf"};
-    case ContentKind::kExcelCompound: return {"Excel", "xls"};
-    case ContentKind::kPowerPointCompound: return {"PowerPoint", "ppt"};
-    case ContentKind::kIchitaroCompound: return {"Ichitaro", "jtd"};
-    case ContentKind::kPdf: return {"PDF", "pdf"};
-    case ContentKind::kOfficeOpenXml: return {"Office Open XML", "docx"};
-    case ContentKind::kOpenDocument: return {"OpenDocument", "odt"};
-    case ContentKind::kEpub: return {"EPUB", "epub"};
+    case ContentKind::kWordCompound:
+      return {"Word", "dot"};
+    case ContentKind::kRtf:
+      return {"Word", "rtf"};
+    case ContentKind::kExcelCompound:
+      return {"Excel", "xls"};
+    case ContentKind::kPowerPointCompound:
+      return {"PowerPoint", "ppt"};
+    case ContentKind::kIchitaroCompound:
+      return {"Ichitaro", "jtd"};
+    case ContentKind::kPdf:
+      return {"PDF", "pdf"};
+    case ContentKind::kOfficeOpenXml:
+      return {"Office Open XML", "docx"};
+    case ContentKind::kOpenDocument:
+      return {"OpenDocument", "odt"};
+    case ContentKind::kEpub:
+      return {"EPUB", "epub"};
     case ContentKind::kUnknown:
-    case ContentKind::kHtml: break;
+    case ContentKind::kHtml:
+      break;
   }
   return {};
 }

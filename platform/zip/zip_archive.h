@@ -63,7 +63,8 @@ class ZipArchive {
   // The archive's directory; nullopt (and the reason in `error`) when the
   // bytes are not a sound zip archive. `budget` bounds the bytes inflated
   // over all entries together.
-  static std::optional<ZipArchive> Open(ByteSpan data, std::uint64_t budget, ZipError* error = nullptr);
+  static std::optional<ZipArchive> Open(ByteSpan data, std::uint64_t budget,
+                                        ZipError* error = nullptr);
 
   const std::vector<ZipEntry>& Entries() const { return entries_; }
   // The entry of that name: an exact match, else one that differs in ASCII

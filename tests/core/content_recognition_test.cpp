@@ -1,7 +1,6 @@
-#include "converter/core/content_sniffer.h"
-
 #include <gtest/gtest.h>
 
+#include "converter/core/content_sniffer.h"
 #include "converter/core/document_converter.h"
 #include "tests/support/compound_file_writer.h"
 #include "tests/support/fixture_files.h"
@@ -35,12 +34,16 @@ TEST(ContentRecognition, KindsByTheirBytes) {
       {"PDF", Sample("samples/paper.pdf"), ContentKind::kPdf},
       {"RTF", Sample("samples/report.rtf"), ContentKind::kRtf},
       {"Office Open XML", Docx(), ContentKind::kOfficeOpenXml},
-      {"OpenDocument", testsupport::BuildZip({{"mimetype", "application/vnd.oasis.opendocument.text", false}}),
+      {"OpenDocument",
+       testsupport::BuildZip({{"mimetype", "application/vnd.oasis.opendocument.text", false}}),
        ContentKind::kOpenDocument},
-      {"EPUB", testsupport::BuildZip({{"mimetype", "application/epub+zip", false}}), ContentKind::kEpub},
+      {"EPUB", testsupport::BuildZip({{"mimetype", "application/epub+zip", false}}),
+       ContentKind::kEpub},
       {"some other zip", testsupport::BuildZip({{"readme.txt", "hello"}}), ContentKind::kUnknown},
-      {"HTML page", "\xEF\xBB\xBF<!-- saved -->\r\n<!DOCTYPE HTML><html><p>x</p></html>", ContentKind::kHtml},
-      {"XHTML page", "<?xml version='1.0'?>\n<html xmlns='http://www.w3.org/1999/xhtml'/>", ContentKind::kHtml},
+      {"HTML page", "\xEF\xBB\xBF<!-- saved -->\r\n<!DOCTYPE HTML><html><p>x</p></html>",
+       ContentKind::kHtml},
+      {"XHTML page", "<?xml version='1.0'?>\n<html xmlns='http://www.w3.org/1999/xhtml'/>",
+       ContentKind::kHtml},
       {"plain text", Sample("samples/neko-utf8.txt"), ContentKind::kUnknown},
       {"text about PDF", "This note mentions %PDF- later on.", ContentKind::kUnknown},
       {"empty", "", ContentKind::kUnknown},
@@ -62,20 +65,23 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
       {"report.bin", Docx(), "Office Open XML", "Annual report\r\n"},
       {"download", Docx(), "Office Open XML", "Annual report\r\n"},
       {"letter.doc", Docx(), "Office Open XML", "Annual report\r\n"},
-      {"slides.rtf", Sample("tests/readers/ooxml/fixtures/pandoc-slides.pptx"), "Office Open XML", "Results\r\n"},
+      {"slides.rtf", Sample("tests/readers/ooxml/fixtures/pandoc-slides.pptx"), "Office Open XML",
+       "Results\r\n"},
       {"letter.doc", Sample("samples/report.rtf"), "Word", "Quarterly report"},
       {"page.doc", html, "HTML", "Hello & welcome"},
       {"paper.dat", Sample("samples/paper.pdf"), "PDF", "Plain-Text Books"},
       {"book", Sample("samples/book.xls"), "Excel", "[Prices]"},
       {"slides.doc", Sample("samples/slides.ppt"), "PowerPoint", ""},
       {"notes.txt", "just words", "Text", "just words"},
-      {"page.htm", html, "Text", "<p>Hello &amp; welcome</p>"},  // no reader for .htm: plain text as before
+      {"page.htm", html, "Text",
+       "<p>Hello &amp; welcome</p>"},  // no reader for .htm: plain text as before
       {"fake.xlsx", "not a workbook at all", nullptr, ""},
       {"archive.zip", Docx(), nullptr, ""},  // the skip list still decides
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.format ? c.format : "fails"));
-    const InputFile file = InputFile::FromBytes(c.name, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    const InputFile file =
+        InputFile::FromBytes(c.name, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
     ConvertOptions options;
     options.unicodeOutput = true;
     DocumentConverter converter;
@@ -94,8 +100,9 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
 
 // A password-protected docx is a compound file around the encrypted zip.
 TEST(ContentRecognition, EncryptedPackageSaysSo) {
-  const auto image = testsupport::BuildCompoundFile({{u"EncryptionInfo", std::vector<std::uint8_t>(200, 1)},
-                                                     {u"EncryptedPackage", std::vector<std::uint8_t>(5000, 2)}});
+  const auto image =
+      testsupport::BuildCompoundFile({{u"EncryptionInfo", std::vector<std::uint8_t>(200, 1)},
+                                      {u"EncryptedPackage", std::vector<std::uint8_t>(5000, 2)}});
   EXPECT_EQ(scrivo::RecogniseContent(image.bytes), ContentKind::kOfficeOpenXml);
   for (const char* name : {"secret.docx", "secret.bin"}) {
     SCOPED_TRACE(name);
@@ -110,7 +117,8 @@ TEST(ContentRecognition, EncryptedPackageSaysSo) {
 
 TEST(ContentRecognition, FormatReadersOffMeansPlainText) {
   const std::string docx = Docx();
-  const InputFile file = InputFile::FromBytes("report.bin", std::vector<std::uint8_t>(docx.begin(), docx.end()));
+  const InputFile file =
+      InputFile::FromBytes("report.bin", std::vector<std::uint8_t>(docx.begin(), docx.end()));
   ConvertOptions options;
   options.useFormatReaders = 0;
   DocumentConverter converter;

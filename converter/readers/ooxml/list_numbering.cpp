@@ -19,9 +19,9 @@ long ToLong(std::string_view s, long fallback) {
 
 std::string Roman(long n, bool upper) {
   if (n <= 0 || n >= 4000) return std::to_string(n);
-  static const std::pair<int, const char*> kTable[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                                                       {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                                                       {5, "v"},    {4, "iv"},   {1, "i"}};
+  static const std::pair<int, const char*> kTable[] = {
+      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
   std::string out;
   for (const auto& [value, digits] : kTable) {
     while (n >= value) {
@@ -63,7 +63,8 @@ std::string BulletText(const std::string& text) {
 
 class NumberingHandler : public XmlHandler {
  public:
-  NumberingHandler(std::unordered_map<long, ListNumbering::Levels>& abstract, std::unordered_map<long, long>& nums)
+  NumberingHandler(std::unordered_map<long, ListNumbering::Levels>& abstract,
+                   std::unordered_map<long, long>& nums)
       : abstract_(abstract), nums_(nums) {}
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
     const std::string_view l = name.local;
@@ -72,7 +73,9 @@ class NumberingHandler : public XmlHandler {
       if (abstract_.size() >= kMaxDefinitions) abstractId_ = -1;
     } else if (l == "lvl" && abstractId_ >= 0) {
       const long level = ToLong(a.Get("ilvl").value_or(""), -1);
-      level_ = level >= 0 && level < ListNumbering::kLevels ? &abstract_[abstractId_][static_cast<std::size_t>(level)] : nullptr;
+      level_ = level >= 0 && level < ListNumbering::kLevels
+                   ? &abstract_[abstractId_][static_cast<std::size_t>(level)]
+                   : nullptr;
       if (level_) level_->defined = true;
     } else if (level_ && l == "start") {
       level_->start = ToLong(a.Get("val").value_or(""), 1);
@@ -87,9 +90,12 @@ class NumberingHandler : public XmlHandler {
     }
   }
   void EndElement(const XmlName& name) override {
-    if (name.local == "lvl") level_ = nullptr;
-    else if (name.local == "abstractNum") abstractId_ = -1;
-    else if (name.local == "num") numId_ = -1;
+    if (name.local == "lvl")
+      level_ = nullptr;
+    else if (name.local == "abstractNum")
+      abstractId_ = -1;
+    else if (name.local == "num")
+      numId_ = -1;
   }
   void Characters(std::string_view) override {}
 
@@ -103,12 +109,14 @@ class NumberingHandler : public XmlHandler {
 
 class StylesHandler : public XmlHandler {
  public:
-  explicit StylesHandler(std::unordered_map<std::string, StyleNumbering::Entry>& styles) : styles_(styles) {}
+  explicit StylesHandler(std::unordered_map<std::string, StyleNumbering::Entry>& styles)
+      : styles_(styles) {}
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
     const std::string_view l = name.local;
     if (l == "style") {
       current_ = nullptr;
-      if (styles_.size() < kMaxDefinitions) current_ = &styles_[std::string(a.Get("styleId").value_or(""))];
+      if (styles_.size() < kMaxDefinitions)
+        current_ = &styles_[std::string(a.Get("styleId").value_or(""))];
     } else if (!current_) {
       return;
     } else if (l == "basedOn") {

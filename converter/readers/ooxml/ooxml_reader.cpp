@@ -22,10 +22,14 @@ ExtractedText OoxmlReader::Read(const InputFile& file, const ooxml::SheetOptions
   auto package = ooxml::OpcPackage::Open(file.Bytes(), limits::kMaxDecodedBytes);
   if (!package) return std::nullopt;
   switch (package->Kind()) {
-    case ooxml::PackageKind::kWordprocessing: return ooxml::WordprocessingText(*package);
-    case ooxml::PackageKind::kSpreadsheet: return ooxml::SpreadsheetText(*package, sheetOptions);
-    case ooxml::PackageKind::kPresentation: return ooxml::PresentationText(*package);
-    case ooxml::PackageKind::kUnknown: break;
+    case ooxml::PackageKind::kWordprocessing:
+      return ooxml::WordprocessingText(*package);
+    case ooxml::PackageKind::kSpreadsheet:
+      return ooxml::SpreadsheetText(*package, sheetOptions);
+    case ooxml::PackageKind::kPresentation:
+      return ooxml::PresentationText(*package);
+    case ooxml::PackageKind::kUnknown:
+      break;
   }
   return std::nullopt;
 }

@@ -9,14 +9,16 @@ using platform::xml::XmlName;
 
 class RelationshipsHandler : public XmlHandler {
  public:
-  RelationshipsHandler(std::string_view source, std::vector<Relationship>& out) : source_(source), out_(out) {}
+  RelationshipsHandler(std::string_view source, std::vector<Relationship>& out)
+      : source_(source), out_(out) {}
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
     // A real part has tens of relationships; a hostile one is cut off.
     if (name.local != "Relationship" || out_.size() >= 65536) return;
     Relationship rel;
     rel.id = a.Get("Id").value_or("");
     rel.type = a.Get("Type").value_or("");
-    if (a.Get("TargetMode").value_or("") != "External") rel.target = ResolveTarget(source_, a.Get("Target").value_or(""));
+    if (a.Get("TargetMode").value_or("") != "External")
+      rel.target = ResolveTarget(source_, a.Get("Target").value_or(""));
     out_.push_back(std::move(rel));
   }
   void EndElement(const XmlName&) override {}
@@ -131,7 +133,8 @@ std::vector<Relationship> OpcPackage::RelationshipsOf(std::string_view part) {
   if (slash == std::string_view::npos) {
     relsName = "_rels/" + std::string(part) + ".rels";
   } else {
-    relsName = std::string(part.substr(0, slash)) + "/_rels/" + std::string(part.substr(slash + 1)) + ".rels";
+    relsName = std::string(part.substr(0, slash)) + "/_rels/" +
+               std::string(part.substr(slash + 1)) + ".rels";
   }
   std::vector<Relationship> out;
   RelationshipsHandler handler(part, out);
@@ -139,7 +142,8 @@ std::vector<Relationship> OpcPackage::RelationshipsOf(std::string_view part) {
   return out;
 }
 
-std::optional<Relationship> OpcPackage::FindRelationship(std::string_view part, std::string_view typeSuffix) {
+std::optional<Relationship> OpcPackage::FindRelationship(std::string_view part,
+                                                         std::string_view typeSuffix) {
   for (Relationship& rel : RelationshipsOf(part)) {
     if (rel.type.ends_with(typeSuffix) && !rel.target.empty()) return std::move(rel);
   }
@@ -150,7 +154,8 @@ bool OpcPackage::ParsePart(std::string_view name, platform::xml::XmlHandler& han
   const platform::zip::ZipEntry* entry = archive_.Find(name);
   if (!entry) return false;
   platform::xml::XmlParser parser(handler);
-  const bool inflated = archive_.Stream(*entry, [&parser](std::string_view chunk) { return parser.Feed(chunk, false); });
+  const bool inflated = archive_.Stream(
+      *entry, [&parser](std::string_view chunk) { return parser.Feed(chunk, false); });
   return inflated && parser.Feed({}, true);
 }
 

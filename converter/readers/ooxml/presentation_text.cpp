@@ -34,7 +34,8 @@ class SlideHandler : public XmlHandler {
     } else if (l == "sp" || l == "graphicFrame" || l == "cxnSp" || l == "pic") {
       shapes_.push_back(false);
     } else if (l == "ph") {
-      if (!shapes_.empty() && IsRepeatedPlaceholder(a.Get("type").value_or(""))) shapes_.back() = true;
+      if (!shapes_.empty() && IsRepeatedPlaceholder(a.Get("type").value_or("")))
+        shapes_.back() = true;
     } else if (!IsDrawingNamespace(name.ns)) {
       return;
     } else if (l == "t") {
@@ -114,9 +115,11 @@ class SlideListHandler : public XmlHandler {
  public:
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
     if (name.local == "sldId" && ids.size() < kMaxSlides) {
-      if (const auto id = a.Get("http://schemas.openxmlformats.org/officeDocument/2006/relationships", "id")) {
+      if (const auto id =
+              a.Get("http://schemas.openxmlformats.org/officeDocument/2006/relationships", "id")) {
         ids.emplace_back(*id);
-      } else if (const auto strict = a.Get("http://purl.oclc.org/ooxml/officeDocument/relationships", "id")) {
+      } else if (const auto strict =
+                     a.Get("http://purl.oclc.org/ooxml/officeDocument/relationships", "id")) {
         ids.emplace_back(*strict);
       }
     }

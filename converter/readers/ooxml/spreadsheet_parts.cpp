@@ -31,7 +31,8 @@ class WorkbookHandler : public XmlHandler {
     if (name.local == "workbookPr") {
       out_.date1904 = IsTrue(a.Get("date1904").value_or(""));
     } else if (name.local == "sheet" && out_.sheets.size() < kMaxWorkbookItems) {
-      out_.sheets.push_back({std::string(a.Get("name").value_or("")), std::string(a.Get("id").value_or("")), true});
+      out_.sheets.push_back(
+          {std::string(a.Get("name").value_or("")), std::string(a.Get("id").value_or("")), true});
     }
   }
   void EndElement(const XmlName&) override {}
@@ -43,11 +44,13 @@ class WorkbookHandler : public XmlHandler {
 
 class StylesHandler : public XmlHandler {
  public:
-  StylesHandler(std::unordered_map<long, std::string>& custom, std::vector<long>& ids) : custom_(custom), ids_(ids) {}
+  StylesHandler(std::unordered_map<long, std::string>& custom, std::vector<long>& ids)
+      : custom_(custom), ids_(ids) {}
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
     const std::string_view l = name.local;
     if (l == "numFmt" && custom_.size() < kMaxWorkbookItems) {
-      custom_[ToLong(a.Get("numFmtId").value_or(""))] = std::string(a.Get("formatCode").value_or(""));
+      custom_[ToLong(a.Get("numFmtId").value_or(""))] =
+          std::string(a.Get("formatCode").value_or(""));
     } else if (l == "cellXfs") {
       inCellXfs_ = true;
     } else if (l == "xf" && inCellXfs_ && ids_.size() < kMaxWorkbookItems) {
@@ -96,17 +99,22 @@ class SharedStringsHandler : public XmlHandler {
 }  // namespace
 
 void StringItemText::Start(std::string_view local) {
-  if (local == "rPh") ++phonetic_;
-  else if (local == "t") inText_ = true;
+  if (local == "rPh")
+    ++phonetic_;
+  else if (local == "t")
+    inText_ = true;
 }
 
 void StringItemText::End(std::string_view local) {
-  if (local == "rPh" && phonetic_ > 0) --phonetic_;
-  else if (local == "t") inText_ = false;
+  if (local == "rPh" && phonetic_ > 0)
+    --phonetic_;
+  else if (local == "t")
+    inText_ = false;
 }
 
 void StringItemText::Characters(std::string_view text) {
-  if (inText_ && phonetic_ == 0 && text_.size() < kMaxItemBytes) text_.append(text.substr(0, kMaxItemBytes - text_.size()));
+  if (inText_ && phonetic_ == 0 && text_.size() < kMaxItemBytes)
+    text_.append(text.substr(0, kMaxItemBytes - text_.size()));
 }
 
 Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart) {
@@ -146,11 +154,13 @@ std::string_view CellFormats::CodeOf(std::size_t style) const {
   return "General";
 }
 
-std::string CellFormats::Format(std::size_t style, double value, bool date1904, int generalDecimals) {
+std::string CellFormats::Format(std::size_t style, double value, bool date1904,
+                                int generalDecimals) {
   // Unknown styles all show as style 0 does; they share its entry.
   if (style >= styleFormatIds_.size()) style = 0;
   auto it = compiled_.find(style);
-  if (it == compiled_.end()) it = compiled_.emplace(style, spreadsheet::CompiledFormat(CodeOf(style))).first;
+  if (it == compiled_.end())
+    it = compiled_.emplace(style, spreadsheet::CompiledFormat(CodeOf(style))).first;
   return it->second.Format(value, date1904, generalDecimals);
 }
 

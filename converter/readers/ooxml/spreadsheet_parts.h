@@ -15,7 +15,7 @@ namespace scrivo::ooxml {
 
 struct SheetEntry {
   std::string name;
-  std::string part;  // empty when the relationship is missing
+  std::string part;       // empty when the relationship is missing
   bool worksheet = true;  // false for chart and dialog sheets (no cells)
 };
 

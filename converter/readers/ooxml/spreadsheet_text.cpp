@@ -36,7 +36,8 @@ CellRef ParseRef(std::string_view ref) {
   if (i > 0 && column - 1 <= kMaxColumn) out.column = column - 1;
   std::int64_t row = 0;
   const auto [p, ec] = std::from_chars(ref.data() + i, ref.data() + ref.size(), row);
-  if (ec == std::errc() && p == ref.data() + ref.size() && row >= 1 && row <= kMaxRow) out.row = row - 1;
+  if (ec == std::errc() && p == ref.data() + ref.size() && row >= 1 && row <= kMaxRow)
+    out.row = row - 1;
   return out;
 }
 
@@ -60,10 +61,17 @@ class SheetHandler : public XmlHandler {
       a.ForEach([&](const XmlName& attribute, std::string_view value) {
         if (attribute.local.size() != 1) return;
         switch (attribute.local[0]) {
-          case 'r': ref = value; break;
-          case 't': type = value; break;
-          case 's': style = value; break;
-          default: break;
+          case 'r':
+            ref = value;
+            break;
+          case 't':
+            type = value;
+            break;
+          case 's':
+            style = value;
+            break;
+          default:
+            break;
         }
       });
       const CellRef at = ParseRef(ref);
@@ -148,7 +156,8 @@ class SheetHandler : public XmlHandler {
     if (options_.cellPerLine) {
       if (!firstCell) out_.Append("\r\n");
       if (options_.cellLabels) {
-        out_.Append("[R" + std::to_string(cellRow_ + 1) + "C" + std::to_string(cellColumn_ + 1) + "]");
+        out_.Append("[R" + std::to_string(cellRow_ + 1) + "C" + std::to_string(cellColumn_ + 1) +
+                    "]");
       }
     } else {
       if (cellRow_ != lastRow_) {
@@ -156,7 +165,8 @@ class SheetHandler : public XmlHandler {
         if (options_.cellLabels) out_.Append("[R" + std::to_string(cellRow_ + 1) + "]");
         lastColumn_ = 0;
       }
-      if (cellColumn_ > lastColumn_) out_.Append(std::string(static_cast<std::size_t>(cellColumn_ - lastColumn_), '\t'));
+      if (cellColumn_ > lastColumn_)
+        out_.Append(std::string(static_cast<std::size_t>(cellColumn_ - lastColumn_), '\t'));
     }
     lastRow_ = cellRow_;
     lastColumn_ = cellColumn_;
@@ -223,8 +233,10 @@ std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptio
   const Workbook book = ReadWorkbook(package, main);
   CellFormats formats;
   SharedStrings strings;
-  if (const auto styles = package.FindRelationship(main, "/styles")) formats.Load(package, styles->target);
-  if (const auto shared = package.FindRelationship(main, "/sharedStrings")) strings.Load(package, shared->target);
+  if (const auto styles = package.FindRelationship(main, "/styles"))
+    formats.Load(package, styles->target);
+  if (const auto shared = package.FindRelationship(main, "/sharedStrings"))
+    strings.Load(package, shared->target);
 
   SheetOptions effective = options;
   effective.cellLabels = options.cellLabels && !options.listSharedStrings;

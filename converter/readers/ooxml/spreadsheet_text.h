@@ -15,11 +15,11 @@
 namespace scrivo::ooxml {
 
 struct SheetOptions {
-  bool cellLabels = false;        // "[R<row>]" per row, "[R<row>C<col>]" per cell
-  bool cellPerLine = false;       // every cell on a line of its own
-  bool includeNumbers = true;     // numbers, booleans, errors and formula results
-  int generalDecimals = -1;       // decimals of General numbers (below 0: as shown)
-  bool listSharedStrings = false; // shared-string cells left out, the table listed at the end
+  bool cellLabels = false;         // "[R<row>]" per row, "[R<row>C<col>]" per cell
+  bool cellPerLine = false;        // every cell on a line of its own
+  bool includeNumbers = true;      // numbers, booleans, errors and formula results
+  int generalDecimals = -1;        // decimals of General numbers (below 0: as shown)
+  bool listSharedStrings = false;  // shared-string cells left out, the table listed at the end
 };
 
 std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptions& options);

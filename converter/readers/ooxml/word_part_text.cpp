@@ -12,7 +12,8 @@ namespace {
 using platform::xml::XmlAttributes;
 using platform::xml::XmlName;
 
-constexpr std::string_view kMathNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+constexpr std::string_view kMathNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/math";
 // Fields nest a few deep at most; an unbalanced run of field starts must not
 // grow without bound.
 constexpr std::size_t kMaxOpenFields = 64;
@@ -109,8 +110,10 @@ void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
     } else {
       long v = 0;
       std::from_chars(value.data(), value.data() + value.size(), v);
-      if (l == "numId") numId_ = v;
-      else level_ = static_cast<int>(v);
+      if (l == "numId")
+        numId_ = v;
+      else
+        level_ = static_cast<int>(v);
     }
   } else if (l == "tab") {
     // A tab stop definition (w:tabs/w:tab) carries w:pos; a tab character does not.

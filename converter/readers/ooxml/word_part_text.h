@@ -25,7 +25,8 @@ class WordPartText : public platform::xml::XmlHandler {
   WordPartText(BoundedText& out, ListNumbering* lists, const StyleNumbering* styles)
       : out_(out), lists_(lists), styles_(styles) {}
 
-  void StartElement(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes) override;
+  void StartElement(const platform::xml::XmlName& name,
+                    const platform::xml::XmlAttributes& attributes) override;
   void EndElement(const platform::xml::XmlName& name) override;
   void Characters(std::string_view text) override;
 
