@@ -53,6 +53,13 @@ const ReaderRow* FindReader(std::string_view extension, const ConvertOptions& op
   return nullptr;
 }
 
+bool IsReaderExtension(std::string_view extension) {
+  for (const ReaderRow& row : kReaders) {
+    if (HasWord(row.extensions, extension)) return true;
+  }
+  return false;
+}
+
 const ReaderRow* FindReaderNamed(std::string_view name) {
   for (const ReaderRow& row : kReaders) {
     if (row.name == name) return &row;

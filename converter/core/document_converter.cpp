@@ -63,8 +63,9 @@ std::optional<DocumentText> DocumentConverter::Dispatch(const InputFile& file, C
       error_ = std::string(first->name) + " reader could not read the document";
       return std::nullopt;
     }
-    // No reader for the extension: the content may still name one.
-    if (contentRow) {
+    // No reader for the extension: the content may still name one, unless
+    // the options turned the extension's reader off (-d for .doc, -p for PDF).
+    if (contentRow && !IsReaderExtension(extension)) {
       if (auto text = RunRow(*contentRow, file, options)) {
         options.handled = 1;
         return text;

@@ -115,6 +115,35 @@ TEST(ContentRecognition, EncryptedPackageSaysSo) {
   }
 }
 
+// Options that send an extension to plain text are the user's choice.
+TEST(ContentRecognition, OptionsThatTurnAReaderOffStand) {
+  const std::string rtf = Sample("samples/report.rtf");
+  const std::string pdf = Sample("samples/paper.pdf");
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    int docReader;
+    int pdfEnable;
+    const char* format;
+  } cases[] = {
+      {"letter.doc", rtf, 0, -1, "Text"},
+      {"letter.doc", rtf, 1, -1, "Word"},
+      {"paper.pdf", pdf, 1, 0, "Text"},
+      {"paper.bin", pdf, 1, 0, "Text"},
+      {"paper.bin", pdf, 1, -1, "PDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.format);
+    const InputFile file = InputFile::FromBytes(c.name, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+    ConvertOptions options;
+    options.docReader = c.docReader;
+    options.pdfEnable = c.pdfEnable;
+    DocumentConverter converter;
+    ASSERT_TRUE(converter.Dispatch(file, options)) << converter.LastError();
+    EXPECT_EQ(converter.Format(), c.format);
+  }
+}
+
 TEST(ContentRecognition, FormatReadersOffMeansPlainText) {
   const std::string docx = Docx();
   const InputFile file =
