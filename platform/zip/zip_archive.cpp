@@ -181,14 +181,15 @@ ZipError ZipArchive::LoadDirectory() {
       return ZipError::kDamaged;
     }
   }
+  byName_.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, i);
   return ZipError::kNone;
 }
 
 const ZipEntry* ZipArchive::Find(std::string_view name) const {
   if (name.starts_with('/')) name.remove_prefix(1);
-  for (const ZipEntry& e : entries_) {
-    if (e.name == name) return &e;
-  }
+  if (const auto it = byName_.find(std::string(name)); it != byName_.end())
+    return &entries_[it->second];
   for (const ZipEntry& e : entries_) {
     if (SameIgnoringCase(e.name, name)) return &e;
   }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/bytes/byte_reader.h"
@@ -94,6 +95,7 @@ class ZipArchive {
   ByteSpan data_;
   std::uint64_t budget_;
   std::vector<ZipEntry> entries_;
+  std::unordered_map<std::string, std::size_t> byName_;  // the first entry of each name
   ZipError error_ = ZipError::kNone;
 };
 

@@ -118,6 +118,8 @@ void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
   } else if (l == "tab") {
     // A tab stop definition (w:tabs/w:tab) carries w:pos; a tab character does not.
     if (!a.Get("pos")) Emit(Top().tableDepth == 0 ? "\t" : " ");
+  } else if (l == "ptab") {
+    Emit(Top().tableDepth == 0 ? "\t" : " ");
   } else if (l == "br" || l == "cr") {
     if (Top().tableDepth > 0) {
       Emit(" ");
