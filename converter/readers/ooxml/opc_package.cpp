@@ -112,6 +112,8 @@ void OpcPackage::FindMainPart() {
   ParsePart("[Content_Types].xml", types);
   const std::string type = types.Type();
   auto has = [&type](std::string_view word) { return type.find(word) != std::string::npos; };
+  // Binary workbooks (xlsb) keep their cells in records, not XML.
+  if (has(".binary.")) return;
   if (has("wordprocessingml") || has("ms-word")) {
     kind_ = PackageKind::kWordprocessing;
   } else if (has("spreadsheetml") || has("ms-excel")) {

@@ -275,6 +275,47 @@ TEST(OoxmlPresentation, SlidesInPresentationOrderWithNotes) {
             "notes\r\n\r\n");
 }
 
+TEST(OoxmlPackage, KindByTheMainPartsContentType) {
+  using scrivo::ooxml::OpcPackage;
+  using scrivo::ooxml::PackageKind;
+  const std::string o = "application/vnd.openxmlformats-officedocument.";
+  struct Case {
+    std::string main;
+    std::string type;
+    PackageKind kind;
+  } cases[] = {
+      {"word/document.xml", o + "wordprocessingml.document.main+xml", PackageKind::kWordprocessing},
+      {"word/document.xml", o + "wordprocessingml.template.main+xml", PackageKind::kWordprocessing},
+      {"word/document.xml", "application/vnd.ms-word.document.macroEnabled.main+xml",
+       PackageKind::kWordprocessing},
+      {"word/document.xml", "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+       PackageKind::kWordprocessing},
+      {"xl/workbook.xml", o + "spreadsheetml.sheet.main+xml", PackageKind::kSpreadsheet},
+      {"xl/workbook.xml", o + "spreadsheetml.template.main+xml", PackageKind::kSpreadsheet},
+      {"xl/workbook.xml", "application/vnd.ms-excel.sheet.macroEnabled.main+xml",
+       PackageKind::kSpreadsheet},
+      {"xl/workbook.xml", "application/vnd.ms-excel.template.macroEnabled.main+xml",
+       PackageKind::kSpreadsheet},
+      {"xl/workbook.bin", "application/vnd.ms-excel.sheet.binary.macroEnabled.main",
+       PackageKind::kUnknown},
+      {"ppt/presentation.xml", o + "presentationml.presentation.main+xml",
+       PackageKind::kPresentation},
+      {"ppt/presentation.xml", o + "presentationml.slideshow.main+xml", PackageKind::kPresentation},
+      {"ppt/presentation.xml", o + "presentationml.template.main+xml", PackageKind::kPresentation},
+      {"ppt/presentation.xml", "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
+       PackageKind::kPresentation},
+      {"xl/workbook.xml", "application/xml", PackageKind::kSpreadsheet},  // by its folder
+      {"other/main.xml", "application/xml", PackageKind::kUnknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string bytes = ooxmltest::BuildPackage(c.main, c.type, "<x/>", {});
+    auto package = OpcPackage::Open(platform::AsBytes(bytes), 1u << 20);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->Kind(), c.kind);
+  }
+}
+
 TEST(OoxmlPackage, ResolvesRelationshipTargets) {
   using scrivo::ooxml::ResolveTarget;
   EXPECT_EQ(ResolveTarget("word/document.xml", "media/a.png"), "word/media/a.png");
