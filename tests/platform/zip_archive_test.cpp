@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixture_files.h"
 #include "tests/support/zip_writer.h"
 
 namespace {
@@ -129,6 +130,25 @@ TEST(ZipArchive, ZipBombsStopAtTheRatioOrTheBudget) {
   EXPECT_EQ(archive->BudgetLeft(), 500u);
   EXPECT_FALSE(archive->Read("b"));
   EXPECT_EQ(archive->LastError(), ZipError::kTooLarge);
+}
+
+// Archives written by another program: zip64 extra fields, and sizes given
+// only in data descriptors after the data (fixtures/README.md).
+TEST(ZipArchive, ReadsArchivesOfOtherWriters) {
+  const std::string zip64 =
+      testsupport::ReadFileBytes(std::string(TEST_FIXTURE_DIR) + "/zip64-entries.zip");
+  auto archive = ZipArchive::Open(AsBytes(zip64), kBudget);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->Read("word/document.xml"),
+            "<a xmlns='urn:x'><b c='1'>text &amp; more</b></a>");
+  EXPECT_EQ(archive->Read("stored.txt"), "plain stored bytes");
+
+  const std::string streamed =
+      testsupport::ReadFileBytes(std::string(TEST_FIXTURE_DIR) + "/data-descriptors.zip");
+  archive = ZipArchive::Open(AsBytes(streamed), kBudget);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->Read("mimetype"), "application/epub+zip");
+  EXPECT_TRUE(archive->Read("content.xml"));
 }
 
 // A zip64 end record claiming a million entries fails at once, without
