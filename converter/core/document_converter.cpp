@@ -7,6 +7,7 @@
 #include "converter/core/paths.h"
 #include "converter/core/plain_text_reader.h"
 #include "htmlfilter/html_text_filter.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo {
 
@@ -22,6 +23,27 @@ bool IsSkippedExtension(std::string_view extension, std::string_view list) {
   }
   return false;
 }
+
+namespace {
+
+// Keeps valid UTF-8 and turns every byte that is not part of it into the
+// Latin-1 character of that value.
+std::string LatinBytesToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t cp = platform::unicode::NextCodePoint(text, i);
+    if (cp == platform::unicode::kReplacementCharacter && text.substr(start, 3) != "\xEF\xBF\xBD") {
+      platform::unicode::AppendUtf8(out, static_cast<unsigned char>(text[start]));
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::optional<DocumentText> DocumentConverter::Convert(const std::string& path, ConvertOptions& options) {
   error_.clear();
@@ -92,11 +114,16 @@ std::optional<DocumentText> DocumentConverter::HtmlText(const InputFile& file, C
   tagshed::HtmlTextFilter filter(tagshed::OutputMode::kAnsi);
   std::string text;
   const auto bytes = file.Bytes();
-  filter.Feed(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), text);
+  const std::string_view page(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  filter.Feed(page, text);
   filter.Finish(text);
-  const InputFile page = InputFile::FromBytes(file.FilePath(), std::vector<std::uint8_t>(text.begin(), text.end()));
+  // The filter writes entities as Latin-1 bytes; in a UTF-8 (or ASCII) page
+  // they would make the text invalid UTF-8 and its encoding misread, so they
+  // become UTF-8 too.
+  if (platform::unicode::IsValidUtf8(page)) text = LatinBytesToUtf8(text);
+  const InputFile filtered = InputFile::FromBytes(file.FilePath(), std::vector<std::uint8_t>(text.begin(), text.end()));
   format_ = "HTML";
-  PlainText plain = ReadPlainText(page, options.textEncoding, options.repairLineBreaks,
+  PlainText plain = ReadPlainText(filtered, options.textEncoding, options.repairLineBreaks,
                                   options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
   inputEncoding_ = plain.encoding;
   return DocumentText{std::move(plain.text), plain.textEncoding};

@@ -69,6 +69,8 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
        "Results\r\n"},
       {"letter.doc", Sample("samples/report.rtf"), "Word", "Quarterly report"},
       {"page.doc", html, "HTML", "Hello & welcome"},
+      {"page.xls", "<html><body>Caf&eacute;&nbsp;東京</body></html>", "HTML", "Café\u00A0東京"},
+      {"page.doc", "<html><body>Caf&eacute; only</body></html>", "HTML", "Café only"},
       {"paper.dat", Sample("samples/paper.pdf"), "PDF", "Plain-Text Books"},
       {"book", Sample("samples/book.xls"), "Excel", "[Prices]"},
       {"slides.doc", Sample("samples/slides.ppt"), "PowerPoint", ""},
