@@ -275,6 +275,27 @@ TEST(OoxmlPresentation, SlidesInPresentationOrderWithNotes) {
             "notes\r\n\r\n");
 }
 
+// Frames drawn in another order than they are read: by their place when
+// every frame has one, else as drawn.
+TEST(OoxmlPresentation, FramesInReadingOrder) {
+  auto placed = [](int x, int y, const std::string& text) {
+    return "<p:sp><p:spPr><a:xfrm><a:off x='" + std::to_string(x) + "' y='" + std::to_string(y) +
+           "'/><a:ext cx='10' cy='10'/></a:xfrm></p:spPr><p:txBody><a:p><a:r><a:t>" + text +
+           "</a:t></a:r></a:p></p:txBody></p:sp>";
+  };
+  const std::string unplaced =
+      "<p:sp><p:txBody><a:p><a:r><a:t>title</a:t></a:r></a:p></p:txBody></p:sp>";
+  const std::string group =
+      "<p:grpSp><p:grpSpPr><a:xfrm><a:off x='0' y='50'/></a:xfrm></p:grpSpPr>" +
+      placed(0, 900, "in group 1") + placed(0, 10, "in group 2") + "</p:grpSp>";
+  const auto deck = Pptx(
+      {{placed(500, 100, "right") + placed(0, 900, "bottom") + group + placed(0, 100, "left"), ""},
+       {placed(0, 900, "bottom") + unplaced, ""}},
+      {0, 1});
+  EXPECT_EQ(Read(deck),
+            "in group 1\r\nin group 2\r\nleft\r\nright\r\nbottom\r\n\r\nbottom\r\ntitle\r\n\r\n");
+}
+
 TEST(OoxmlPackage, KindByTheMainPartsContentType) {
   using scrivo::ooxml::OpcPackage;
   using scrivo::ooxml::PackageKind;
