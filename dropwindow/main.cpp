@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(
-        "usage: scrivodrop   open the drop window in the current directory; each document\n"
+        "usage: scrivodrop   open the drop window; each document\n"
         "                    dropped on it is converted by tgrun.sh (HTML) or scrun.sh\n"
         "                    into a .txt file beside it\n"
         "       scrivodrop --help     show this text\n"
@@ -31,19 +31,21 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
 
-  const std::filesystem::path work_dir = std::filesystem::current_path();
   const std::filesystem::path program_dir =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   const char* path_variable = std::getenv("PATH");
   scrivodrop::ProcessScriptRunner runner(
-      scrivodrop::ScriptSearchFolders(program_dir, work_dir, path_variable ? path_variable : ""),
-      work_dir);
+      scrivodrop::ScriptSearchFolders(program_dir, path_variable ? path_variable : ""));
+  // Every script runs in a private folder made below the temporary folder.
+  std::error_code error;
+  std::filesystem::path temp_root = std::filesystem::temp_directory_path(error);
+  if (error) temp_root = "/tmp";
 
   // Message boxes are captioned with the program's own path, at most 127 characters.
   const std::string caption =
       QCoreApplication::applicationFilePath().left(127).toLocal8Bit().toStdString();
   scrivodrop::QtMessageBoxes boxes;
-  scrivodrop::DropConverter converter(runner, boxes, caption, work_dir);
+  scrivodrop::DropConverter converter(runner, boxes, caption, temp_root);
 
   scrivodrop::CDropDialog dialog(converter);
   dialog.exec();

@@ -38,20 +38,17 @@ class SpawnActions {
 }  // namespace
 
 std::vector<std::filesystem::path> ScriptSearchFolders(const std::filesystem::path& program_dir,
-                                                       const std::filesystem::path& work_dir,
                                                        std::string_view path_variable) {
-  std::vector<std::filesystem::path> folders = {program_dir, work_dir};
-  while (true) {
+  std::vector<std::filesystem::path> folders = {
+      program_dir,
+      (program_dir / scrivo_toolkit::kDataDirFromProgramDir).lexically_normal().parent_path()};
+  while (!path_variable.empty()) {
     const std::size_t colon = path_variable.find(':');
-    const std::string_view entry = path_variable.substr(0, colon);
-    // An empty PATH entry means the current directory, as for the shell.
-    const std::filesystem::path folder = entry.empty() ? std::filesystem::path(".") : entry;
-    folders.push_back(folder.is_absolute() ? folder : work_dir / folder);
+    const std::filesystem::path folder = path_variable.substr(0, colon);
+    if (folder.is_absolute()) folders.push_back(folder);
     if (colon == std::string_view::npos) break;
     path_variable.remove_prefix(colon + 1);
   }
-  folders.push_back(
-      (program_dir / scrivo_toolkit::kDataDirFromProgramDir).lexically_normal().parent_path());
   return folders;
 }
 
@@ -65,33 +62,38 @@ std::optional<std::filesystem::path> FindScript(std::string_view script,
   return std::nullopt;
 }
 
-bool ProcessScriptRunner::Run(std::string_view script, const std::string& document) {
+ScriptResult ProcessScriptRunner::Run(std::string_view script, const std::string& document,
+                                      const std::filesystem::path& working_dir) {
   const std::optional<std::filesystem::path> found = FindScript(script, folders_);
-  if (!found) return false;
+  if (!found) return ScriptResult::kNotStarted;
   // An absolute script path can never read as a shell option; the document
   // follows it as a positional argument.
   std::error_code error;
   const std::string script_path = std::filesystem::absolute(*found, error).string();
-  if (error) return false;
+  if (error) return ScriptResult::kNotStarted;
 
   SpawnActions actions;
-  if (!actions.ok()) return false;
+  if (!actions.ok()) return ScriptResult::kNotStarted;
   if (posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
           0 ||
       posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) !=
           0 ||
-      posix_spawn_file_actions_addchdir_np(actions.get(), work_dir_.c_str()) != 0) {
-    return false;
+      posix_spawn_file_actions_addchdir_np(actions.get(), working_dir.c_str()) != 0) {
+    return ScriptResult::kNotStarted;
   }
   std::vector<char*> argv = {const_cast<char*>(kShell), const_cast<char*>(script_path.c_str()),
                              const_cast<char*>(document.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawn(&pid, kShell, actions.get(), nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawn(&pid, kShell, actions.get(), nullptr, argv.data(), environ) != 0)
+    return ScriptResult::kNotStarted;
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = 0;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
-  return true;
+  if (waited != pid) return ScriptResult::kFailed;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ScriptResult::kSucceeded
+                                                       : ScriptResult::kFailed;
 }
 
 }  // namespace scrivodrop

@@ -1,7 +1,9 @@
 // Runs the conversion scripts. A script is a shell script found by name in the
-// program's directory, then the working directory, then each PATH folder; it
-// runs under /bin/sh with the document as its one argument (no shell parses
-// the path), standard input and output closed, in the working directory.
+// program's directory, then the shared folder of an installed toolkit, then
+// the absolute folders of PATH; never in the folder scrivodrop was started in
+// (for the reason "." is not in PATH). It runs under /bin/sh with the document
+// as its one argument (no shell parses the path), standard input and output
+// closed, in the working folder it is given.
 #pragma once
 
 #include <filesystem>
@@ -12,20 +14,25 @@
 
 namespace scrivodrop {
 
+enum class ScriptResult {
+  kNotStarted,  // not found, or the shell would not run
+  kSucceeded,   // ended by itself with status 0
+  kFailed,      // ended with another status or was killed
+};
+
 class ScriptRunner {
  public:
   virtual ~ScriptRunner() = default;
-  // Runs `script` on `document` and waits for it without a time limit.
-  // False when it could not be started (not found, or the shell would not run).
-  virtual bool Run(std::string_view script, const std::string& document) = 0;
+  // Runs `script` on `document` in `working_dir` and waits for it without a time limit.
+  virtual ScriptResult Run(std::string_view script, const std::string& document,
+                           const std::filesystem::path& working_dir) = 0;
 };
 
-// The folders a script is looked for in, in order: program directory, working
-// directory, the folders of `path_variable` (relative ones resolved against
-// the working directory), and last the shared folder of an installed toolkit
-// (share/scrivo-toolkit beside the program's bin folder).
+// The folders a script is looked for in, in order: the program directory, the
+// shared folder of an installed toolkit (share/scrivo-toolkit beside the
+// program's bin folder), then the absolute folders of `path_variable` (empty
+// and relative entries, which name the current folder, are left out).
 std::vector<std::filesystem::path> ScriptSearchFolders(const std::filesystem::path& program_dir,
-                                                       const std::filesystem::path& work_dir,
                                                        std::string_view path_variable);
 
 // The first regular file named `script` in `folders`.
@@ -34,14 +41,14 @@ std::optional<std::filesystem::path> FindScript(std::string_view script,
 
 class ProcessScriptRunner : public ScriptRunner {
  public:
-  ProcessScriptRunner(std::vector<std::filesystem::path> folders, std::filesystem::path work_dir)
-      : folders_(std::move(folders)), work_dir_(std::move(work_dir)) {}
+  explicit ProcessScriptRunner(std::vector<std::filesystem::path> folders)
+      : folders_(std::move(folders)) {}
 
-  bool Run(std::string_view script, const std::string& document) override;
+  ScriptResult Run(std::string_view script, const std::string& document,
+                   const std::filesystem::path& working_dir) override;
 
  private:
   std::vector<std::filesystem::path> folders_;
-  std::filesystem::path work_dir_;
 };
 
 }  // namespace scrivodrop

@@ -7,6 +7,6 @@
 #include "converter/readers/word/rtf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (scrivo::word::ReadRtf({data, size}).size() > size) std::abort();
+  if (scrivo::word::ReadRtf({data, size}).size() > 3 * size) std::abort();
   return 0;
 }

@@ -18,12 +18,14 @@ else
 fi
 
 # Written under another name first: libravo may read cdinfo.txt while this runs.
-partial="cdinfo.txt.part$$"
+# A fresh name made by mktemp: nothing planted in the folder is written through.
+partial=$(mktemp "cdinfo.txt.XXXXXX") || exit 1
 trap 'rm -f -- "$partial"' EXIT INT TERM
 if ! "$scanner" -scanbus >"$partial" 2>/dev/null; then
   echo "cd.sh: $scanner could not scan for CD writers" >&2
   exit 1
 fi
-mv -f -- "$partial" cdinfo.txt
+chmod "$(printf '%o' $((0666 & ~$(umask))))" "$partial" 2>/dev/null
+mv -f -T -- "$partial" cdinfo.txt
 trap - EXIT INT TERM
 exit 0

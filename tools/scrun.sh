@@ -1,25 +1,34 @@
 #!/bin/sh
 # scrun.sh DOCUMENT
-# Run by scrivodrop for every dropped document that is not HTML: writes the
-# document's text to temp.txt in the current directory, which scrivodrop then
-# moves beside the document. Edit to taste; keep the contract: one argument
-# in, temp.txt out.
+# Run by scrivodrop for every dropped document that is not HTML, in a private
+# folder of its own: writes the document's text to temp.txt in the current
+# folder, which scrivodrop then moves beside the document. Edit to taste; keep
+# the contract: one argument in, temp.txt out, exit status 0 only when the text
+# is complete (on failure no temp.txt is left).
 #
 # scrivo is taken from this script's own folder if it is there, else from the
 # bin folder of the installation the script belongs to (share/scrivo-toolkit/
 # -> bin/), else from PATH.
 # Options passed: -s, Shift_JIS text (scrivo's default, written out so it is
-# easy to change): the encoding the book compiler expects. Use -e for EUC-JP,
-# -j for JIS or -u for UTF-8. No -f: the text goes to standard output, here
-# temp.txt, and scrivodrop names the final file.
-here=$(dirname -- "$0")
-scrivo=scrivo
+# easy to change): the encoding the book compiler expects, and the one
+# tgrun.sh gives too, so a group never mixes encodings. Use -e for EUC-JP, -j
+# for JIS or -u for UTF-8 (in both scripts). No -f: the text goes to standard
+# output, here temp.txt, and scrivodrop names the final file.
+# The script's folder, found without any outside program.
+case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 if [ -x "$here/scrivo" ]; then
   scrivo=$here/scrivo
 elif [ -x "$here/../../bin/scrivo" ]; then
   scrivo=$here/../../bin/scrivo
+elif ! scrivo=$(command -v scrivo); then
+  echo "scrun.sh: scrivo is not installed beside this script or on PATH" >&2
+  exit 127
 fi
 
+if [ "$#" -ne 1 ]; then
+  echo "usage: scrun.sh DOCUMENT" >&2
+  exit 2
+fi
 doc=$1
 # A name, never an option.
 case $doc in
@@ -48,4 +57,16 @@ case $doc in
     ;;
 esac
 
-"$scrivo" -s "$doc" > temp.txt
+rm -f temp.txt temp.part
+if ! "$scrivo" -s "$doc" > temp.part; then
+  rm -f temp.part
+  echo "scrun.sh: scrivo failed on $1" >&2
+  exit 1
+fi
+# scrivo names a document it cannot read on standard output: "error in <name>".
+if [ "$(head -c 8192 temp.part | head -n 1)" = "error in $doc" ]; then
+  rm -f temp.part
+  echo "scrun.sh: scrivo could not convert $1" >&2
+  exit 1
+fi
+mv -f temp.part temp.txt

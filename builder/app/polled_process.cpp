@@ -27,7 +27,9 @@ PolledRun RunPolled(const std::string& program, const std::vector<std::string>& 
     ++run.polls;
     if (onPoll) onPoll();
   }
-  run.exitedCleanly = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  run.crashed = process.exitStatus() != QProcess::NormalExit;
+  run.exitCode = run.crashed ? 0 : process.exitCode();
+  run.exitedCleanly = !run.crashed && run.exitCode == 0;
   return run;
 }
 

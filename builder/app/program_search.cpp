@@ -35,24 +35,22 @@ std::string ShippedFile(const std::string& name, const std::string& programDir) 
 }
 
 std::optional<std::string> FindProgram(const std::string& name, const std::string& programDir,
-                                       const std::string& workDir, bool mustBeExecutable) {
+                                       bool mustBeExecutable) {
   // A name with a separator would escape the search; the builder never uses one.
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
-  for (const std::string& dir : {programDir, workDir}) {
-    if (!dir.empty() && Usable(dir + name, mustBeExecutable)) return dir + name;
-  }
+  if (!programDir.empty() && Usable(programDir + name, mustBeExecutable)) return programDir + name;
+  const std::string installed = InstalledDataDir(programDir);
+  if (!installed.empty() && Usable(installed + name, mustBeExecutable)) return installed + name;
   const char* path = std::getenv("PATH");
   std::string_view rest = path != nullptr ? path : "";
   while (!rest.empty()) {
     const auto colon = rest.find(':');
     std::string dir(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    if (dir.empty() || dir.front() != '/') continue;  // relative PATH entries are not trusted
+    if (dir.empty() || dir.front() != '/') continue;  // "" and relative entries mean the current folder
     if (dir.back() != '/') dir += '/';
     if (Usable(dir + name, mustBeExecutable)) return dir + name;
   }
-  const std::string installed = InstalledDataDir(programDir);
-  if (!installed.empty() && Usable(installed + name, mustBeExecutable)) return installed + name;
   return std::nullopt;
 }
 

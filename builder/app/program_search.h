@@ -1,7 +1,9 @@
-// Finds an outside program or script named without a path the way the builder
-// always has: its own program directory M first, then the working directory W,
-// then the directories of PATH; last, the shared folder of an installed toolkit,
-// so that the shipped stand-ins never hide a user's own tools. M and W end with '/'.
+// Finds an outside program or script named without a path: the builder's own
+// program directory M first, then the shared folder of an installed toolkit,
+// then the absolute directories of PATH. The working directory is never
+// searched on its own (only as M, for a portable copy run where it lies): a
+// program found in whatever folder the user starts in is not to be run, for
+// the reason "." is not in PATH. M ends with '/'.
 #pragma once
 
 #include <optional>
@@ -19,6 +21,6 @@ std::string ShippedFile(const std::string& name, const std::string& programDir);
 
 // `mustBeExecutable` is false for scripts run through /bin/sh (cd.sh).
 std::optional<std::string> FindProgram(const std::string& name, const std::string& programDir,
-                                       const std::string& workDir, bool mustBeExecutable = true);
+                                       bool mustBeExecutable = true);
 
 }  // namespace libravo

@@ -1,7 +1,11 @@
 #include "builder/app/startup.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +13,10 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "builder/app/program_search.h"
+#include "builder/app/safe_files.h"
 #include "builder/app/work_layout.h"
 
 namespace libravo {
@@ -31,10 +35,52 @@ bool ProcessRunning(qint64 pid) {
 
 }  // namespace
 
-QString RuntimeDirectory() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QDir::tempPath();
+QString RuntimeDirectory(std::string* why) {
+  std::string reason;
+  const QString dir = [&reason]() -> QString {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat rt {};
+    if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &rt) == 0 && S_ISDIR(rt.st_mode))
+      return QFile::decodeName(runtime);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      reason = "HOME is not set to a folder";
+      return {};
+    }
+    const std::string cache = std::string(home) + "/.cache";
+    const std::string own = cache + "/libravo";
+    ::mkdir(cache.c_str(), 0700);
+    ::mkdir(own.c_str(), 0700);
+    // Checked on the folder itself, opened without following a link.
+    const int fd = ::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      reason = own + " is not a folder of this user's alone; remove it and start again";
+      return {};
+    }
+    return QFile::decodeName(QByteArray::fromStdString(own));
+  }();
+  if (why != nullptr) *why = reason;
   return dir;
+}
+
+namespace {
+
+std::string InstanceFolderFile(const QString& directory) {
+  return QFile::encodeName(directory).toStdString() + "/" + kInstanceName + ".folder";
+}
+
+}  // namespace
+
+void RecordInstanceFolder(const QString& directory, const std::string& workDir) {
+  ReplaceFileContents(InstanceFolderFile(directory), workDir);
+}
+
+std::string RunningInstanceFolder(const QString& directory) {
+  return ReadRegularFile(InstanceFolderFile(directory), 1u << 16).value_or(std::string());
 }
 
 SingleInstance::SingleInstance(const QString& directory)
@@ -46,12 +92,16 @@ SingleInstance::SingleInstance(const QString& directory)
 
 SingleInstance::~SingleInstance() = default;
 
+bool SingleInstance::HeldByAnother() const {
+  return !m_first && m_lock->error() == QLockFile::LockFailedError;
+}
+
 StartupScriptRun RunStartupScript(const std::string& programDir, const std::string& workDir,
                                   int pollMs) {
   StartupScriptRun run;
   struct stat st {};
   if (::stat((WithSlash(workDir) + kCdInfoFileName).c_str(), &st) == 0) return run;
-  const auto script = FindProgram(kStartupScriptName, programDir, workDir, false);
+  const auto script = FindProgram(kStartupScriptName, programDir, false);
   if (!script) return run;
   QProcess process;
   process.setProgram(QStringLiteral("/bin/sh"));

@@ -18,8 +18,17 @@ inline constexpr const char* kInstanceName = "Unique_8487B3D3-4623-4551-8ACA-EDE
 inline constexpr const char* kRefreshChannelName = "APPBAR_da725800-71f1-11d4-8437-00c04f9d75f4";
 inline constexpr int kStartupScriptWaits = 8;
 
-// The per-user directory holding the lock and the refresh channel.
-QString RuntimeDirectory();
+// The per-user folder holding the lock and the refresh channel, one no other
+// user can create or change: $XDG_RUNTIME_DIR when set (to a folder), else ~/.cache/libravo,
+// created with mode 0700; an existing one must be a real folder (not a link)
+// owned by the user, and its mode is narrowed to 0700. Empty when there is no
+// such folder; `why` then says what is wrong.
+QString RuntimeDirectory(std::string* why = nullptr);
+
+// The working folder of the running builder, recorded beside the lock so that
+// a second start can name it; empty when unknown.
+void RecordInstanceFolder(const QString& directory, const std::string& workDir);
+std::string RunningInstanceFolder(const QString& directory);
 
 // Held for the life of the first instance; a second one fails to acquire it.
 class SingleInstance {
@@ -27,6 +36,9 @@ class SingleInstance {
   explicit SingleInstance(const QString& directory = RuntimeDirectory());
   ~SingleInstance();
   bool IsFirstInstance() const { return m_first; }
+  // Not first because another instance holds the lock (not because the lock
+  // file could not be made at all).
+  bool HeldByAnother() const;
 
  private:
   std::unique_ptr<QLockFile> m_lock;
@@ -39,7 +51,8 @@ struct StartupScriptRun {
   int waits = 0;          // waits that timed out
 };
 
-// Runs cd.sh (found in M, then W, then PATH) through /bin/sh in W when
+// Runs cd.sh (found in M, then the installed shared folder, then PATH; never
+// in W unless W is M) through /bin/sh in W when
 // W/cdinfo.txt is missing, and waits at most kStartupScriptWaits steps of
 // `pollMs`; a script still running then is left running.
 StartupScriptRun RunStartupScript(const std::string& programDir, const std::string& workDir,

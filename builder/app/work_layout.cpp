@@ -2,15 +2,17 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <cstdint>
+#include <optional>
 
 #include "builder/app/program_search.h"
-#include "platform/files/wildcard.h"
-
-namespace fs = std::filesystem;
+#include "builder/app/safe_files.h"
 
 namespace libravo {
 namespace {
+
+constexpr const char* kCompiledBook = "START";
+constexpr std::uint64_t kMaxLanguageFileBytes = 1u << 20;
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -57,28 +59,19 @@ PreparedLayout PrepareWorkDirectory(const std::string& workDir) {
     } else {
       layout.messages.push_back("ISO Directory creation failed");
     }
-    std::error_code ec;
-    const std::string start = staging + "START";
-    if (!fs::is_directory(fs::symlink_status(start, ec))) fs::remove(start, ec);
+    // Only the previous run's compiled book and group list, by their exact
+    // names and never through a linked folder: "Grouping ideas.txt" is a user's.
+    RemoveBelow(w, "iso/GROUP" + digit + "/" + kCompiledBook, RemoveKind::RegularFileOrLink);
+    RemoveBelow(w, g.title + ".txt", RemoveKind::RegularFileOrLink);
   }
-  std::error_code ec;
-  fs::directory_iterator it(w, ec), end;
-  std::vector<fs::path> stale;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().native();
-    std::error_code kind;
-    if (platform::MatchesMask(name, "Group*.txt") && !it->is_directory(kind)) stale.push_back(it->path());
-  }
-  for (const auto& path : stale) fs::remove(path, ec);
   return layout;
 }
 
 bool CopyLanguageFile(const std::string& programDir, const std::string& workDir) {
-  std::error_code ec;
-  const fs::path from = ShippedFile(kLanguageFileName, WithSlash(programDir));
-  if (!fs::is_regular_file(from, ec)) return false;
-  return fs::copy_file(from, WithSlash(workDir) + "iso/" + kLanguageFileName,
-                       fs::copy_options::overwrite_existing, ec) && !ec;
+  const std::optional<std::string> bytes =
+      ReadRegularFile(ShippedFile(kLanguageFileName, WithSlash(programDir)), kMaxLanguageFileBytes);
+  // Replaced, never written through: a link planted as iso/LANGUAGE stays untouched.
+  return bytes && ReplaceFileContents(WithSlash(workDir) + "iso/" + kLanguageFileName, *bytes);
 }
 
 }  // namespace libravo

@@ -29,12 +29,13 @@ struct PreparedLayout {
   std::vector<std::string> messages;  // in the order they occurred
 };
 
-// Creates the group and staging directories, deletes each group's previous
-// START and every Group*.txt (any case) in W. Books in W/GROUP<n>/ are kept.
+// Creates the group and staging directories and deletes the previous run's
+// files: exactly iso/GROUP1..8/START and Group1.txt..Group8.txt, never through
+// a link (a link itself is removed). Books in W/GROUP<n>/ are kept.
 PreparedLayout PrepareWorkDirectory(const std::string& workDir);
 
 // Copies M/LANGUAGE (an installed toolkit's shared LANGUAGE when M has none) over
-// W/iso/LANGUAGE; false when that fails.
+// W/iso/LANGUAGE through a new file renamed into place; false when that fails.
 bool CopyLanguageFile(const std::string& programDir, const std::string& workDir);
 
 // W plus a trailing '/'.

@@ -1,12 +1,13 @@
 #include "builder/cd/booklist.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <optional>
 #include <system_error>
 #include <vector>
 
-#include "builder/cd/plain_file.h"
+#include "builder/app/safe_files.h"
 #include "platform/files/wildcard.h"
 
 namespace libravo::cd {
@@ -67,7 +68,12 @@ std::string BooklistHeading(std::string_view typed, int groupNumber) {
   return group;
 }
 
-std::string BooklistFileName(std::string_view label) { return std::string(label) + ".txt"; }
+std::string BooklistFileName(std::string_view label) {
+  // A "/" would name a folder; it is replaced as a blank is in the image name.
+  std::string name(label);
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name + ".txt";
+}
 
 bool WriteBooklist(const std::filesystem::path& workDir, std::string_view label,
                    std::span<const GroupChoice, kGroupCount> groups) {
@@ -87,13 +93,7 @@ bool WriteBooklist(const std::filesystem::path& workDir, std::string_view label,
     text += *list;
   }
 
-  const std::filesystem::path target = workDir / fileName;
-  if (!IsPlainOrMissing(target)) return false;
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
+  return ReplaceFileContents((workDir / fileName).string(), text);
 }
 
 }  // namespace libravo::cd

@@ -21,7 +21,7 @@ inline constexpr std::uintmax_t kMaxGroupListBytes = 16u << 20;
 // "Group <n>:"; no line break (the list file's first line follows).
 std::string BooklistHeading(std::string_view typed, int groupNumber);
 
-// "<label>.txt".
+// "<label>.txt", every "/" of the label as "_".
 std::string BooklistFileName(std::string_view label);
 
 // Writes workDir/<label>.txt. A group qualifies when it is checked, compiled,

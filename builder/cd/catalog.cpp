@@ -1,9 +1,8 @@
 #include "builder/cd/catalog.h"
 
 #include <algorithm>
-#include <fstream>
 
-#include "builder/cd/plain_file.h"
+#include "builder/app/safe_files.h"
 #include "platform/cp932/cp932.h"
 
 namespace libravo::cd {
@@ -78,13 +77,9 @@ std::array<std::uint8_t, kCatalogFileSize> CatalogBytes(const Selection& selecti
 
 bool WriteCatalogFile(const std::filesystem::path& path,
                       const std::array<std::uint8_t, kCatalogFileSize>& bytes) {
-  if (!IsPlainOrMissing(path)) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  // Replaced, never written through: a link planted as CATALOG stays as it points.
+  return ReplaceFileContents(path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                             bytes.size()));
 }
 
 }  // namespace libravo::cd

@@ -54,8 +54,8 @@ Selection RecountGroups(std::span<const GroupChoice, kGroupCount> groups);
 // Header with the count, the included entries in group order, zero padding.
 std::array<std::uint8_t, kCatalogFileSize> CatalogBytes(const Selection& selection);
 
-// Creates (truncates) the file and writes the bytes; false when it cannot be
-// created or written completely.
+// Writes the bytes through a new file renamed over `path`; false when it cannot
+// be written completely (the old file is then as it was).
 bool WriteCatalogFile(const std::filesystem::path& path,
                       const std::array<std::uint8_t, kCatalogFileSize>& bytes);
 

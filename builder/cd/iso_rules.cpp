@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 namespace libravo::cd {
 
@@ -46,6 +47,20 @@ std::string IsoFileNameFromBox(std::string_view typed) {
   std::string name(typed);
   std::replace(name.begin(), name.end(), ' ', '_');
   return name;
+}
+
+bool IsInsideFolder(const std::string& folder, const std::string& root) {
+  namespace fs = std::filesystem;
+  std::error_code ec1, ec2;
+  const fs::path f = fs::weakly_canonical(fs::absolute(folder), ec1);
+  const fs::path r = fs::weakly_canonical(fs::absolute(root), ec2);
+  if (ec1 || ec2) return false;
+  auto fi = f.begin();
+  for (auto ri = r.begin(); ri != r.end(); ++ri, ++fi) {
+    if (ri->empty()) continue;  // the trailing "/" of the root
+    if (fi == f.end() || *fi != *ri) return false;
+  }
+  return true;
 }
 
 std::string WithTrailingSlash(std::string_view folder) {

@@ -35,6 +35,9 @@ std::string DateLabel(int year, int month, int day);
 bool IsAcceptableLabel(std::size_t characters);
 // Every blank becomes "_".
 std::string IsoFileNameFromBox(std::string_view typed);
+// True when `folder` is `root` or lies below it, links and "." / ".." resolved
+// (as far as the folders exist).
+bool IsInsideFolder(const std::string& folder, const std::string& root);
 // A folder text with exactly one trailing "/" ("/" itself stays "/").
 std::string WithTrailingSlash(std::string_view folder);
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,6 +70,14 @@ QLineEdit* Edit(const QString& name, bool readOnly) {
   return edit;
 }
 
+// The number boxes: their fixed-width texts line up only in a fixed font, the
+// one the group pages use.
+QLineEdit* NumberBox(const QString& name) {
+  QLineEdit* edit = Edit(name, true);
+  edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  return edit;
+}
+
 QPushButton* Button(const char* text, const char* name) {
   auto* button = new QPushButton(QLatin1String(text));
   button->setObjectName(QLatin1String(name));
@@ -79,7 +88,8 @@ QPushButton* Button(const char* text, const char* name) {
 QProgressBar* Progress(const char* name) {
   auto* bar = new QProgressBar;
   bar->setObjectName(QLatin1String(name));
-  bar->setTextVisible(false);
+  // With its percentage shown an idle bar still reads as a bar, not as an empty box.
+  bar->setTextVisible(true);
   bar->setRange(0, 100);
   bar->setValue(0);
   return bar;
@@ -96,10 +106,6 @@ void SetPosition(QProgressBar& bar, int position) {
   bar.setValue(std::clamp(position, bar.minimum(), bar.maximum()));
 }
 
-// SizeText shows at most nine digits; the last nine of a larger sum.
-std::uint32_t ShownSize(std::uint64_t size) {
-  return static_cast<std::uint32_t>(size % 1'000'000'000u);
-}
 
 }  // namespace
 
@@ -120,7 +126,7 @@ void CPropertyPageIso::BuildControls() {
     m_groupCheck[i]->setObjectName(QStringLiteral("groupCheck%1").arg(n));
     m_groupCheck[i]->setEnabled(false);
     m_groupName[i] = Edit(QStringLiteral("groupName%1").arg(n), false);
-    m_groupSizeEdit[i] = Edit(QStringLiteral("groupSize%1").arg(n), true);
+    m_groupSizeEdit[i] = NumberBox(QStringLiteral("groupSize%1").arg(n));
     const int row = (n - 1) % 4;
     const int column = n <= 4 ? 0 : 3;
     groups->addWidget(m_groupCheck[i], row, column);
@@ -129,8 +135,8 @@ void CPropertyPageIso::BuildControls() {
     connect(m_groupCheck[i], &QCheckBox::clicked, this, [this, n] { OnCheckGroup(n); });
   }
 
-  m_booksEdit = Edit(QStringLiteral("booksEdit"), true);
-  m_totalSizeEdit = Edit(QStringLiteral("totalSizeEdit"), true);
+  m_booksEdit = NumberBox(QStringLiteral("booksEdit"));
+  m_totalSizeEdit = NumberBox(QStringLiteral("totalSizeEdit"));
   m_booklistButton = Button("Create Booklist", "createBooklistButton");
   auto* totals = new QGridLayout;
   totals->addWidget(new QLabel(QStringLiteral("NUMBER OF BOOKS:")), 0, 0);
@@ -227,7 +233,7 @@ void CPropertyPageIso::OnSetActive() {
 }
 
 void CPropertyPageIso::ShowTotals() {
-  m_totalSizeEdit->setText(QString::fromStdString(SizeText(ShownSize(m_selectedSize))));
+  m_totalSizeEdit->setText(QString::fromStdString(SizeText(m_selectedSize)));
   m_booksEdit->setText(QString::fromStdString(cd::IsoCountText(m_selectedBooks)));
 }
 
@@ -310,12 +316,19 @@ PolledRun CPropertyPageIso::RunTool(const std::string& program,
 
 void CPropertyPageIso::OnGenerateIso() {
   if (m_selectedBooks == 0) return;
+  const std::string isoDir = cd::WithTrailingSlash(Encode(m_isoDirEdit->text()));
+  // An image inside the staging tree would be part of the next image made from
+  // it: refused before anything is written.
+  if (cd::IsInsideFolder(isoDir, m_isoRoot)) {
+    Messages().Show(this, QStringLiteral("The ISO image cannot be written inside the folder %1, "
+                                         "from which the image is made. Choose another DIRECTORY for ISO.")
+                              .arg(Decode(m_isoRoot)));
+    return;
+  }
   if (cd::IsoNeedsSizeQuestion(m_selectedSize) &&
       !Messages().AskYesNo(this, QLatin1String(kSizeQuestion)))
     return;
   WriteCatalog();  // a failure has been reported; the image is made all the same
-
-  const std::string isoDir = cd::WithTrailingSlash(Encode(m_isoDirEdit->text()));
   if (!cd::HasRoomForIso(m_selectedSize, FreeSpaceK(isoDir))) {
     Messages().Show(this, QStringLiteral("Insufficient space on hard drive"));
     return;
@@ -328,7 +341,7 @@ void CPropertyPageIso::OnGenerateIso() {
 
   const std::string isoPath = isoDir + m_isoFileName;
   const std::optional<std::string> program =
-      FindProgram(kImageToolName, m_sheet.m_programDir, m_sheet.m_workDir);
+      FindProgram(kImageToolName, m_sheet.m_programDir);
   const cd::ToolCommand command =
       cd::CdmakeCommand(program.value_or(kImageToolName), m_isoRoot, m_cdLabel, isoPath);
 
@@ -372,7 +385,7 @@ void CPropertyPageIso::OnBurn() {
     return;
   }
   const std::optional<std::string> program =
-      FindProgram(kBurnToolName, m_sheet.m_programDir, m_sheet.m_workDir);
+      FindProgram(kBurnToolName, m_sheet.m_programDir);
   const cd::ToolCommand command =
       cd::CdrecordCommand(program.value_or(kBurnToolName), *address, m_isoPath);
 

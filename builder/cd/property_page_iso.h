@@ -53,7 +53,7 @@ class CPropertyPageIso : public CSheetPage {
   std::array<cd::CatalogEntry, cd::kGroupCount + 1> m_catalog{};
   int m_selectedCount = 0;
   std::array<int, cd::kGroupCount> m_groupBookCount{};
-  std::array<std::uint32_t, cd::kGroupCount> m_groupSize{};
+  std::array<std::uint64_t, cd::kGroupCount> m_groupSize{};
   int m_selectedBooks = 0;
   std::uint64_t m_selectedSize = 0;
   std::string m_isoRoot;

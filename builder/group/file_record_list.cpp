@@ -23,7 +23,8 @@ struct Entry {
   std::uint64_t size = 0;
 };
 
-// The folder's entries sorted by name, links followed; unreadable folders give none.
+// The folder's entries sorted by name; unreadable folders give none. Entries are
+// looked at with lstat: a link is neither a folder to enter nor a book.
 std::vector<Entry> ListFolder(const std::string& folder) {
   std::vector<Entry> entries;
   std::error_code ec;
@@ -33,7 +34,7 @@ std::vector<Entry> ListFolder(const std::string& folder) {
     e.name = it->path().filename().native();
     struct stat st {};
     const std::string full = folder + e.name;
-    if (::stat(full.c_str(), &st) == 0) {
+    if (::lstat(full.c_str(), &st) == 0) {
       e.isFolder = S_ISDIR(st.st_mode);
       e.isRegular = S_ISREG(st.st_mode);
       e.size = static_cast<std::uint64_t>(st.st_size);

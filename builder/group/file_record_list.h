@@ -1,9 +1,10 @@
 // Files found on disk (full path, 64-bit size) and an ordered list of them with
 // folder scanning. Paths are the file system's bytes; folders end with '/'.
 // Scans list each directory's entries sorted by name, so the order is the same
-// on every file system; they follow symbolic links to folders but never enter a
-// folder twice and never go deeper than kMaxFolderDepth, so a link loop ends.
-// Only regular files become records (a pipe or device named *.txt is skipped).
+// on every file system. Below the folder a scan starts from, symbolic links are
+// never followed: a linked file is not a book and a linked folder is never
+// entered. Only regular files become records (a pipe or device named *.txt is
+// skipped); no folder is entered twice or deeper than kMaxFolderDepth.
 #pragma once
 
 #include <cstddef>

@@ -12,8 +12,14 @@ std::string CountText(int count) {
   return text;
 }
 
-std::string SizeText(std::uint32_t value) {
-  std::uint32_t rest = value % 1000000000u;
+std::string SizeText(std::uint64_t value) {
+  if (value >= 1000000000u) {
+    // Wider than the eleven places: every digit, never a wrapped or cut value.
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+  }
+  auto rest = static_cast<std::uint32_t>(value);
   std::string text(11, '0');
   // Digits fill places 0-2, 4-6, 8-10; places 3 and 7 are the separators.
   for (int place = 10; place >= 0; --place) {

@@ -1,6 +1,7 @@
 #include "builder/group/property_page1.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "builder/app/desktop.h"
 #include "builder/app/first_property_sheet.h"
@@ -31,6 +34,7 @@
 #include "builder/app/message_box.h"
 #include "builder/app/polled_process.h"
 #include "builder/app/program_search.h"
+#include "builder/app/safe_files.h"
 #include "builder/app/work_layout.h"
 #include "builder/group/folder_picker.h"
 #include "builder/group/folder_tree.h"
@@ -63,10 +67,34 @@ std::string WithTrailingSlash(std::string path) {
   return path;
 }
 
-// Plain attributes: the owner may read and change the file again.
-void MakePlain(const std::string& path) {
-  std::error_code ec;
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+// The native path of a dropped local file URL, byte for byte: the encoded form
+// keeps bytes that are not UTF-8 as %XX, where toLocalFile() would replace them.
+std::optional<std::string> DroppedPath(const QUrl& url) {
+  if (!url.isLocalFile()) return std::nullopt;
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (bytes.isEmpty() || bytes.contains('\0')) return std::nullopt;
+  return bytes.toStdString();
+}
+
+// A book's path below the group folder, as RemoveBelow takes it.
+std::string_view BelowFolder(std::string_view path, std::string_view folder) {
+  return path.substr(0, folder.size()) == folder ? path.substr(folder.size()) : std::string_view();
+}
+
+// Sets the compiled book aside while a new one is made, under a fresh name in
+// the same folder; nullopt when there is none or it cannot be moved.
+std::optional<std::string> SetAside(const std::string& compiled) {
+  std::string pattern = compiled + ".kept.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  if (::rename(compiled.c_str(), name.data()) != 0) {
+    ::unlink(name.data());
+    return std::nullopt;
+  }
+  return std::string(name.data());
 }
 
 QLineEdit* ReadOnlyEdit(const char* name) {
@@ -201,7 +229,7 @@ void CPropertyPage1::OnSetActive() {
   RefreshBookList();
 }
 
-std::uint32_t CPropertyPage1::MaxSizeLimit() const { return libravo::MaxSizeLimit(m_maxSizeSpin->value()); }
+std::uint64_t CPropertyPage1::MaxSizeLimit() const { return libravo::MaxSizeLimit(m_maxSizeSpin->value()); }
 
 void CPropertyPage1::RefreshBookList() {
   m_books.Clear();
@@ -212,8 +240,8 @@ void CPropertyPage1::RefreshBookList() {
   m_filesEdit->setText(QString::fromStdString(CountText(m_bookCount)));
   m_totalSize = 0;
   for (std::size_t i = m_books.size(); i-- > 0;) {
-    m_totalSize += static_cast<std::uint32_t>(m_books[i].size);
-    auto* item = new QListWidgetItem(Decode(BookTitle(m_books[i].path)));
+    m_totalSize += m_books[i].size;
+    auto* item = new QListWidgetItem(Decode(ListedTitle(m_books[i].path)));
     item->setData(kRecordRole, static_cast<qulonglong>(i));
     m_bookList->addItem(item);
   }
@@ -243,7 +271,7 @@ void CPropertyPage1::dragEnterEvent(QDragEnterEvent* event) {
 void CPropertyPage1::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths;
   for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    if (std::optional<std::string> path = DroppedPath(url)) paths.push_back(std::move(*path));
   }
   event->acceptProposedAction();
   if (!paths.empty()) OnDropFiles(paths);
@@ -276,8 +304,8 @@ int CPropertyPage1::CopyIncoming() {
     m_progress->setRange(0, static_cast<int>(std::min<std::size_t>(n, INT_MAX)));
     m_progress->setValue(0);
   }
-  std::uint32_t sum = 0;
-  for (const CFileRecord& r : m_incoming.records()) sum += static_cast<std::uint32_t>(r.size);
+  std::uint64_t sum = 0;
+  for (const CFileRecord& r : m_incoming.records()) sum = r.size > UINT64_MAX - sum ? UINT64_MAX : sum + r.size;
   switch (CheckCopy(MaxSizeLimit(), sum, m_totalSize, FreeSpaceK(m_groupDir))) {
     case CopyCheck::ExceedsMaxSize:
       Messages().Show(this, QString::fromLatin1(kMaxSizeMessage));
@@ -294,13 +322,9 @@ int CPropertyPage1::CopyIncoming() {
   for (std::size_t i = n; i-- > 0;) {
     const CFileRecord& record = m_incoming[i];
     if (!record.path.empty()) {
-      const std::string target = m_groupDir + NormaliseBookName(FileNameOf(record.path));
-      std::error_code ec;
-      // Only regular files are copied; an existing target is left unchanged.
-      if (fs::is_regular_file(record.path, ec) &&
-          fs::copy_file(record.path, target, fs::copy_options::none, ec)) {
-        MakePlain(target);
-      }
+      // Only regular files are copied; an existing target (a link included) is
+      // left unchanged. A new file is the owner's to read and change.
+      CopyToNewFile(record.path, m_groupDir + NormaliseBookName(FileNameOf(record.path)));
     }
     m_progress->setValue(std::min(m_progress->value() + 1, m_progress->maximum()));
   }
@@ -317,9 +341,7 @@ void CPropertyPage1::OnDelete() {
   for (const QListWidgetItem* item : selected) {
     const auto index = static_cast<std::size_t>(item->data(kRecordRole).toULongLong());
     if (index >= m_books.size()) continue;
-    MakePlain(m_books[index].path);
-    std::error_code ec;
-    fs::remove(m_books[index].path, ec);
+    RemoveBook(m_books[index].path);
   }
   RefreshBookList();
 }
@@ -334,6 +356,21 @@ void CPropertyPage1::OnBookListDblClk() {
     const auto index = static_cast<std::size_t>(item->data(kRecordRole).toULongLong());
     if (index < m_books.size()) TheDesktop().OpenLocalFile(m_books[index].path, QString());
   }
+}
+
+void CPropertyPage1::RemoveBook(const std::string& path) {
+  // Never through a link: a book's folders are opened one by one without following.
+  const std::string_view below = BelowFolder(path, m_groupDir);
+  if (below.empty()) return;
+  MakeOwnerWritable(path);
+  RemoveBelow(m_groupDir, below, RemoveKind::RegularFile);
+}
+
+void CPropertyPage1::RemoveCompiledBook() {
+  // From W down, so that a staging folder replaced by a link is never entered.
+  const std::string compiled = m_isoGroupDir + kCompiledBookName;
+  const std::string_view below = BelowFolder(compiled, m_sheet.m_workDir);
+  if (!m_isoGroupDir.empty() && !below.empty()) RemoveBelow(m_sheet.m_workDir, below, RemoveKind::RegularFileOrLink);
 }
 
 void CPropertyPage1::OnCompile() {
@@ -352,26 +389,33 @@ void CPropertyPage1::OnCompile() {
     m_isoGroupDir = staging;
   }
   const std::string compiled = m_isoGroupDir + kCompiledBookName;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(compiled, ec))) {
-    if (m_isCompiled == 1) {
-      OnClear();
-    } else {
-      fs::remove(compiled, ec);
-    }
+  // The previous compiled book is set aside, not deleted, until the new one is
+  // made: a compile that fails leaves the group as it was.
+  std::optional<std::string> kept;
+  struct stat st {};
+  if (::lstat(compiled.c_str(), &st) == 0) {
+    if (m_isCompiled == 1 && S_ISREG(st.st_mode)) kept = SetAside(compiled);
+    if (!kept && m_isCompiled == 1) OnClear();
+    RemoveCompiledBook();
   }
-  const std::uint32_t freeK = FreeSpaceK(m_groupDir);
+  const auto giveUp = [&](const QString& message) {
+    RemoveCompiledBook();
+    if (kept) ::rename(kept->c_str(), compiled.c_str());
+    m_progress->setValue(m_progress->minimum());
+    Messages().Show(this, message);
+  };
+  const std::uint64_t freeK = FreeSpaceK(m_groupDir);
   if (CheckCompile(MaxSizeLimit(), m_totalSize, freeK) == CompileCheck::ExceedsFreeSpace) {
-    Messages().Show(this, QStringLiteral("This operation would exceed the available free space on HD!"));
+    giveUp(QStringLiteral("This operation would exceed the available free space on HD!"));
     return;
   }
-  const auto compiler = FindProgram(kBookCompilerName, m_sheet.m_programDir, m_sheet.m_workDir);
+  const auto compiler = FindProgram(kBookCompilerName, m_sheet.m_programDir);
   if (!compiler) {
-    Messages().Show(this, QStringLiteral("CreateProcess failed."));
+    giveUp(QStringLiteral("CreateProcess failed."));
     return;
   }
-  const std::uint32_t expected = ExpectedPolls(m_totalSize, m_sheet.m_calibration);
-  const int barMaximum = static_cast<int>(std::min<std::uint32_t>(expected, INT_MAX));
+  const std::uint64_t expected = ExpectedPolls(m_totalSize, m_sheet.m_calibration);
+  const int barMaximum = static_cast<int>(std::min<std::uint64_t>(expected, INT_MAX));
   m_progress->setRange(0, barMaximum);
   m_progress->setValue(0);
   PolledRun run;
@@ -383,11 +427,23 @@ void CPropertyPage1::OnCompile() {
     });
   }
   if (!run.started) {
-    Messages().Show(this, QStringLiteral("CreateProcess failed."));
+    giveUp(QStringLiteral("CreateProcess failed."));
     return;
   }
-  m_sheet.m_calibration =
-      Recalibrate(m_sheet.m_calibration, static_cast<std::uint32_t>(run.polls), expected, m_totalSize);
+  // A compiler that fails, is killed or leaves no compiled book has compiled
+  // nothing: no book is deleted, no list is written.
+  const CompileOutcome outcome = JudgeCompile(run.crashed, run.exitCode, compiled);
+  if (outcome != CompileOutcome::Compiled) {
+    giveUp(QString::fromStdString(CompileFailureMessage(outcome)));
+    return;
+  }
+  if (kept) {
+    // The new book replaces the previous compile: its state and list go.
+    ::unlink(kept->c_str());
+    ClearCompiledState();
+  }
+  m_sheet.m_calibration = Recalibrate(m_sheet.m_calibration, static_cast<std::uint64_t>(run.polls),
+                                      expected, m_totalSize);
   m_progress->setValue(barMaximum);
   m_compiledSize = m_totalSize;
   m_compiledCount = m_bookCount;
@@ -396,26 +452,26 @@ void CPropertyPage1::OnCompile() {
   m_isCompiled = 1;
   ShowStateIcon();
   if (m_compileClearsList->isChecked()) {
-    for (std::size_t i = m_books.size(); i-- > 0;) {
-      MakePlain(m_books[i].path);
-      fs::remove(m_books[i].path, ec);
-    }
+    for (std::size_t i = m_books.size(); i-- > 0;) RemoveBook(m_books[i].path);
     RefreshBookList();
   }
   Messages().Show(this, QStringLiteral("Compile completed!"));
 }
 
-void CPropertyPage1::OnClear() {
-  if (m_isCompiled == 0) return;
+void CPropertyPage1::ClearCompiledState() {
   m_isCompiled = 0;
   ShowStateIcon();
   m_compiledList->clear();
   m_compiledFilesEdit->setText(QStringLiteral("0"));
   m_compiledSizeEdit->setText(QStringLiteral("0"));
-  std::error_code ec;
-  if (!m_isoGroupDir.empty()) fs::remove(m_isoGroupDir + kCompiledBookName, ec);
-  fs::remove(GroupListPath(), ec);
+  RemoveBelow(m_sheet.m_workDir, m_title + ".txt", RemoveKind::RegularFileOrLink);
   m_progress->setValue(m_progress->minimum());
+}
+
+void CPropertyPage1::OnClear() {
+  if (m_isCompiled == 0) return;
+  RemoveCompiledBook();
+  ClearCompiledState();
 }
 
 int CPropertyPage1::WriteGroupList() {
@@ -426,7 +482,7 @@ int CPropertyPage1::WriteGroupList() {
     return 0;
   }
   m_compiledList->clear();
-  for (std::size_t i = m_books.size(); i-- > 0;) m_compiledList->addItem(Decode(BookTitle(m_books[i].path)));
+  for (std::size_t i = m_books.size(); i-- > 0;) m_compiledList->addItem(Decode(ListedTitle(m_books[i].path)));
   return 1;
 }
 

@@ -34,7 +34,7 @@ class CPropertyPage1 : public CSheetPage {
   ~CPropertyPage1() override;
 
   // Shared state (set at start-up and by COMPILE/CLR).
-  std::uint32_t m_compiledSize = 0;  // bytes at the last successful compile
+  std::uint64_t m_compiledSize = 0;  // bytes at the last successful compile
   int m_compiledCount = 0;           // books at the last successful compile
   int m_isCompiled = 0;              // 1 from a successful COMPILE until CLR
   std::string m_isoGroupDir;         // W/iso/GROUP<n>/; empty when it could not be made
@@ -54,7 +54,7 @@ class CPropertyPage1 : public CSheetPage {
   int CopyIncoming();
   void OnDelete();
   void OnBookListDblClk();
-  std::uint32_t MaxSizeLimit() const;
+  std::uint64_t MaxSizeLimit() const;
 
   // Compile half.
   void OnCompile();
@@ -65,7 +65,7 @@ class CPropertyPage1 : public CSheetPage {
 
   // The state shown now (tests and the CD image page read these).
   int BookCount() const { return m_bookCount; }
-  std::uint32_t TotalSize() const { return m_totalSize; }
+  std::uint64_t TotalSize() const { return m_totalSize; }
   const CFileRecordList& Books() const { return m_books; }
 
   // Controls, named after their roles; object names match for lookups.
@@ -95,12 +95,18 @@ class CPropertyPage1 : public CSheetPage {
  private:
   void BuildControls();
   void ShowStateIcon();
+  // Deletes a book found by the last scan, never through a link.
+  void RemoveBook(const std::string& path);
+  // Deletes W/iso/GROUP<n>/START (or a link there), never through a link.
+  void RemoveCompiledBook();
+  // Back to uncompiled: icon, compiled list and boxes, the group list file.
+  void ClearCompiledState();
 
   CFirstPropertySheet& m_sheet;
   CFileRecordList m_books;     // the books found at the last refresh
   CFileRecordList m_incoming;  // files about to be copied in
   int m_bookCount = 0;
-  std::uint32_t m_totalSize = 0;
+  std::uint64_t m_totalSize = 0;
   QIcon m_iconPlain;
   QIcon m_iconCompiled;
 };

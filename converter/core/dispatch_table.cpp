@@ -17,13 +17,13 @@ bool DocIsOasys(std::string_view ext, const ConvertOptions& o) { return ext != "
 bool PdfEnabled(std::string_view, const ConvertOptions& o) { return (o.pdfEnable & 1) != 0; }
 
 constexpr ReaderRow kReaders[] = {
-    {"Word", "doc wbk dot rtf wri", TextEncoding::kShiftJis, DocIsWord, [](const InputFile& f, const ConvertOptions&) { return WordReader().Read(f); }},
+    {"Word", "doc wbk dot rtf wri", TextEncoding::kUtf8, DocIsWord, [](const InputFile& f, const ConvertOptions&) { return WordReader().Read(f); }},
     {"OASYS", "doc oas oa2 oa3", TextEncoding::kShiftJis, DocIsOasys, [](const InputFile& f, const ConvertOptions& o) { return OasysReader().Read(f, o.layoutBreaks, o.oasysExtraChars); }},
     {"Excel", "xls xlk xlt", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return ExcelReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers, o.generalDecimals, o.listSharedStrings); }},
     {"Lotus", "wj2 wj3 wk1 wk3 wk4 123 12m", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return LotusWorksheetReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers); }},
     {"Ichitaro", "jtd jtt jfw jvw jbw juw jaw jtw", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return JtdReader().Read(f, o.jtdFieldMarks); }},
     {"Matsu", "bun", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layoutBreaks); }},
-    {"PowerPoint", "ppt", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
+    {"PowerPoint", "ppt", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
     {"Office Open XML", "docx docm dotx dotm xlsx xlsm xltx xltm pptx pptm potx ppsx", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) {
        return OoxmlReader().Read(f, {o.cellLabels != 0, o.cellPerLine != 0, o.includeNumbers != 0, o.generalDecimals, o.listSharedStrings != 0});
      }},

@@ -1,28 +1,38 @@
 #include "converter/main/driver.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <filesystem>
+#include <chrono>
+#include <iostream>
 #include <new>
 #include <string_view>
 #include <thread>
 
 #include "converter/core/document_converter.h"
 #include "converter/encoding/japanese_encodings.h"
+#include "converter/main/command_arguments.h"
+#include "converter/main/document_preparer.h"
 #include "converter/main/parallel_batch.h"
+#include "converter/main/progress_line.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
 #include "platform/unicode/utf8.h"
+#include "platform/files/replacing_write.h"
 #include "platform/files/wildcard.h"
+#include "converter/main/test_fault.h"
 
 namespace scrivo {
 namespace {
+
+// --raw asks the PDF reader for its text in content-stream order; written as
+// a template so that it builds whether or not the options record has the
+// switch yet.
+template <class Options>
+void AskForRawPdfOrder(Options& options) {
+  if constexpr (requires { options.pdfRawOrder = 1; }) options.pdfRawOrder = 1;
+}
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: scrivo [-s|-e|-j][-f] <filename...>\n"
@@ -32,49 +42,6 @@ void PrintUsage(std::ostream& out) {
       << "\t-u : convert to UTF-8\n"
       << "\t-f : output to file\n"
       << "\n";
-}
-
-// umask can only be read by setting it; reading it once keeps parallel writers
-// from racing on the process-wide value.
-mode_t ProcessUmask() {
-  static const mode_t mask = [] {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }();
-  return mask;
-}
-
-// Writes `bytes` to `target` through a temporary file in the same folder, so
-// that a failed write never destroys what was there (a .txt source included).
-bool WriteFileReplacing(const std::string& target, const std::string& bytes, std::string& why) {
-  const std::filesystem::path dir = std::filesystem::path(target).parent_path();
-  std::string tmp = (dir.empty() ? std::string(".") : dir.string()) + "/.scrivo-XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  ::fchmod(fd, 0666 & ~ProcessUmask());
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (!ok) why = std::strerror(errno);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    why = std::strerror(errno);
-  }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    why = std::strerror(errno);
-  }
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -106,18 +73,33 @@ std::string EncodeOutput(DocumentText text, OutputMode mode) {
   return std::move(text.bytes);
 }
 
-PreparedText PrepareText(const std::string& path, OutputMode mode) {
+PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder) {
+  const auto start = std::chrono::steady_clock::now();
+  PreparedText prepared;
+  if (struct stat st {}; ::stat(path.c_str(), &st) == 0) prepared.inputBytes = static_cast<std::uint64_t>(st.st_size);
   try {
+    ApplyTestFault(path);
     ConvertOptions options;
     options.unicodeOutput = mode == OutputMode::kUtf8;
+    if (rawPdfOrder) AskForRawPdfOrder(options);
     DocumentConverter converter;
     std::optional<DocumentText> text = converter.Convert(path, options);
-    if (!text) return {};
-    return {true, EncodeOutput(std::move(*text), mode)};
+    prepared.format = converter.Format();
+    if (text) {
+      prepared.bytes = EncodeOutput(std::move(*text), mode);
+      prepared.converted = true;
+    } else {
+      prepared.error = converter.LastError();
+    }
   } catch (const std::bad_alloc&) {
     // A document too large for the memory left fails alone; the batch goes on.
-    return {};
+    prepared.converted = false;
+    prepared.bytes.clear();
+    prepared.bytes.shrink_to_fit();
+    prepared.error = kOutOfMemory;
   }
+  prepared.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return prepared;
 }
 
 void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ostream& out) {
@@ -136,7 +118,7 @@ void DeliverText(const std::string& path, bool toFile, PreparedText prepared, st
   }
   const std::string target = OutputNameFor(path);
   std::string why;
-  if (!WriteFileReplacing(target, bytes, why)) {
+  if (!platform::WriteFileReplacing(target, bytes, why)) {
     out << "error in " << path << ": cannot write " << target << " (" << why << ")\n";
     return;
   }
@@ -178,32 +160,59 @@ int JobsFromArguments(const std::vector<std::string>& args) {
   return std::min(jobs, kMaxJobs);
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.empty()) {
-    PrintUsage(out);
-    return 1;
-  }
-  if (const int jobs = JobsFromArguments(args); jobs > 1) {
-    if (auto plan = PlanBatch(args)) {
-      RunBatch(*plan, jobs, out);
-      return 0;
-    }
-  }
+namespace {
+
+// One document after another, wildcards expanded as they are reached: for
+// command lines whose later documents depend on files written by earlier ones.
+void RunInTurn(const std::vector<Argument>& args, DocumentPreparer& preparer, std::ostream* progressOut,
+               std::ostream& out) {
+  ProgressLine progress(progressOut, 0);
   OutputSettings settings;
-  for (const std::string& arg : args) {
-    if (!arg.empty() && arg[0] == '-') {
+  for (const auto& [arg, listed] : args) {
+    if (!listed && !arg.empty() && arg[0] == '-') {
       if (ApplyOption(arg, settings)) out << kShortUsage;
       continue;
     }
     const auto [mode, toFile] = settings;
-    if (platform::HasWildcard(arg)) {
-      for (const std::string& path : platform::ExpandWildcard(arg)) ConvertFile(path, mode, toFile, out);
-    } else {
-      ConvertFile(arg, mode, toFile, out);
+    const std::vector<std::string> paths =
+        !listed && platform::HasWildcard(arg) ? platform::ExpandWildcard(arg) : std::vector<std::string>{arg};
+    for (const std::string& path : paths) {
+      PreparedText prepared = preparer.Prepare(path, mode);
+      progress.Done(prepared.converted);
+      DeliverText(path, toFile, std::move(prepared), out);
+      out.flush();
+      if (!out) return;
     }
-    out.flush();
   }
-  return 0;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream* progressOut) {
+  if (args.empty()) {
+    PrintUsage(out);
+    return 1;
+  }
+  const RunSettings settings = ReadRunSettings(args);
+  std::string error;
+  const std::optional<std::vector<Argument>> arguments = ExpandFileLists(args, settings.nulSeparated, error);
+  if (!arguments) {
+    std::cerr << "scrivo: " << error << "\n";
+    return 1;
+  }
+  const PreparerFactory preparers =
+      settings.isolate
+          ? IsolatedPreparers({settings.timeoutSeconds, settings.maxMemoryMb, settings.rawPdfOrder, {}})
+          : InProcessPreparers(settings.rawPdfOrder);
+  if (const std::optional<BatchPlan> plan = PlanBatch(*arguments, settings.json)) {
+    const auto documents = static_cast<std::size_t>(
+        std::count_if(plan->begin(), plan->end(), [](const BatchStep& step) { return !step.path.empty(); }));
+    ProgressLine progress(progressOut, documents);
+    RunBatch(*plan, BatchRun{settings.jobs, settings.json, preparers, &progress}, out);
+  } else {
+    RunInTurn(*arguments, *preparers(), progressOut, out);
+  }
+  return out ? 0 : 1;
 }
 
 }  // namespace scrivo

@@ -2,6 +2,7 @@
 // text re-encoded and written to standard output or to a .txt file.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@ namespace scrivo {
 enum class OutputMode : char { kShiftJis = 's', kEuc = 'e', kJis = 'j', kUtf8 = 'u' };
 
 // Runs the whole command line (args without the program name); returns the
-// exit code: 1 for the usage screen, otherwise 0.
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out);
+// exit code: 1 for the usage screen, for a document list that cannot be read
+// and when `out` fails (the run stops there), otherwise 0. `progress`, when
+// given, receives a progress line (a terminal's standard error).
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream* progress = nullptr);
 
 // The settings the options on a command line change, as they stand so far.
 struct OutputSettings {
@@ -34,9 +37,14 @@ void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ost
 // run on several documents at once), then writing the text or the error line.
 struct PreparedText {
   bool converted = false;
-  std::string bytes;  // the text in the output encoding
+  std::string bytes;       // the text in the output encoding
+  std::string format;      // the reader that read it ("Word", "Text", ...), empty when none
+  std::string error;       // why it was not converted
+  std::uint64_t inputBytes = 0;
+  double seconds = 0;
 };
-PreparedText PrepareText(const std::string& path, OutputMode mode);
+inline constexpr const char* kOutOfMemory = "out of memory";
+PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder = false);
 void DeliverText(const std::string& path, bool toFile, PreparedText prepared, std::ostream& out);
 
 // The number of documents converted at once, from a "--jobs=N" argument (the

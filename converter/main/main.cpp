@@ -1,8 +1,14 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "converter/main/driver.h"
+#include "converter/main/isolated_worker.h"
+#include "converter/main/output_stream.h"
 #include "packaging/version.h"
 
 int main(int argc, char** argv) {
@@ -11,8 +17,20 @@ int main(int argc, char** argv) {
     std::cout << "scrivo " << scrivo_toolkit::kVersion << '\n' << std::flush;
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == scrivo::kWorkerModeArgument) {
+    return scrivo::RunWorker(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  // A reader that closes the pipe early is a write error to report, not a
+  // signal that ends the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  scrivo::DescriptorOutputBuffer buffer(STDOUT_FILENO);
+  std::ostream out(&buffer);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = scrivo::RunCommandLine(args, std::cout);
-  std::cout.flush();
+  int code = scrivo::RunCommandLine(args, out, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
+  out.flush();
+  if (buffer.Error() != 0) {
+    std::cerr << "scrivo: cannot write standard output: " << std::strerror(buffer.Error()) << '\n';
+    code = 1;
+  }
   return code;
 }

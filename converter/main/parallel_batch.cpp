@@ -5,7 +5,9 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
+#include "converter/main/json_record.h"
 #include "platform/files/wildcard.h"
 
 namespace scrivo {
@@ -32,21 +34,29 @@ bool PatternMatchesAny(const std::string& pattern, const std::set<std::string>& 
 }  // namespace
 
 std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args) {
+  std::vector<Argument> arguments;
+  arguments.reserve(args.size());
+  for (const std::string& arg : args) arguments.push_back({arg, false});
+  return PlanBatch(arguments, false);
+}
+
+std::optional<BatchPlan> PlanBatch(const std::vector<Argument>& args, bool json) {
   BatchPlan plan;
   std::set<std::string> targets;  // files written by the steps so far
   OutputSettings settings;
   auto addDocument = [&](const std::string& path) {
     if (!targets.empty() && targets.contains(Canonical(path))) return false;
-    plan.push_back({{}, path, settings.mode, settings.toFile});
-    if (settings.toFile) targets.insert(Canonical(OutputNameFor(path)));
+    if (json) plan.push_back({{}, path, OutputMode::kUtf8, false});
+    else plan.push_back({{}, path, settings.mode, settings.toFile});
+    if (settings.toFile && !json) targets.insert(Canonical(OutputNameFor(path)));
     return true;
   };
-  for (const std::string& arg : args) {
-    if (!arg.empty() && arg[0] == '-') {
-      if (ApplyOption(arg, settings)) plan.push_back({kShortUsage, {}, settings.mode, settings.toFile});
+  for (const auto& [arg, listed] : args) {
+    if (!listed && !arg.empty() && arg[0] == '-') {
+      if (ApplyOption(arg, settings) && !json) plan.push_back({kShortUsage, {}, settings.mode, settings.toFile});
       continue;
     }
-    if (!platform::HasWildcard(arg)) {
+    if (listed || !platform::HasWildcard(arg)) {
       if (!addDocument(arg)) return std::nullopt;
       continue;
     }
@@ -58,16 +68,18 @@ std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args) {
   return plan;
 }
 
-void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
+void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
   const std::size_t n = plan.size();
-  const std::size_t workers = static_cast<std::size_t>(std::max(jobs, 1));
+  const std::size_t workers = static_cast<std::size_t>(std::max(run.jobs, 1));
+  const PreparerFactory preparers = run.preparers ? run.preparers : InProcessPreparers(false);
   // Workers may run ahead of the writer so that a slow document does not hold
   // the others back, but only so far: up to kAhead steps, and while the texts
   // waiting for their turn stay under kWaitingBytes (one step per worker is
   // always allowed, so the batch always moves).
   constexpr std::size_t kAhead = 64;
   constexpr std::size_t kWaitingBytes = std::size_t{64} << 20;
-  std::vector<std::optional<PreparedText>> ready(n);
+  // Only the steps done but not yet written: a list of millions costs no more.
+  std::unordered_map<std::size_t, PreparedText> ready;
   std::mutex mutex;
   std::condition_variable readyChanged, roomChanged;
   std::size_t next = 0;     // the next step a worker takes
@@ -78,6 +90,7 @@ void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
     return next >= n || next < written + workers || (next < written + kAhead && waitingBytes < kWaitingBytes);
   };
   auto work = [&] {
+    const std::unique_ptr<DocumentPreparer> preparer = preparers();
     for (;;) {
       std::size_t i = 0;
       {
@@ -87,11 +100,11 @@ void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
         i = next++;
       }
       PreparedText text;
-      if (!plan[i].path.empty()) text = PrepareText(plan[i].path, plan[i].mode);
+      if (!plan[i].path.empty()) text = preparer->Prepare(plan[i].path, plan[i].mode);
       {
         std::lock_guard lock(mutex);
         waitingBytes += text.bytes.size();
-        ready[i] = std::move(text);
+        ready.emplace(i, std::move(text));
       }
       readyChanged.notify_all();
     }
@@ -103,24 +116,33 @@ void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
     PreparedText text;
     {
       std::unique_lock lock(mutex);
-      readyChanged.wait(lock, [&] { return ready[i].has_value(); });
-      text = std::move(*ready[i]);
-      ready[i].reset();
+      readyChanged.wait(lock, [&] { return ready.contains(i); });
+      const auto found = ready.find(i);
+      text = std::move(found->second);
+      ready.erase(found);
     }
     const std::size_t size = text.bytes.size();
     const BatchStep& step = plan[i];
     if (step.path.empty()) {
       out << step.literal;
     } else {
-      DeliverText(step.path, step.toFile, std::move(text), out);
+      if (run.progress) run.progress->Done(text.converted);
+      if (run.json) {
+        out << JsonRecord(step.path, text);
+      } else {
+        DeliverText(step.path, step.toFile, std::move(text), out);
+      }
     }
     out.flush();
+    const bool failed = !out;
     {
       std::lock_guard lock(mutex);
       written = i + 1;
       waitingBytes -= size;
+      if (failed) next = n;  // nothing more can be written: take no more steps
     }
     roomChanged.notify_all();
+    if (failed) break;
   }
 }
 

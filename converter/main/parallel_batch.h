@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "converter/main/command_arguments.h"
+#include "converter/main/document_preparer.h"
 #include "converter/main/driver.h"
+#include "converter/main/progress_line.h"
 
 namespace scrivo {
 
@@ -25,9 +28,25 @@ using BatchPlan = std::vector<BatchStep>;
 // output of an earlier one (-f writes a file a later argument reads or a later
 // wildcard would match): such a line must run one document at a time.
 std::optional<BatchPlan> PlanBatch(const std::vector<std::string>& args);
+// The same for arguments that may come from document lists. With `json` every
+// document's text is UTF-8, no file is written and no usage line printed.
+std::optional<BatchPlan> PlanBatch(const std::vector<Argument>& args, bool json);
 
-// Runs the plan with `jobs` worker threads. Workers run ahead of a slow
-// document by a bounded number of steps and bytes of waiting text.
-void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out);
+struct BatchRun {
+  int jobs = 1;
+  bool json = false;          // JSON Lines records instead of texts and lines
+  PreparerFactory preparers;  // empty: in this process
+  ProgressLine* progress = nullptr;
+};
+
+// Runs the plan with `run.jobs` worker threads. Workers run ahead of a slow
+// document by a bounded number of steps and bytes of waiting text. The run
+// stops early when `out` fails.
+void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out);
+inline void RunBatch(const BatchPlan& plan, int jobs, std::ostream& out) {
+  BatchRun run;
+  run.jobs = jobs;
+  RunBatch(plan, run, out);
+}
 
 }  // namespace scrivo

@@ -13,14 +13,6 @@ constexpr double kMinSerial = -657434.0;
 constexpr double kMaxSerialExclusive = 2958466.0;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-constexpr std::array<const char*, 12> kMonthShort = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<const char*, 12> kMonthLong = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kDayShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 7> kDayLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                 "Thursday", "Friday", "Saturday"};
 constexpr std::array<const char*, 7> kDayJa = {"日", "月", "火", "水", "木", "金", "土"};
 
 struct Era {
@@ -120,19 +112,19 @@ std::string DateSectionText(const Section& section, double serial) {
         if (t.count <= 2)
           Number(out, date->month, pad);
         else if (t.count == 3)
-          out += kMonthShort[static_cast<std::size_t>(date->month - 1)];
+          out += platform::FormatDateTime("%b", *date);
         else if (t.count == 5)
-          out += kMonthLong[static_cast<std::size_t>(date->month - 1)][0];
+          out += platform::FormatDateTime("%B", *date).substr(0, 1);
         else
-          out += kMonthLong[static_cast<std::size_t>(date->month - 1)];
+          out += platform::FormatDateTime("%B", *date);
         break;
       case TokenKind::kDay:
         if (t.count <= 2)
           Number(out, date->day, pad);
         else if (t.count == 3)
-          out += kDayShort[static_cast<std::size_t>(date->dayOfWeek)];
+          out += platform::FormatDateTime("%a", *date);
         else
-          out += kDayLong[static_cast<std::size_t>(date->dayOfWeek)];
+          out += platform::FormatDateTime("%A", *date);
         break;
       case TokenKind::kWeekdayJa:
         out += kDayJa[static_cast<std::size_t>(date->dayOfWeek)];

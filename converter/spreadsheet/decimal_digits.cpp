@@ -51,13 +51,20 @@ Digits SignificantDigits(double value) {
   value = std::fabs(value);
   if (value == 0 || !std::isfinite(value)) return d;
   char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  // d.dddddddddddddde[+-]xx
-  const std::size_t e = text.find('e');
+  // The shortest digits that give the double back are its 15-digit rounding
+  // whenever there are at most 15 of them (any such decimal names one double).
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  std::size_t e = text.find('e');
+  // d[.ddd]e[+-]xx: the digits are e minus the point.
+  if ((e > 1 ? e - 1 : e) > 15) {
+    result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    text = std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    e = text.find('e');
+  }
   d.digits.push_back(text[0]);
-  d.digits.append(text.substr(2, e - 2));
+  if (e > 2) d.digits.append(text.substr(2, e - 2));
   int exponent = 0;
   std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
                   exponent);

@@ -53,6 +53,52 @@ bool IsDateKind(TokenKind k) {
   }
 }
 
+bool IsDigit(const Token& t) { return t.kind == TokenKind::kDigit; }
+
+NumberLayout AnalyseNumber(const std::vector<Token>& tokens) {
+  constexpr std::size_t kNone = NumberLayout::kNone;
+  NumberLayout layout;
+  layout.literalComma.assign(tokens.size(), false);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    switch (tokens[i].kind) {
+      case TokenKind::kPoint:
+        if (layout.point == kNone && layout.exponent == kNone) layout.point = i;
+        break;
+      case TokenKind::kExponent:
+        if (layout.exponent == kNone) layout.exponent = i;
+        break;
+      case TokenKind::kPercent:
+        ++layout.percent;
+        break;
+      case TokenKind::kSlash:
+        if (layout.slash == kNone && i > 0 && IsDigit(tokens[i - 1]) && i + 1 < tokens.size() &&
+            (IsDigit(tokens[i + 1]) ||
+             (tokens[i + 1].kind == TokenKind::kLiteral && !tokens[i + 1].text.empty() &&
+              tokens[i + 1].text[0] >= '1' && tokens[i + 1].text[0] <= '9')))
+          layout.slash = i;
+        break;
+      case TokenKind::kComma: {
+        std::size_t before = i, after = i + 1;
+        while (before > 0 && tokens[before - 1].kind == TokenKind::kComma) --before;
+        while (after < tokens.size() && tokens[after].kind == TokenKind::kComma) ++after;
+        const bool digitBefore = before > 0 && IsDigit(tokens[before - 1]);
+        const bool digitAfter = after < tokens.size() && IsDigit(tokens[after]);
+        if (digitBefore && digitAfter && layout.point == kNone) {
+          layout.thousands = true;
+        } else if (digitBefore && !digitAfter) {
+          ++layout.scaling;
+        } else if (!digitBefore || !digitAfter) {
+          layout.literalComma[i] = true;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return layout;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view code) : code_(code) { sections_.emplace_back(); }
@@ -125,23 +171,15 @@ class Parser {
         ++pos_;
         return;
       case '.':
-        Add(TokenKind::kPoint);
-        ++pos_;
-        return;
       case ',':
-        Add(TokenKind::kComma);
-        ++pos_;
-        return;
       case '%':
-        Add(TokenKind::kPercent);
-        ++pos_;
-        return;
       case '/':
-        Add(TokenKind::kSlash);
-        ++pos_;
-        return;
       case '@':
-        Add(TokenKind::kAt);
+        Add(c == '.'   ? TokenKind::kPoint
+            : c == ',' ? TokenKind::kComma
+            : c == '%' ? TokenKind::kPercent
+            : c == '/' ? TokenKind::kSlash
+                       : TokenKind::kAt);
         ++pos_;
         return;
       case 'e':
@@ -270,7 +308,10 @@ class Parser {
           t.kind == TokenKind::kElapsedSeconds)
         section.hasElapsed = true;
     }
-    if (!section.isDate) return;
+    if (!section.isDate) {
+      section.layout = AnalyseNumber(tokens);
+      return;
+    }
     MarkMinutes(tokens);
     std::vector<Token> out;
     out.reserve(tokens.size());

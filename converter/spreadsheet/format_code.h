@@ -51,8 +51,21 @@ struct Condition {
   bool Holds(double value) const;
 };
 
+// What the tokens of a number section mean together, found once.
+struct NumberLayout {
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t point = kNone;     // first decimal point
+  std::size_t exponent = kNone;  // E+ / E-
+  std::size_t slash = kNone;     // fraction bar with digits on both sides
+  int percent = 0;
+  int scaling = 0;  // commas after the digits: each divides by 1000
+  bool thousands = false;
+  std::vector<bool> literalComma;  // per token: a comma that is only text
+};
+
 struct Section {
   std::vector<Token> tokens;
+  NumberLayout layout;  // number sections only
   Condition condition;
   bool isDate = false;  // any date or time part
   bool hasElapsed = false;

@@ -1,6 +1,7 @@
 #include "converter/spreadsheet/general_number.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "converter/spreadsheet/decimal_digits.h"
@@ -56,6 +57,13 @@ std::string FixedDecimals(double value, int decimals) {
 std::string GeneralNumber(double value, int fixedDecimals) {
   if (!std::isfinite(value)) return "#NUM!";
   if (fixedDecimals >= 0) return FixedDecimals(value, fixedDecimals);
+  // Whole numbers that fit the cell, the usual case, need no digit rounding.
+  if (std::fabs(value) < 1e11 && value == std::trunc(value)) {
+    char buffer[24];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value)).ptr;
+    return std::string(buffer, end);
+  }
   const Digits exact = SignificantDigits(value);
   if (exact.digits.empty()) return "0";
   Digits shown = RoundSignificant(exact, kSignificant);

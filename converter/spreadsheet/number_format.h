@@ -36,7 +36,8 @@ class CompiledFormat {
 
 // The format code of a built-in number format id (0..49 as Excel numbers
 // them; 27..36 and 50..58 the Japanese dates and times of Japanese Excel), or
-// an empty view when the id has no built-in code.
+// an empty view when the id has no built-in code. The short date (14, 22)
+// is the locale's: yyyy/mm/dd, as a Japanese system shows it.
 std::string_view BuiltInFormatCode(int id);
 
 }  // namespace scrivo::spreadsheet

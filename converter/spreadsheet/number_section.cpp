@@ -10,65 +10,11 @@
 namespace scrivo::spreadsheet {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kNone = NumberLayout::kNone;
 // Fractions look for denominators up to 10^9 - 1: the digits an int64 product keeps exact.
 constexpr int kMaxDenominatorDigits = 9;
 
 bool IsDigit(const Token& t) { return t.kind == TokenKind::kDigit; }
-
-// What the tokens of a number section mean together.
-struct Layout {
-  std::size_t point = kNone;     // first decimal point
-  std::size_t exponent = kNone;  // E+ / E-
-  std::size_t slash = kNone;     // fraction bar with digits on both sides
-  int percent = 0;
-  int scaling = 0;  // commas after the digits: each divides by 1000
-  bool thousands = false;
-  std::vector<bool> literalComma;  // per token: a comma that is only text
-};
-
-Layout Analyse(const std::vector<Token>& tokens) {
-  Layout layout;
-  layout.literalComma.assign(tokens.size(), false);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    switch (tokens[i].kind) {
-      case TokenKind::kPoint:
-        if (layout.point == kNone && layout.exponent == kNone) layout.point = i;
-        break;
-      case TokenKind::kExponent:
-        if (layout.exponent == kNone) layout.exponent = i;
-        break;
-      case TokenKind::kPercent:
-        ++layout.percent;
-        break;
-      case TokenKind::kSlash:
-        if (layout.slash == kNone && i > 0 && IsDigit(tokens[i - 1]) && i + 1 < tokens.size() &&
-            (IsDigit(tokens[i + 1]) ||
-             (tokens[i + 1].kind == TokenKind::kLiteral && !tokens[i + 1].text.empty() &&
-              tokens[i + 1].text[0] >= '1' && tokens[i + 1].text[0] <= '9')))
-          layout.slash = i;
-        break;
-      case TokenKind::kComma: {
-        std::size_t before = i, after = i + 1;
-        while (before > 0 && tokens[before - 1].kind == TokenKind::kComma) --before;
-        while (after < tokens.size() && tokens[after].kind == TokenKind::kComma) ++after;
-        const bool digitBefore = before > 0 && IsDigit(tokens[before - 1]);
-        const bool digitAfter = after < tokens.size() && IsDigit(tokens[after]);
-        if (digitBefore && digitAfter && layout.point == kNone) {
-          layout.thousands = true;
-        } else if (digitBefore && !digitAfter) {
-          ++layout.scaling;
-        } else if (!digitBefore || !digitAfter) {
-          layout.literalComma[i] = true;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return layout;
-}
 
 // Text of an integer's digits placed into digit placeholders, right-aligned:
 // extra digits go before the first placeholder, '0' pads with zeros, '?' with
@@ -112,7 +58,7 @@ int CountDigits(const std::vector<Token>& tokens, std::size_t from, std::size_t 
 
 // Tokens from `from` to `to` with the number's integer digits and fraction
 // digits in their placeholders; literals, the point and '%' as they stand.
-void PlaceDigits(std::string& out, const std::vector<Token>& tokens, const Layout& layout,
+void PlaceDigits(std::string& out, const std::vector<Token>& tokens, const NumberLayout& layout,
                  std::size_t from, std::size_t to, const Digits& rounded, int fractionPlaces,
                  double value, int generalDecimals) {
   const std::size_t point = layout.point != kNone && layout.point < to ? layout.point : to;
@@ -170,7 +116,17 @@ void PlaceDigits(std::string& out, const std::vector<Token>& tokens, const Layou
   }
 }
 
-std::string Fixed(const std::vector<Token>& tokens, const Layout& layout, double value,
+// The literals and percent signs after the digits of a scientific or fraction form.
+void AppendTail(std::string& out, const std::vector<Token>& tokens, std::size_t from) {
+  for (std::size_t i = from; i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::kLiteral)
+      out += tokens[i].text;
+    else if (tokens[i].kind == TokenKind::kPercent)
+      out += '%';
+  }
+}
+
+std::string Fixed(const std::vector<Token>& tokens, const NumberLayout& layout, double value,
                   int generalDecimals, bool& allZero) {
   const int fractionPlaces =
       layout.point == kNone ? 0 : CountDigits(tokens, layout.point, tokens.size());
@@ -185,7 +141,7 @@ std::string Fixed(const std::vector<Token>& tokens, const Layout& layout, double
   return out;
 }
 
-std::string Scientific(const std::vector<Token>& tokens, const Layout& layout, double value,
+std::string Scientific(const std::vector<Token>& tokens, const NumberLayout& layout, double value,
                        int generalDecimals, bool& allZero) {
   const std::size_t e = layout.exponent;
   const std::size_t point = layout.point != kNone && layout.point < e ? layout.point : e;
@@ -225,17 +181,15 @@ std::string Scientific(const std::vector<Token>& tokens, const Layout& layout, d
   if (static_cast<int>(digits.size()) < minimum)
     digits.insert(0, static_cast<std::size_t>(minimum) - digits.size(), '0');
   out += digits;
-  for (std::size_t i = end; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::kLiteral)
-      out += tokens[i].text;
-    else if (tokens[i].kind == TokenKind::kPercent)
-      out += '%';
-  }
+  AppendTail(out, tokens, end);
   return out;
 }
 
 // The closest n/d with d <= maxDenominator (continued fractions), 0 <= x < 2^53.
 void BestFraction(double x, std::int64_t maxDenominator, std::int64_t& n, std::int64_t& d) {
+  // Numerators near x * denominator must fit 64 bits.
+  if (x > 1) maxDenominator = std::min(maxDenominator, static_cast<std::int64_t>(9e18 / x));
+  maxDenominator = std::max<std::int64_t>(maxDenominator, 1);
   std::int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
   double rest = x;
   for (int step = 0; step < 64; ++step) {
@@ -269,7 +223,7 @@ void BestFraction(double x, std::int64_t maxDenominator, std::int64_t& n, std::i
   }
 }
 
-std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, double value,
+std::string Fraction(const std::vector<Token>& tokens, const NumberLayout& layout, double value,
                      bool& allZero) {
   const std::size_t slash = layout.slash;
   // Numerator placeholders directly before the bar; an integer part before them.
@@ -285,18 +239,25 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
 
   // The denominator: placeholders (the most digits allowed) or a fixed number.
   std::string denominatorText;
+  std::string_view denominatorTail;  // text that follows a fixed denominator in one literal
   std::size_t after = slash + 1;
   for (; after < tokens.size(); ++after) {
     const Token& t = tokens[after];
     if (IsDigit(t)) {
       denominatorText += t.symbol;
-    } else if (t.kind == TokenKind::kLiteral && !t.text.empty() &&
-               t.text.find_first_not_of("0123456789") == std::string::npos) {
-      denominatorText += t.text;
-    } else {
+      continue;
+    }
+    if (t.kind != TokenKind::kLiteral) break;
+    const std::size_t digits = std::min(t.text.find_first_not_of("0123456789"), t.text.size());
+    if (digits == 0) break;
+    denominatorText += t.text.substr(0, digits);
+    if (digits < t.text.size()) {
+      denominatorTail = std::string_view(t.text).substr(digits);
+      ++after;
       break;
     }
   }
+  if (denominatorText.empty()) denominatorText = "?";  // "?/1 kg": digits run into text
   const bool fixed = denominatorText[0] >= '1' && denominatorText[0] <= '9';
 
   if (value >= 9e15) {  // no fraction is left to show
@@ -336,12 +297,8 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
     }
     out += std::to_string(n) + "/" + std::to_string(d);
   }
-  for (std::size_t i = after; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::kLiteral)
-      out += tokens[i].text;
-    else if (tokens[i].kind == TokenKind::kPercent)
-      out += '%';
-  }
+  out += denominatorTail;
+  AppendTail(out, tokens, after);
   return out;
 }
 
@@ -349,7 +306,7 @@ std::string Fraction(const std::vector<Token>& tokens, const Layout& layout, dou
 
 std::string NumberSectionText(const Section& section, double value, int generalDecimals,
                               bool& allZero) {
-  const Layout layout = Analyse(section.tokens);
+  const NumberLayout& layout = section.layout;
   for (int i = 0; i < layout.percent; ++i) value *= 100;
   for (int i = 0; i < layout.scaling; ++i) value /= 1000;
   allZero = value == 0;

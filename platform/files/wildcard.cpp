@@ -15,7 +15,9 @@ bool HasWildcard(std::string_view pattern) {
   return pattern.find_first_of("*?") != std::string_view::npos;
 }
 
-bool MatchesMask(std::string_view name, std::string_view mask) {
+namespace {
+
+bool MatchesWholeMask(std::string_view name, std::string_view mask) {
   // Iterative match with one backtrack point: linear in practice, no recursion.
   std::size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -34,6 +36,16 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   }
   while (m < mask.size() && mask[m] == '*') ++m;
   return m == mask.size();
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  if (MatchesWholeMask(name, mask)) return true;
+  // As on Windows, a mask ending in ".*" also takes names without any dot:
+  // "*.*" is every file, "notes.*" takes "notes".
+  return mask.ends_with(".*") && name.find('.') == std::string_view::npos &&
+         MatchesWholeMask(name, mask.substr(0, mask.size() - 2));
 }
 
 std::vector<std::string> ExpandWildcard(std::string_view pattern) {

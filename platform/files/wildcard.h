@@ -9,7 +9,8 @@
 namespace platform {
 
 bool HasWildcard(std::string_view pattern);
-// Case-insensitive (ASCII) match of a whole name against a mask of `*` and `?`.
+// Case-insensitive (ASCII) match of a whole name against a mask of `*` and `?`;
+// a mask ending in ".*" also matches names without a dot ("*.*" matches all).
 bool MatchesMask(std::string_view name, std::string_view mask);
 // Full (absolute) paths of the regular files matching the pattern's last component in
 // its directory, sorted by name. Directories and dot-files (the stand-ins for

@@ -1,5 +1,6 @@
 #include "platform/unicode/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace platform::unicode {
@@ -23,18 +24,53 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
+  // Written in place into room for the longest result (three bytes a unit),
+  // with runs of four ASCII units copied at once: long documents are mostly
+  // ASCII.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* p = out.data() + start;
+  const char16_t* u = text.data();
+  const char16_t* const end = u + text.size();
+  while (u < end) {
+    if (end - u >= 4) {
+      std::uint64_t four;
+      std::memcpy(&four, u, sizeof four);
+      if ((four & 0xFF80FF80FF80FF80u) == 0) {
+        p[0] = static_cast<char>(u[0]);
+        p[1] = static_cast<char>(u[1]);
+        p[2] = static_cast<char>(u[2]);
+        p[3] = static_cast<char>(u[3]);
+        p += 4;
+        u += 4;
+        continue;
+      }
+    }
+    char32_t cp = *u++;
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-      continue;
+      *p++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      if (cp >= 0xD800 && cp <= 0xDFFF) {
+        if (cp <= 0xDBFF && u < end && *u >= 0xDC00 && *u <= 0xDFFF) {
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (*u++ - 0xDC00u);
+          // A pair of units gives four bytes: within the six reserved for them.
+          *p++ = static_cast<char>(0xF0 | (cp >> 18));
+          *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+          *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+          continue;
+        }
+        cp = kReplacementCharacter;
+      }
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-      ++i;
-    }
-    AppendUtf8(out, cp);
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {

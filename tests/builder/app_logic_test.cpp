@@ -2,6 +2,7 @@
 // the single-instance lock and the command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -44,9 +45,18 @@ TEST(WorkLayout, PrepareCreatesGroupsAndClearsThePreviousRun) {
   fs::create_directories(w + "iso/GROUP2");
   dir.Write("iso/GROUP2/START", "old");
   dir.Write("GROUP2/Kept.txt", "book");
-  for (const char* stale : {"Group2.txt", "group7.TXT", "GroupNotes.txt"}) dir.Write(stale, "x");
-  dir.Write("MyGroup1.txt", "x");
-  dir.Write("cdinfo.txt", "x");
+  dir.Write("Group2.txt", "x");
+  // A user's files that only look like group lists are kept.
+  const char* kept[] = {"group7.TXT", "GroupNotes.txt", "Grouping ideas.txt", "group-photos.TXT",
+                        "Group9.txt", "MyGroup1.txt", "cdinfo.txt"};
+  for (const char* name : kept) dir.Write(name, "x");
+  // Links: removed themselves, never what they point to, never entered.
+  testsupport::TempDir outside;
+  outside.Write("Group3.txt", "not ours");
+  outside.Write("GROUP4/START", "not ours either");
+  fs::create_symlink(outside.path() / "Group3.txt", dir.path() / "Group3.txt");
+  fs::create_directories(w + "iso");
+  fs::create_directory_symlink(outside.path() / "GROUP4", w + "iso/GROUP4");
 
   const PreparedLayout layout = PrepareWorkDirectory(w);
   EXPECT_TRUE(layout.messages.empty());
@@ -60,9 +70,11 @@ TEST(WorkLayout, PrepareCreatesGroupsAndClearsThePreviousRun) {
   }
   EXPECT_FALSE(fs::exists(w + "iso/GROUP2/START"));
   EXPECT_TRUE(fs::exists(w + "GROUP2/Kept.txt"));
-  for (const char* gone : {"Group2.txt", "group7.TXT", "GroupNotes.txt"}) EXPECT_FALSE(fs::exists(w + gone)) << gone;
-  EXPECT_TRUE(fs::exists(w + "MyGroup1.txt"));
-  EXPECT_TRUE(fs::exists(w + "cdinfo.txt"));
+  EXPECT_FALSE(fs::exists(w + "Group2.txt"));
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(w + name)) << name;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(w + "Group3.txt")));
+  EXPECT_EQ(testsupport::ReadFileBytes(outside.path() / "Group3.txt"), "not ours");
+  EXPECT_EQ(testsupport::ReadFileBytes(outside.path() / "GROUP4" / "START"), "not ours either");
 }
 
 TEST(WorkLayout, FailuresAreReportedAndStartUpGoesOn) {
@@ -85,27 +97,34 @@ TEST(WorkLayout, FailuresAreReportedAndStartUpGoesOn) {
   EXPECT_EQ(testsupport::ReadFileBytes(w2.path() / "iso" / "LANGUAGE"), "ja\r\n");
 }
 
-TEST(ProgramSearch, ProgramDirectoryThenWorkDirectoryThenPath) {
+// M, then PATH; never the folder the builder was started in, whatever PATH says.
+TEST(ProgramSearch, ProgramDirectoryThenPathNeverTheWorkingFolder) {
   testsupport::TempDir m, w, p;
+  const fs::path before = fs::current_path();
+  fs::current_path(w.path());
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", ("relative:" + p.path().native()).c_str(), 1);
-  Script(p, "tool", "exit 0");
-  EXPECT_EQ(FindProgram("tool", Slash(m), Slash(w)), Slash(p) + "tool");
+  ::setenv("PATH", ("relative::.:" + p.path().native()).c_str(), 1);
   Script(w, "tool", "exit 0");
-  EXPECT_EQ(FindProgram("tool", Slash(m), Slash(w)), Slash(w) + "tool");
+  Script(w, "relative/tool", "exit 0");
+  EXPECT_EQ(FindProgram("tool", Slash(m)), std::nullopt);
+  Script(p, "tool", "exit 0");
+  EXPECT_EQ(FindProgram("tool", Slash(m)), Slash(p) + "tool");
   Script(m, "tool", "exit 0");
-  EXPECT_EQ(FindProgram("tool", Slash(m), Slash(w)), Slash(m) + "tool");
+  EXPECT_EQ(FindProgram("tool", Slash(m)), Slash(m) + "tool");
+  // Started in its own folder (a portable copy): that folder is M.
+  EXPECT_EQ(FindProgram("tool", Slash(w)), Slash(w) + "tool");
   m.Write("notexec", "x");
-  EXPECT_EQ(FindProgram("notexec", Slash(m), Slash(w)), std::nullopt);
-  EXPECT_EQ(FindProgram("notexec", Slash(m), Slash(w), false), Slash(m) + "notexec");
-  EXPECT_EQ(FindProgram("../tool", Slash(m), Slash(w)), std::nullopt);
-  EXPECT_EQ(FindProgram("", Slash(m), Slash(w)), std::nullopt);
+  EXPECT_EQ(FindProgram("notexec", Slash(m)), std::nullopt);
+  EXPECT_EQ(FindProgram("notexec", Slash(m), false), Slash(m) + "notexec");
+  EXPECT_EQ(FindProgram("../tool", Slash(m)), std::nullopt);
+  EXPECT_EQ(FindProgram("", Slash(m)), std::nullopt);
   ::setenv("PATH", oldPath.c_str(), 1);
+  fs::current_path(before);
 }
 
 // Installed, M is <prefix>/bin/ and the shipped files lie in
-// <prefix>/share/scrivo-toolkit/: found there, but after a user's own.
-TEST(ProgramSearch, InstalledSharedFolderComesLast) {
+// <prefix>/share/scrivo-toolkit/: found there after M and before PATH.
+TEST(ProgramSearch, InstalledSharedFolderComesBeforePath) {
   testsupport::TempDir prefix, w, p;
   const std::string m = Slash(prefix) + "bin/";
   const std::string shared = Slash(prefix) + "share/scrivo-toolkit/";
@@ -116,15 +135,15 @@ TEST(ProgramSearch, InstalledSharedFolderComesLast) {
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", p.path().c_str(), 1);
 
-  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), std::nullopt);
+  EXPECT_EQ(FindProgram("bindry", m), std::nullopt);
+  Script(p, "bindry", "exit 0");
+  EXPECT_EQ(FindProgram("bindry", m), Slash(p) + "bindry");
   Script(prefix, "share/scrivo-toolkit/bindry", "exit 0");
   prefix.Write("share/scrivo-toolkit/cd.sh", "exit 0\n");  // run through /bin/sh
-  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), shared + "bindry");
-  EXPECT_EQ(FindProgram("cd.sh", m, Slash(w), false), shared + "cd.sh");
-  Script(p, "bindry", "exit 0");
-  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), Slash(p) + "bindry");
-  Script(w, "bindry", "exit 0");
-  EXPECT_EQ(FindProgram("bindry", m, Slash(w)), Slash(w) + "bindry");
+  EXPECT_EQ(FindProgram("bindry", m), shared + "bindry");
+  EXPECT_EQ(FindProgram("cd.sh", m, false), shared + "cd.sh");
+  Script(prefix, "bin/bindry", "exit 0");
+  EXPECT_EQ(FindProgram("bindry", m), m + "bindry");
   ::setenv("PATH", oldPath.c_str(), 1);
 
   // LANGUAGE and the help page: M's own first, else the shared folder's.
@@ -159,6 +178,11 @@ TEST(PolledProcess, CountsPollsAndPassesArgumentsAsTheyAre) {
 TEST(StartupScript, RunsOnlyWithoutCdInfoAndWaitsAtMostEightSteps) {
   testsupport::TempDir m, w;
   EXPECT_FALSE(RunStartupScript(Slash(m), Slash(w), 20).started);  // no cd.sh anywhere
+  // A cd.sh in the working folder is someone's file, not the builder's: never run.
+  w.Write("cd.sh", "touch ran\n");
+  EXPECT_FALSE(RunStartupScript(Slash(m), Slash(w), 20).started);
+  EXPECT_FALSE(fs::exists(w.path() / "ran"));
+  fs::remove(w.path() / "cd.sh");
 
   m.Write("cd.sh", "echo '0,0,0 CD-ROM' > cdinfo.txt\n");  // run by /bin/sh: needs no x bit
   const StartupScriptRun quick = RunStartupScript(Slash(m), Slash(w), 100);
@@ -184,9 +208,65 @@ TEST(SingleInstance, SecondInstanceIsRefused) {
     EXPECT_TRUE(first.IsFirstInstance());
     SingleInstance second(where);
     EXPECT_FALSE(second.IsFirstInstance());
+    EXPECT_TRUE(second.HeldByAnother());
   }
   SingleInstance again(where);
   EXPECT_TRUE(again.IsFirstInstance());
+  // No lock can be made at all: that is not another instance.
+  SingleInstance nowhere(where + "/missing");
+  EXPECT_FALSE(nowhere.IsFirstInstance());
+  EXPECT_FALSE(nowhere.HeldByAnother());
+}
+
+// The lock's folder: $XDG_RUNTIME_DIR, else ~/.cache/libravo made 0700 and
+// refused when it is a link or not the user's.
+TEST(SingleInstance, PrivateRuntimeFolder) {
+  testsupport::TempDir home, runtime;
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* oldRuntimeValue = std::getenv("XDG_RUNTIME_DIR");
+  const std::string oldRuntime = oldRuntimeValue ? oldRuntimeValue : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(RuntimeDirectory().toStdString(), runtime.path().native());
+
+  const fs::path own = home.path() / ".cache" / "libravo";
+  ::setenv("XDG_RUNTIME_DIR", (runtime.path() / "gone").c_str(), 1);  // set, but no folder
+  EXPECT_EQ(RuntimeDirectory().toStdString(), own.native());
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(RuntimeDirectory().toStdString(), own.native());
+  struct stat st {};
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::chmod(own.c_str(), 0777);  // opened up: narrowed again before use
+  EXPECT_EQ(RuntimeDirectory().toStdString(), own.native());
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // Planted as a link to a folder someone else can reach: refused, with a reason.
+  testsupport::TempDir shared;
+  fs::remove(own);
+  fs::create_directory_symlink(shared.path(), own);
+  std::string why;
+  EXPECT_TRUE(RuntimeDirectory(&why).isEmpty());
+  EXPECT_NE(why.find(own.native()), std::string::npos) << why;
+  // Owned by another user (root can hand it over to test this).
+  if (::geteuid() == 0) {
+    fs::remove(own);
+    fs::create_directory(own, own.parent_path());
+    ::chmod(own.c_str(), 0700);
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(RuntimeDirectory().isEmpty());
+  }
+  ::setenv("HOME", oldHome.c_str(), 1);
+  if (oldRuntimeValue) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+}
+
+TEST(SingleInstance, RecordsTheFolderOfTheRunningBuilder) {
+  testsupport::TempDir dir;
+  const QString where = QString::fromStdString(dir.path().native());
+  EXPECT_EQ(RunningInstanceFolder(where), "");
+  RecordInstanceFolder(where, "/home/ann/books/");
+  EXPECT_EQ(RunningInstanceFolder(where), "/home/ann/books/");
 }
 
 TEST(CommandLine, Actions) {

@@ -26,13 +26,16 @@ TEST(NumberText, CountAndSizeTexts) {
   for (const auto& c : counts) EXPECT_EQ(CountText(c.count), c.text) << c.count;
 
   struct SizeCase {
-    std::uint32_t value;
+    std::uint64_t value;
     const char* text;
   } sizes[] = {
       {0, "           "},          {5, "          5"},         {999, "        999"},
       {1000, "      1,000"},        {12345, "     12,345"},     {999999, "    999,999"},
       {1000000, "  1,000,000"},     {1234567, "  1,234,567"},   {123456789, "123,456,789"},
-      {1000000000, "           "},  {1000000005, "          5"}, {4294967295u, "294,967,295"},
+      {999999999, "999,999,999"},
+      // Beyond nine digits every digit is shown, never a wrapped or cut value.
+      {1000000000, "1,000,000,000"},  {4294967796u, "4,294,967,796"},
+      {18446744073709551615u, "18,446,744,073,709,551,615"},
   };
   for (const auto& c : sizes) EXPECT_EQ(SizeText(c.value), c.text) << c.value;
 }
@@ -59,7 +62,7 @@ TEST(BookName, NormalisedForTheGroupDirectory) {
 TEST(GroupRules, CopyAndCompileChecks) {
   struct Case {
     int maxSizeMb;
-    std::uint32_t incoming, listed, freeK;
+    std::uint64_t incoming, listed, freeK;
     CopyCheck expected;
   } copies[] = {
       {1, 500000, 600000, 1000000, CopyCheck::ExceedsMaxSize},
@@ -67,14 +70,18 @@ TEST(GroupRules, CopyAndCompileChecks) {
       {25, 1000, 0, 0, CopyCheck::NothingWithoutMessage},
       {25, 1000000, 0, 1100, CopyCheck::InsufficientSpace},  // free <= 1000 + 100
       {25, 1000000, 0, 1101, CopyCheck::Copy},
-      {125, 4000000000u, 400000000u, 1u << 30, CopyCheck::Copy},  // the 32-bit sum wraps
+      // 64-bit sums: a 4 GiB book never wraps to a few hundred bytes.
+      {125, 4294967796u, 0, 1u << 30, CopyCheck::ExceedsMaxSize},
+      {125, 4000000000u, 400000000u, 1u << 30, CopyCheck::ExceedsMaxSize},
+      {125, UINT64_MAX, 1, 1u << 30, CopyCheck::ExceedsMaxSize},
+      {25, 1000000, 0, 5000000000ull, CopyCheck::Copy},  // more than 4 TiB free
   };
   for (const auto& c : copies) {
     EXPECT_EQ(CheckCopy(MaxSizeLimit(c.maxSizeMb), c.incoming, c.listed, c.freeK), c.expected)
         << c.incoming << "+" << c.listed;
   }
   struct CompileCase {
-    std::uint32_t total, freeK;
+    std::uint64_t total, freeK;
     CompileCheck expected;
   } compiles[] = {
       {25000001, 1u << 20, CompileCheck::ExceedsMaxSize},
@@ -82,6 +89,7 @@ TEST(GroupRules, CopyAndCompileChecks) {
       {1000000, 1099, CompileCheck::ExceedsFreeSpace},  // free < 1000 + 100
       {1000000, 1100, CompileCheck::Compile},
       {1000000, 0, CompileCheck::Compile},  // unknown free space lets it go on
+      {4294967796u, 1ull << 40, CompileCheck::ExceedsMaxSize},
   };
   for (const auto& c : compiles) {
     EXPECT_EQ(CheckCompile(MaxSizeLimit(25), c.total, c.freeK), c.expected) << c.total;
@@ -93,10 +101,10 @@ TEST(GroupRules, CopyAndCompileChecks) {
 
 TEST(GroupRules, EstimateAndCalibration) {
   struct Case {
-    std::uint32_t total;
+    std::uint64_t total;
     int calibration;
-    std::uint32_t polls;
-    std::uint32_t expected;
+    std::uint64_t polls;
+    std::uint64_t expected;
     int after;
   } cases[] = {
       {2500000, 10, 0, 5, 10},     // 2 * 10 / 10 = 2, raised to 5; a quick run keeps 10
@@ -105,10 +113,11 @@ TEST(GroupRules, EstimateAndCalibration) {
       {25000000, 80, 201, 200, 160},  // 201e6 / 25e6 = 8 -> 160
       {0, 10, 9, 5, 10},           // an empty group keeps the calibration
       {125000000, 10, 126, 125, 20},
-      {1000000, 10, 5000, 5, 14100},  // polls * 1,000,000 wraps at 2^32, as always
+      {1000000, 10, 5000, 5, 100000},  // 64-bit: 5000 * 1,000,000 no longer wraps
+      {4294967796u, 10, 4300, 4294, 20},  // a 4 GiB group: 4294 expected, not 0
   };
   for (const auto& c : cases) {
-    const std::uint32_t expected = ExpectedPolls(c.total, c.calibration);
+    const std::uint64_t expected = ExpectedPolls(c.total, c.calibration);
     EXPECT_EQ(expected, c.expected) << c.total;
     EXPECT_EQ(Recalibrate(c.calibration, c.polls, expected, c.total), c.after) << c.total << " " << c.polls;
   }
@@ -123,11 +132,23 @@ TEST(GroupListFile, HeaderThenBooksFromLastToFirst) {
   EXPECT_EQ(GroupListText(2, 1290, books),
             " 002 books\r\n      1,290 bytes\r\nBeta\r\n         56\r\nAlpha\r\n      1,234\r\n");
   EXPECT_EQ(GroupListText(0, 0, CFileRecordList()), " 000 books\r\n            bytes\r\n");
+  // A title holding line breaks stays on one line.
+  CFileRecordList odd;
+  odd.Insert({"/w/GROUP1/two\nlines\r.txt", 5}, RecordOrder::Append);
+  EXPECT_EQ(GroupListText(1, 5, odd), " 001 books\r\n          5 bytes\r\ntwo lines \r\n          5\r\n");
 
   testsupport::TempDir dir;
   const std::string path = (dir.path() / "Group1.txt").native();
   ASSERT_TRUE(WriteGroupListFile(path, "abc"));
   EXPECT_EQ(testsupport::ReadFileBytes(path), "abc");
+  // A link planted as the list is replaced, not written through.
+  testsupport::TempDir outside;
+  const std::string victim = outside.Write("victim", "not ours");
+  fs::remove(path);
+  fs::create_symlink(victim, path);
+  ASSERT_TRUE(WriteGroupListFile(path, "abc"));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
   EXPECT_FALSE(WriteGroupListFile((dir.path() / "missing" / "Group1.txt").native(), "abc"));
 }
 
@@ -190,12 +211,19 @@ TEST_F(FolderScan, FlatAndRecursiveOrders) {
   EXPECT_EQ(missing.AddFolder(root + "nothing/", "*.txt", true, RecordOrder::Append), 0);
 }
 
-TEST_F(FolderScan, LinkLoopsPipesAndMissingFilesAreHarmless) {
+TEST_F(FolderScan, LinksPipesAndMissingFilesAreNoBooks) {
   fs::create_directory_symlink(dir.path(), dir.path() / "sub" / "loop");
   fs::create_symlink(dir.path() / "self.txt", dir.path() / "self.txt");  // a link to itself
   ASSERT_EQ(::mkfifo((root + "pipe.txt").c_str(), 0600), 0);
+  // Links to books and to folders of books elsewhere are neither books nor entered.
+  testsupport::TempDir outside;
+  outside.Write("far.txt", "far");
+  outside.Write("shelf/near.txt", "near");
+  fs::create_symlink(outside.path() / "far.txt", dir.path() / "far.txt");
+  fs::create_directory_symlink(outside.path() / "shelf", dir.path() / "shelf");
   CFileRecordList deep;
   EXPECT_EQ(deep.AddFolder(root, "*.txt", true, RecordOrder::ByPath), 4);
+  EXPECT_EQ(Names(deep), (std::vector<std::string>{"A.TXT", "b.txt", "d.txt", "s.txt"}));
 
   CFileRecordList files;
   files.AddFile(root + "b.txt", RecordOrder::ByPath);

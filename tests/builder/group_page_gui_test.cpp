@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "builder/group/file_record_list.h"
 #include "builder/group/folder_tree.h"
 #include "gui_fixture.h"
 
@@ -28,10 +29,13 @@ class GroupPageTest : public SheetTest {
     page = &Page(0);
   }
 
+  // Drops file URLs as a file manager sends them: every byte of the name
+  // percent-encoded, so names that are not UTF-8 arrive exactly.
   void Drop(const std::vector<std::string>& paths) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    for (const auto& p : paths)
+      urls << QUrl::fromEncoded("file://" + QByteArray::fromStdString(p).toPercentEncoding("/"));
     data->setUrls(urls);
     // A drop follows the drag entering the page, as from the desktop.
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -88,7 +92,7 @@ TEST_F(GroupPageTest, DroppedFolderAddsItsOwnBooksOnlyAndExistingBooksStay) {
 
 TEST_F(GroupPageTest, InvalidUtf8NamesAreCopiedAndCompiled) {
   const std::string name = "\xff\xfe.bad.txt";
-  page->OnDropFiles({Src(name, "bytes")});
+  Drop({Src(name, "bytes")});
   EXPECT_EQ(GroupFiles(), std::vector<std::string>{"\xff\xfe bad.txt"});
   fs::copy_file(SCRIVO_SOURCE_DIR "/tools/bindry", m.path() / "bindry");
   page->m_compileClearsList->setChecked(false);
@@ -235,21 +239,77 @@ TEST_F(GroupPageTest, RecompileWithoutClearingClearsFirst) {
   EXPECT_TRUE(fs::exists(w.path() / "Group1.txt"));
 }
 
+// A compiler that fails, is killed or leaves no compiled book has compiled
+// nothing: every book stays (Compile Clears List checked or not), no list is
+// written and the group is as it was.
+TEST_F(GroupPageTest, FailedCompileKeepsEveryBook) {
+  w.Write("GROUP1/Alpha.txt", "a");
+  w.Write("GROUP1/sub/Beta.txt", "b");
+  struct Case {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"echo partial > \"$2\"; exit 3", "Compile failed: the book compiler reported an error. The books were kept."},
+      {"echo partial > \"$2\"; kill -9 $$", "Compile failed: the book compiler was stopped before it ended. The books were kept."},
+      {"exit 0", "Compile failed: the book compiler wrote no compiled book (START). The books were kept."},
+      {": > \"$2\"", "Compile failed: the book compiler wrote no compiled book (START). The books were kept."},
+      {"ln -s \"$PWD/elsewhere\" \"$2\"; echo x > elsewhere",
+       "Compile failed: the book compiler wrote no compiled book (START). The books were kept."},
+  };
+  for (const Case& c : cases) {
+    ProgramInM("bindry", c.body);
+    messages.texts.clear();
+    page->RefreshBookList();
+    page->OnCompile();
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.message}) << c.body;
+    EXPECT_EQ(GroupFiles(), (std::vector<std::string>{"Alpha.txt", "sub"})) << c.body;
+    EXPECT_TRUE(fs::exists(w.path() / "GROUP1" / "sub" / "Beta.txt")) << c.body;
+    EXPECT_EQ(page->m_bookList->count(), 2) << c.body;
+    EXPECT_EQ(page->m_isCompiled, 0) << c.body;
+    EXPECT_EQ(page->m_compiledList->count(), 0) << c.body;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(w.path() / "iso/GROUP1/START"))) << c.body;
+    EXPECT_FALSE(fs::exists(w.path() / "Group1.txt")) << c.body;
+  }
+
+  // A compiled group compiled again by a failing compiler keeps its compiled
+  // book, its list and its state.
+  page->m_compileClearsList->setChecked(false);
+  ProgramInM("bindry", "echo first > \"$2\"");
+  page->OnCompile();
+  ASSERT_EQ(page->m_isCompiled, 1);
+  const std::string list = testsupport::ReadFileBytes(w.path() / "Group1.txt");
+  ProgramInM("bindry", "echo partial > \"$2\"; exit 1");
+  messages.texts.clear();
+  page->OnCompile();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Compile failed: the book compiler reported an error. The books were kept."});
+  EXPECT_EQ(page->m_isCompiled, 1);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso/GROUP1/START"), "first\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "Group1.txt"), list);
+  EXPECT_EQ(page->m_compiledList->count(), 2);
+  // Nothing is left in the staging folder but the compiled book.
+  std::vector<std::string> staged;
+  for (const auto& e : fs::directory_iterator(w.path() / "iso/GROUP1")) staged.push_back(e.path().filename());
+  EXPECT_EQ(staged, std::vector<std::string>{"START"});
+}
+
 TEST_F(GroupPageTest, CompilerOutcomes) {
   w.Write("GROUP1/Book.txt", std::string(2500000, 'x'));
   page->RefreshBookList();
   page->m_compileClearsList->setChecked(false);
 
-  // No compiler anywhere.
+  // No compiler anywhere; one in the working folder is never run.
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", "/nonexistent", 1);
+  const std::string planted = w.Write("bindry", "#!/bin/sh\ntouch \"$PWD/ran\"; echo x > \"$2\"\n");
+  fs::permissions(planted, fs::perms::owner_all);
   page->OnCompile();
   ::setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(Texts(), std::vector<std::string>{"CreateProcess failed."});
   EXPECT_EQ(page->m_isCompiled, 0);
+  EXPECT_FALSE(fs::exists(w.path() / "ran"));
 
-  // A compiler that fails at once and writes nothing still counts as done.
-  ProgramInM("bindry", "exit 3");
+  // A quick compiler.
+  ProgramInM("bindry", "echo done > \"$2\"");
   messages.texts.clear();
   page->OnCompile();
   EXPECT_EQ(Texts(), std::vector<std::string>{"Compile completed!"});
@@ -278,13 +338,125 @@ TEST_F(GroupPageTest, GroupDirectoryThatIsNoFolderListsAndCopiesNothing) {
 }
 
 TEST_F(GroupPageTest, GroupListThatCannotBeWrittenStillCompletes) {
-  ProgramInM("bindry", "exit 0");
+  ProgramInM("bindry", "echo compiled > \"$2\"");
   fs::create_directory(w.path() / "Group1.txt");  // a folder where the list file goes
   w.Write("GROUP1/Book.txt", "x");
   page->RefreshBookList();
   page->OnCompile();
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Failure in file list write", "Compile completed!"}));
   EXPECT_EQ(page->m_isCompiled, 1);
+}
+
+
+// Links in the group folder are no books: not listed, not counted, not bound,
+// and "Compile Clears List" deletes nothing behind them, read-only or not.
+TEST_F(GroupPageTest, LinkedBooksAndFoldersAreNeverListedOrDeleted) {
+  const std::string far = Src("far.txt", "far away");
+  Src("shelf/near.txt", "near");
+  Src("shelf/locked.txt", "locked");
+  fs::permissions(src.path() / "shelf" / "locked.txt", fs::perms::owner_read);
+  fs::create_symlink(far, w.path() / "GROUP1" / "Far.txt");
+  fs::create_directory_symlink(src.path() / "shelf", w.path() / "GROUP1" / "Shelf");
+  w.Write("GROUP1/Own.txt", "own");
+  fs::copy_file(SCRIVO_SOURCE_DIR "/tools/bindry", m.path() / "bindry");
+  page->RefreshBookList();
+  EXPECT_EQ(Listed(page->m_bookList), std::vector<std::string>{"Own"});
+  EXPECT_EQ(page->m_filesEdit->text(), " 001");
+  EXPECT_EQ(page->m_totalSizeEdit->text(), "          3");
+
+  page->OnCompile();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Compile completed!"});
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso/GROUP1/START"), "BINDRY2\n1\n7 3\nOwn.txtDATA\nownEND\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(far), "far away");
+  EXPECT_EQ(testsupport::ReadFileBytes(src.path() / "shelf" / "near.txt"), "near");
+  EXPECT_EQ(testsupport::ReadFileBytes(src.path() / "shelf" / "locked.txt"), "locked");
+  EXPECT_EQ(fs::status(src.path() / "shelf" / "locked.txt").permissions(), fs::perms::owner_read);
+  EXPECT_TRUE(fs::is_symlink(w.path() / "GROUP1" / "Far.txt"));
+}
+
+// The book list, Group1.txt and the compiled book hold the same books in the
+// same order, sub-folders included; a title with a line break stays one line.
+TEST_F(GroupPageTest, CompiledBookHoldsTheListedBooksInListOrder) {
+  w.Write("GROUP1/b.txt", "bb");
+  w.Write("GROUP1/A.TXT", "a");
+  w.Write("GROUP1/notes.doc", "not a book");
+  w.Write("GROUP1/sub/s.txt", "sss");
+  w.Write("GROUP1/sub/deeper/d.txt", "dddd");
+  w.Write("GROUP1/two\nlines.txt", "22");
+  fs::copy_file(SCRIVO_SOURCE_DIR "/tools/bindry", m.path() / "bindry");
+  page->m_compileClearsList->setChecked(false);
+  page->RefreshBookList();
+  EXPECT_EQ(page->m_bookList->count(), 5);
+  page->OnCompile();
+  ASSERT_EQ(Texts(), std::vector<std::string>{"Compile completed!"});
+
+  // Titles in the order of Group1.txt.
+  const std::string list = testsupport::ReadFileBytes(w.path() / "Group1.txt");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = list.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(list.substr(at, end - at));
+  std::vector<std::string> listed;
+  for (std::size_t i = 2; i < lines.size(); i += 2) listed.push_back(lines[i]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"two lines", "b", "A", "s", "d"}));
+  EXPECT_EQ(lines[0], " 005 books");
+
+  // Names in the order the compiled book binds them.
+  const std::string start = testsupport::ReadFileBytes(w.path() / "iso/GROUP1/START");
+  std::vector<std::string> bound;
+  std::size_t at = start.find('\n', start.find('\n') + 1) + 1;
+  for (int i = 0; i < 5; ++i) {
+    const std::size_t blank = start.find(' ', at), end = start.find('\n', at);
+    const std::size_t length = std::stoul(start.substr(at, blank - at));
+    std::string name = BookTitle(start.substr(end + 1, length));
+    for (char& c : name) if (c == '\n') c = ' ';
+    bound.push_back(name);
+    at = end + 1 + length;
+  }
+  EXPECT_EQ(bound, listed);
+  EXPECT_EQ(start.substr(at), "DATA\n22bbasssddddEND\n");
+  EXPECT_EQ(Listed(page->m_compiledList), (std::vector<std::string>{"A", "b", "d", "s", "two lines"}));
+}
+
+// Links planted where the compiler writes (its output and the names an earlier
+// bindry used for its temporary files) are replaced, never written through.
+TEST_F(GroupPageTest, CompilerNeverWritesThroughPlantedLinks) {
+  w.Write("GROUP1/Book.txt", "book");
+  fs::copy_file(SCRIVO_SOURCE_DIR "/tools/bindry", m.path() / "bindry");
+  page->RefreshBookList();
+  const std::string victim = src.Write("victim", "not ours");
+  for (const char* name : {"START.bindry-tmp", "START.bindry-sizes"})
+    fs::create_symlink(victim, w.path() / "iso" / "GROUP1" / name);
+  fs::create_symlink(src.path() / "new-victim", w.path() / "Group1.txt");
+  page->OnCompile();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Compile completed!"});
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
+  EXPECT_FALSE(fs::exists(src.path() / "new-victim"));
+  EXPECT_FALSE(fs::is_symlink(w.path() / "iso" / "GROUP1" / "START"));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso/GROUP1/START"), "BINDRY2\n1\n8 4\nBook.txtDATA\nbookEND\n");
+  EXPECT_FALSE(fs::is_symlink(w.path() / "Group1.txt"));
+}
+
+// Sizes are 64-bit: a book of 4 GiB and 500 bytes counts as 4,294,967,796
+// bytes (not 500), and MAX SIZE stops it.
+TEST_F(GroupPageTest, FourGibBookIsNotFiveHundredBytes) {
+  constexpr std::uintmax_t kSize = 4294967796u;
+  const std::string huge = Src("huge.txt", "");
+  fs::resize_file(huge, kSize);  // sparse: no disk space used
+  Drop({huge});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"This operation would exceed the MAX SIZE group limit"});
+  EXPECT_FALSE(fs::exists(w.path() / "GROUP1" / "Huge.txt"));
+
+  messages.texts.clear();
+  fs::create_hard_link(huge, w.path() / "GROUP1" / "Huge.txt");
+  page->RefreshBookList();
+  EXPECT_EQ(page->TotalSize(), kSize);
+  EXPECT_EQ(page->m_totalSizeEdit->text(), "4,294,967,796");
+  ProgramInM("bindry", "touch ran; echo x > \"$2\"");
+  page->m_maxSizeSpin->setValue(125);
+  page->OnCompile();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"This operation would exceed the MAX SIZE group limit"});
+  EXPECT_FALSE(fs::exists(w.path() / "ran"));
+  EXPECT_TRUE(fs::exists(w.path() / "GROUP1" / "Huge.txt"));
 }
 
 }  // namespace

@@ -36,11 +36,12 @@ class ProgramTest : public ::testing::Test {
     p.setProgram(kProgram);
     p.setArguments(args);
   }
-  int Run(const QStringList& args) const {
+  int Run(const QStringList& args, QByteArray* errors = nullptr) const {
     QProcess p;
     Configure(p, args);
     p.start();
     if (!p.waitForFinished(60000)) return -1;
+    if (errors != nullptr) *errors = p.readAllStandardError();
     return p.exitCode();
   }
   static bool WaitFor(const std::function<bool()>& ready) {
@@ -55,6 +56,21 @@ class ProgramTest : public ::testing::Test {
   QProcessEnvironment env;
   QProcess first;
 };
+
+// Without XDG_RUNTIME_DIR the lock lives in ~/.cache/libravo; a folder there
+// that is a link (another user's to control) keeps the builder from starting.
+TEST_F(ProgramTest, LockFolderMustBeTheUsersAlone) {
+  testsupport::TempDir home, shared;
+  env.remove("XDG_RUNTIME_DIR");
+  env.insert("HOME", QString::fromStdString(home.path().native()));
+  fs::create_directories(home.path() / ".cache");
+  fs::create_directory_symlink(shared.path(), home.path() / ".cache" / "libravo");
+  QByteArray errors;
+  EXPECT_EQ(Run({}, &errors), 1);
+  EXPECT_TRUE(errors.contains(".cache/libravo is not a folder of this user's alone")) << errors.toStdString();
+  EXPECT_TRUE(fs::is_empty(shared.path()));
+  EXPECT_FALSE(fs::exists(w.path() / "GROUP1"));  // nothing was touched
+}
 
 TEST_F(ProgramTest, SecondStartAndRefresh) {
   EXPECT_EQ(Run({"--refresh"}), 1);  // nobody listening yet
@@ -71,7 +87,12 @@ TEST_F(ProgramTest, SecondStartAndRefresh) {
 
   w.Write("iso/GROUP1/START", "compiled");
   w.Write("Group1.txt", "list");
-  EXPECT_EQ(Run({}), 0);
+  // A second start says where the builder runs and fails.
+  QByteArray errors;
+  EXPECT_EQ(Run({}, &errors), 1);
+  EXPECT_TRUE(errors.contains(QByteArray("libravo is already running in ") +
+                              QByteArray::fromStdString(w.path().native())))
+      << errors.toStdString();
   EXPECT_TRUE(fs::exists(w.path() / "iso" / "GROUP1" / "START"));
   EXPECT_TRUE(fs::exists(w.path() / "Group1.txt"));
   EXPECT_EQ(first.state(), QProcess::Running);

@@ -42,6 +42,30 @@ TEST_F(SheetTest, StartUpBuildsTheLayoutAndTheTabs) {
   EXPECT_EQ(Page(1).m_bookList->item(0)->text(), "Kept");
 }
 
+// Start-up writes iso/LANGUAGE through a new file and deletes only the previous
+// run's START and Group<n>.txt: links planted in the working folder and a
+// cd.sh there are left alone, and nothing is run from the working folder.
+TEST_F(SheetTest, HostileWorkingFolderIsLeftAlone) {
+  const std::string victim = src.Write("victim", "not ours");
+  src.Write("books/Book.txt", "book");
+  fs::create_directories(w.path() / "iso");
+  fs::create_symlink(victim, w.path() / "iso" / "LANGUAGE");
+  fs::create_symlink(victim, w.path() / "Group5.txt");
+  fs::create_directory_symlink(src.path() / "books", w.path() / "iso" / "GROUP6");
+  src.Write("books/START", "someone's START");
+  for (const char* mine : {"Grouping ideas.txt", "group-photos.TXT"}) w.Write(mine, "mine");
+  w.Write("cd.sh", "touch ran\n");  // no cdinfo.txt: cd.sh is wanted, but not this one
+  Open();
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
+  EXPECT_FALSE(fs::is_symlink(w.path() / "iso" / "LANGUAGE"));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso" / "LANGUAGE"), "en\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(w.path() / "Group5.txt")));
+  EXPECT_EQ(testsupport::ReadFileBytes(src.path() / "books" / "START"), "someone's START");
+  for (const char* mine : {"Grouping ideas.txt", "group-photos.TXT"})
+    EXPECT_EQ(testsupport::ReadFileBytes(w.path() / mine), "mine") << mine;
+  EXPECT_FALSE(fs::exists(w.path() / "ran"));
+}
+
 TEST_F(SheetTest, MissingLanguageFileIsTheOnlyComplaint) {
   fs::remove(m.path() / "LANGUAGE");
   ProgramInM("cd.sh", "echo '0,1,0 CD-ROM' > cdinfo.txt");

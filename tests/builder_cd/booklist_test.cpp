@@ -60,7 +60,10 @@ TEST(Booklist, FailsWithoutAnyGroupListOrWhenItCannotBeCreated) {
   EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "020315.txt"), "");
 
   EXPECT_FALSE(WriteBooklist(w.path() / "vanished", "020315", groups));
-  EXPECT_FALSE(WriteBooklist(w.path(), "no/such/folder", groups));
+  // A label holding "/" still gives its list, the "/" written as "_".
+  EXPECT_EQ(BooklistFileName("no/such/folder"), "no_such_folder.txt");
+  EXPECT_TRUE(WriteBooklist(w.path(), "no/such/folder", groups));
+  EXPECT_TRUE(std::filesystem::exists(w.path() / "no_such_folder.txt"));
 }
 
 TEST(Booklist, NeverReplacesAGroupListOrTheWriterList) {
@@ -86,9 +89,17 @@ TEST(Booklist, UnreadableGroupListsAreSkippedWithoutBlocking) {
   ASSERT_TRUE(WriteBooklist(w.path(), "label", groups));
   EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "label.txt"), std::string("Group 1:") + kList1);
 
-  // Nor is a pipe in the list's own place opened for writing.
+  // A pipe or a link in the list's own place is replaced, never opened for
+  // writing or written through.
   ASSERT_EQ(::mkfifo((w.path() / "piped.txt").c_str(), 0600), 0);
-  EXPECT_FALSE(WriteBooklist(w.path(), "piped", groups));
+  EXPECT_TRUE(WriteBooklist(w.path(), "piped", groups));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "piped.txt"), std::string("Group 1:") + kList1);
+  testsupport::TempDir outside;
+  const std::string victim = outside.Write("victim", "not ours");
+  std::filesystem::create_symlink(victim, w.path() / "linked.txt");
+  EXPECT_TRUE(WriteBooklist(w.path(), "linked", groups));
+  EXPECT_FALSE(std::filesystem::is_symlink(w.path() / "linked.txt"));
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
 }
 
 }  // namespace

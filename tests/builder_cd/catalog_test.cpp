@@ -107,8 +107,18 @@ TEST(Catalog, WritesFileAndReportsUncreatablePath) {
   const std::string onDisk = testsupport::ReadFileBytes(dir.path() / "CATALOG");
   EXPECT_EQ(onDisk, std::string(bytes.begin(), bytes.end()));
   EXPECT_FALSE(WriteCatalogFile(dir.path() / "missing" / "CATALOG", bytes));
+  // A pipe or a link planted in its place is replaced: nothing blocks, nothing
+  // is written through.
   ASSERT_EQ(::mkfifo((dir.path() / "PIPE").c_str(), 0600), 0);
-  EXPECT_FALSE(WriteCatalogFile(dir.path() / "PIPE", bytes));  // would block: refused
+  EXPECT_TRUE(WriteCatalogFile(dir.path() / "PIPE", bytes));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.path() / "PIPE")));
+  testsupport::TempDir outside;
+  const std::string victim = outside.Write("victim", "not ours");
+  std::filesystem::remove(dir.path() / "CATALOG");
+  std::filesystem::create_symlink(victim, dir.path() / "CATALOG");
+  EXPECT_TRUE(WriteCatalogFile(dir.path() / "CATALOG", bytes));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "CATALOG"));
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
 }
 
 }  // namespace

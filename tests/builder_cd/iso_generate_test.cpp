@@ -135,6 +135,68 @@ TEST_F(GenerateTest, ChosenDirectoryGetsItsSlashAndCancelKeepsIt) {
   EXPECT_TRUE(fs::exists(chosen / "myIso.iso"));
 }
 
+// An image made inside the staging tree would be part of the next image: such
+// a folder is refused with a message naming the staging folder.
+TEST_F(GenerateTest, ImageInsideTheStagingTreeIsRefused) {
+  Ready();
+  StandInTool("cdmake", kMakesImage);
+  fs::create_directory_symlink(w_.path() / "iso", w_.path() / "staging link");
+  for (const fs::path& inside : {w_.path() / "iso", w_.path() / "iso" / "GROUP1", w_.path() / "staging link"}) {
+    box_.texts.clear();
+    desktop_.folderAnswers.push_back(inside.string());
+    Page().m_isoDirButton->click();
+    Generate();
+    EXPECT_EQ(Texts(), std::vector<QString>{QString::fromStdString(
+                           "The ISO image cannot be written inside the folder " + W() +
+                           "iso/, from which the image is made. Choose another DIRECTORY for ISO.")})
+        << inside;
+    EXPECT_FALSE(fs::exists(m_.path() / "cdmake.args")) << inside;
+    EXPECT_FALSE(fs::exists(w_.path() / "iso" / "CATALOG")) << inside;
+  }
+  // A folder beside it whose name only begins the same is fine.
+  fs::create_directory(w_.path() / "isos");
+  desktop_.folderAnswers.push_back((w_.path() / "isos").string());
+  Page().m_isoDirButton->click();
+  box_.texts.clear();
+  Generate();
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO finished!"});
+}
+
+// Links planted as the catalog and the book list are replaced, never written
+// through; a label holding "/" still gets its book list.
+TEST_F(GenerateTest, CatalogAndBooklistNeverWriteThroughLinks) {
+  Ready();
+  StandInTool("cdmake", kMakesImage);
+  testsupport::TempDir outside;
+  const std::string victim = outside.Write("victim", "not ours");
+  fs::create_symlink(victim, w_.path() / "iso" / "CATALOG");
+  fs::create_symlink(victim, w_.path() / "a_b c.txt");
+  Page().m_labelEdit->setText("a/b c");
+  Generate();
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO finished!"});
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
+  EXPECT_FALSE(fs::is_symlink(w_.path() / "iso" / "CATALOG"));
+  EXPECT_EQ(testsupport::ReadFileBytes(w_.path() / "iso" / "CATALOG").size(), 336u);
+  EXPECT_FALSE(fs::is_symlink(w_.path() / "a_b c.txt"));
+  EXPECT_EQ(testsupport::ReadFileBytes(w_.path() / "a_b c.txt"), std::string("Group 1:") + kList1);
+  EXPECT_EQ(RecordedArguments("cdmake").at(1), "a/b c");
+}
+
+// The image tool is never taken from the working folder.
+TEST_F(GenerateTest, ToolsInTheWorkingFolderAreNeverRun) {
+  Ready();
+  for (const char* tool : {"cdmake", "cdrecord"}) {
+    const std::string path = w_.Write(tool, "#!/bin/sh\ntouch \"$PWD/ran\"\n: > \"$3\"\n");
+    ::chmod(path.c_str(), 0755);
+  }
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ("::.:" + oldPath).c_str(), 1);
+  Generate();
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(Texts(), std::vector<QString>{"CreateProcess failed."});
+  EXPECT_FALSE(fs::exists(w_.path() / "ran"));
+}
+
 TEST_F(GenerateTest, ToolFailuresAreReported) {
   struct Case { const char* body; const char* message; };
   const Case cases[] = {

@@ -55,7 +55,7 @@ void IsoPageTest::ShowPage() {
   page.m_pollMs = 20;
 }
 
-void IsoPageTest::FakeCompiled(int n, int books, std::uint32_t size, const std::string& groupList) {
+void IsoPageTest::FakeCompiled(int n, int books, std::uint64_t size, const std::string& groupList) {
   CPropertyPage1& group = sheet_->GroupPage(n - 1);
   group.m_compiledCount = books;
   group.m_compiledSize = size;

@@ -35,7 +35,7 @@ class IsoPageTest : public ::testing::Test {
   void ShowPage();
 
   // Marks group n compiled as a successful compile would leave it.
-  void FakeCompiled(int n, int books, std::uint32_t size, const std::string& groupList);
+  void FakeCompiled(int n, int books, std::uint64_t size, const std::string& groupList);
   // A shell script in M that records its arguments, one per line, in
   // M/<name>.args and then runs `body`.
   void StandInTool(const std::string& name, const std::string& body);

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QFontInfo>
+#include <QProgressBar>
 #include <QPushButton>
 #include <filesystem>
 
@@ -116,6 +118,40 @@ TEST_F(IsoPageTest, JapaneseNameGoesToTheCatalogAsCp932) {
   ASSERT_EQ(Page().WriteCatalog(), 1);
   const std::string catalog = testsupport::ReadFileBytes(w_.path() / "iso" / "CATALOG");
   EXPECT_EQ(catalog.substr(18, 7), std::string("\x93\xfa\x96\x7b\x8c\xea\0", 7));
+}
+
+// Sizes are 64-bit: two groups of three thousand million bytes total six
+// thousand million, shown in full.
+TEST_F(IsoPageTest, TotalsAreSixtyFourBit) {
+  w_.Write("cdinfo.txt", "");
+  MakeSheet();
+  FakeCompiled(1, 1, 3'000'000'000u, "list");
+  FakeCompiled(2, 1, 3'000'000'000u, "list");
+  ShowPage();
+  EXPECT_EQ(Page().m_selectedSize, 6'000'000'000u);
+  EXPECT_EQ(Page().m_totalSizeEdit->text(), "6,000,000,000");
+  EXPECT_EQ(Page().m_groupSizeEdit[0]->text(), "3,000,000,000");
+}
+
+// The number boxes use the group pages' fixed font; the bars are progress bars
+// that read as such while idle.
+TEST_F(IsoPageTest, NumberBoxesUseTheFixedFontAndBarsAreBars) {
+  w_.Write("cdinfo.txt", "");
+  MakeSheet();
+  ShowPage();
+  CPropertyPageIso& page = Page();
+  const QFont fixed = sheet_->GroupPage(0).m_totalSizeEdit->font();
+  for (QLineEdit* box : {page.m_totalSizeEdit, page.m_booksEdit, page.m_groupSizeEdit[0], page.m_groupSizeEdit[7]}) {
+    EXPECT_EQ(box->font(), fixed) << box->objectName().toStdString();
+    EXPECT_TRUE(QFontInfo(box->font()).fixedPitch()) << box->objectName().toStdString();
+  }
+  for (const char* name : {"isoProgress", "burnProgress"}) {
+    auto* bar = page.findChild<QProgressBar*>(QLatin1String(name));
+    ASSERT_NE(bar, nullptr) << name;
+    EXPECT_TRUE(bar->isTextVisible()) << name;
+    EXPECT_EQ(bar->text(), "0%") << name;
+    EXPECT_EQ(page.findChild<QLineEdit*>(QLatin1String(name)), nullptr) << name;
+  }
 }
 
 TEST_F(IsoPageTest, CatalogThatCannotBeWrittenIsReported) {

@@ -96,6 +96,41 @@ TEST(CdTools, CdmakeMakesAnImageNamedByTheLabel) {
   EXPECT_EQ(listing.find("session  2"), std::string::npos) << listing;
 }
 
+// What the tools write replaces a link planted in its place; nothing is
+// written through it.
+TEST(CdTools, PlantedLinksAreReplacedNotWrittenThrough) {
+  testsupport::TempDir w, outside;
+  const std::string victim = outside.Write("victim", "not ours");
+  FakeBin bin;
+  bin.Add("wodim", "printf '\\t0,1,0\\t1) Removable CD-ROM\\n'");
+  fs::create_symlink(victim, w.path() / "cdinfo.txt");
+  EXPECT_EQ(RunTool("/bin/sh", {(kTools / "cd.sh").string()}, w.path(), bin.Path()), 0);
+  EXPECT_FALSE(fs::is_symlink(w.path() / "cdinfo.txt"));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "cdinfo.txt"), "\t0,1,0\t1) Removable CD-ROM\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
+
+  if (!Output("command -v xorriso").empty()) {
+    w.Write("root/START", "book");
+    fs::create_symlink(victim, w.path() / "image.iso");
+    ASSERT_EQ(RunTool(kTools / "cdmake", {"root", "LABEL", "image.iso"}, w.path(), "/usr/bin:/bin"), 0);
+    EXPECT_FALSE(fs::is_symlink(w.path() / "image.iso"));
+    EXPECT_GT(fs::file_size(w.path() / "image.iso"), 0u);
+    EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
+  }
+  // bindry: a link at its output is replaced, a folder there is an error.
+  w.Write("group/book.txt", "book");
+  fs::create_symlink(victim, w.path() / "START");
+  EXPECT_EQ(RunTool(kTools / "bindry", {"group", "START"}, w.path(), "/usr/bin:/bin"), 0);
+  EXPECT_FALSE(fs::is_symlink(w.path() / "START"));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "START"), "BINDRY2\n1\n8 4\nbook.txtDATA\nbookEND\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
+  fs::create_directory(w.path() / "folder");
+  EXPECT_EQ(RunTool(kTools / "bindry", {"group", "folder"}, w.path(), "/usr/bin:/bin"), 1);
+  EXPECT_TRUE(fs::is_empty(w.path() / "folder"));
+  for (const auto& entry : fs::directory_iterator(w.path()))
+    EXPECT_NE(entry.path().filename().native()[0], '.') << entry.path();  // no temporary file left
+}
+
 TEST(CdTools, CdmakeFailuresLeaveNoImage) {
   testsupport::TempDir w;
   w.Write("root/START", "book");

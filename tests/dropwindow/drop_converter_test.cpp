@@ -53,7 +53,8 @@ TEST(DropConverter, ConvertsFromLastToFirstAndMovesEachText) {
                  {"Index3.Htxt", docs[3]}};
   for (const auto& o : outputs)
     EXPECT_EQ(ReadFileBytes(box.docs() / o.output), "text of " + o.document);
-  EXPECT_FALSE(fs::exists(box.work() / "temp.txt"));
+  // Every private folder is gone again.
+  EXPECT_TRUE(fs::is_empty(box.work()));
   EXPECT_EQ(result.messages, std::vector<std::string>{"Finished"});
 }
 
@@ -114,32 +115,91 @@ TEST(DropConverter, UnreadableByPermissionIsNamed) {
 
 TEST(DropConverter, ScriptThatCannotStartIsReportedForEachDocument) {
   Sandbox box(StandIn::kMissing);
-  const DropResult result = Drop(box, {box.Document("a.doc"), box.Document("b.htm")});
+  const std::string a = box.Document("a.doc");
+  const std::string b = box.Document("b.htm");
+  const DropResult result = Drop(box, {a, b});
   EXPECT_EQ(result.messages,
-            (std::vector<std::string>{"CreateProcess failed", "CreateProcess failed", "Finished"}));
+            (std::vector<std::string>{"CreateProcess failed", "CreateProcess failed",
+                                      "The following file(s) could not be converted:\n" + b +
+                                          " (tgrun.sh could not be started)\n" + a +
+                                          " (scrun.sh could not be started)\n"}));
   EXPECT_FALSE(fs::exists(box.docs() / "a.txt"));
   EXPECT_FALSE(fs::exists(box.docs() / "b.txt"));
 }
 
-TEST(DropConverter, NeverReplacesAFileAndLeavesTempTxtWhenTheMoveFails) {
-  {
-    // notes.txt is its own output name: the move fails and temp.txt stays.
-    Sandbox box;
-    const std::string doc = box.Document("notes.txt", "original");
+// A conversion that fails is named, never reported as "Finished", and leaves
+// no output; the documents that did convert are moved as usual.
+TEST(DropConverter, FailedConversionsAreNamedAndLeaveNoOutput) {
+  struct Case {
+    StandIn stand_in;
+    const char* why;
+  } cases[] = {{StandIn::kFails, "scrun.sh reported an error"},
+               {StandIn::kWritesNothing, "scrun.sh wrote no text"}};
+  for (const Case& c : cases) {
+    Sandbox box(c.stand_in);
+    const std::string doc = box.Document("report.doc");
     const DropResult result = Drop(box, {doc});
     EXPECT_EQ(result.runs.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(doc), "original");
-    EXPECT_EQ(ReadFileBytes(box.work() / "temp.txt"), "text of " + doc);
-    EXPECT_EQ(result.messages, std::vector<std::string>{"Finished"});
+    EXPECT_FALSE(fs::exists(box.docs() / "report.txt")) << c.why;
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{"The following file(s) could not be converted:\n" + doc +
+                                       " (" + c.why + ")\n"});
+    EXPECT_TRUE(fs::is_empty(box.work()));
   }
-  {
-    // A script that writes nothing leaves nothing to move.
-    Sandbox box(StandIn::kWritesNothing);
-    const DropResult result = Drop(box, {box.Document("report.doc")});
-    EXPECT_EQ(result.runs.size(), 1u);
-    EXPECT_FALSE(fs::exists(box.docs() / "report.txt"));
-    EXPECT_EQ(result.messages, std::vector<std::string>{"Finished"});
-  }
+  // Twelve failures: the first ten by name, then the count line.
+  Sandbox box(StandIn::kFails);
+  std::vector<std::string> docs;
+  for (int i = 0; i < 12; ++i) docs.push_back(box.Document("d" + std::to_string(i) + ".doc"));
+  const DropResult result = Drop(box, docs);
+  std::string expected = "The following file(s) could not be converted:\n";
+  for (int i = 11; i >= 2; --i) expected += docs[static_cast<std::size_t>(i)] + " (scrun.sh reported an error)\n";
+  expected += "Failed file count of 10 exceeded\n";
+  EXPECT_EQ(result.messages, std::vector<std::string>{expected});
+}
+
+TEST(DropConverter, NeverReplacesAFile) {
+  // notes.txt is its own output name: the document stays as it was and the
+  // drop says why it has no text.
+  Sandbox box;
+  const std::string doc = box.Document("notes.txt", "original");
+  const std::string other = box.Document("other.doc");
+  const DropResult result = Drop(box, {doc, other});
+  EXPECT_EQ(result.runs.size(), 2u);
+  EXPECT_EQ(ReadFileBytes(doc), "original");
+  EXPECT_EQ(ReadFileBytes(box.docs() / "other.txt"), "text of " + other);
+  EXPECT_EQ(result.messages,
+            std::vector<std::string>{"The following file(s) could not be converted:\n" + doc + " (" +
+                                     doc + " already exists)\n"});
+  EXPECT_TRUE(fs::is_empty(box.work()));
+}
+
+// Each script runs in a private folder: a temp.txt in the folder scrivodrop was
+// started in (here a link planted there, pointing at another file) is never
+// written, moved or deleted, and a link planted as the output name is not
+// written through.
+TEST(DropConverter, PlantedLinksAreNeverWrittenThrough) {
+  Sandbox box;
+  testsupport::TempDir start;
+  const fs::path victim = start.Write("victim", "someone else's");
+  fs::create_symlink(victim, start.path() / "temp.txt");
+  const fs::path elsewhere = start.path() / "elsewhere.txt";
+  const std::string doc = box.Document("report.doc");
+  fs::create_symlink(elsewhere, box.docs() / "report.txt");  // dangling: no file there yet
+  const std::string page = box.Document("page.html");
+
+  const fs::path before = fs::current_path();
+  fs::current_path(start.path());
+  const DropResult result = Drop(box, {doc, page});
+  fs::current_path(before);
+
+  EXPECT_EQ(ReadFileBytes(victim), "someone else's");
+  EXPECT_TRUE(fs::is_symlink(start.path() / "temp.txt"));
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_TRUE(fs::is_symlink(box.docs() / "report.txt"));
+  EXPECT_EQ(ReadFileBytes(box.docs() / "page.txt"), "text of " + page);
+  ASSERT_EQ(result.messages.size(), 1u);
+  EXPECT_NE(result.messages[0].find(doc + " ("), std::string::npos) << result.messages[0];
+  EXPECT_TRUE(fs::is_empty(box.work()));
 }
 
 TEST(DropConverter, AnyNameReachesTheScriptAsOneArgument) {
@@ -159,7 +219,7 @@ TEST(DropConverter, AnyNameReachesTheScriptAsOneArgument) {
     EXPECT_EQ(result.runs[docs.size() - 1 - i], "scrun.sh " + docs[i]);
     EXPECT_EQ(ReadFileBytes(scrivodrop::OutputNameFor(docs[i])), "text of " + docs[i]);
   }
-  EXPECT_FALSE(fs::exists(box.work() / "injected"));
+  EXPECT_TRUE(fs::is_empty(box.work()));
   EXPECT_FALSE(fs::exists(box.docs() / "injected"));
 }
 
@@ -188,10 +248,12 @@ TEST(MoveWithoutReplacing, MovesOnlyOntoAFreeName) {
   }
 }
 
-TEST(ScriptSearch, ProgramFolderThenWorkingFolderThenPathThenInstalledShare) {
-  const auto folders = scrivodrop::ScriptSearchFolders("/opt/app/bin", "/home/u", "/usr/bin::rel/bin");
-  EXPECT_EQ(folders, (std::vector<fs::path>{"/opt/app/bin", "/home/u", "/usr/bin", "/home/u/.",
-                                            "/home/u/rel/bin", "/opt/app/share/scrivo-toolkit"}));
+// The program's folder, the installation's shared folder, then PATH: never the
+// folder scrivodrop was started in, not even through "" or "." in PATH.
+TEST(ScriptSearch, ProgramFolderThenInstalledShareThenPath) {
+  const auto folders = scrivodrop::ScriptSearchFolders("/opt/app/bin", "/usr/bin::.:rel/bin:/bin");
+  EXPECT_EQ(folders, (std::vector<fs::path>{"/opt/app/bin", "/opt/app/share/scrivo-toolkit",
+                                            "/usr/bin", "/bin"}));
 
   testsupport::TempDir dir;
   dir.Write("work/scrun.sh", "");

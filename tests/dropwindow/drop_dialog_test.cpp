@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
+#include <filesystem>
 
 #include "tests/dropwindow/drop_test_support.h"
 
@@ -84,6 +85,23 @@ TEST_F(DropDialogTest, DroppedFileUrlsReachTheConverterByteForByte) {
   EXPECT_EQ(box.Runs(), (std::vector<std::string>{"tgrun.sh " + odd, "scrun.sh " + plain}));
   EXPECT_EQ(testsupport::ReadFileBytes(box.docs() / "bad\xFF name%41.txt"), "text of " + odd);
   EXPECT_EQ(boxes.texts, std::vector<std::string>{"Finished"});
+}
+
+// A drop whose conversion fails ends by naming the document, not "Finished";
+// the script ran in a private folder that is gone afterwards.
+TEST_F(DropDialogTest, DropWithAFailedConversionNamesIt) {
+  Sandbox box(droptest::StandIn::kFails);
+  auto runner = box.Runner();
+  RecordingMessageBoxes boxes;
+  scrivodrop::DropConverter converter(runner, boxes, "caption", box.work());
+  CDropDialog dialog(converter);
+
+  const std::string doc = box.Document("report.doc");
+  ASSERT_TRUE(SendDrop(dialog, {FileUrl(doc)}));
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"The following file(s) could not be converted:\n" +
+                                                  doc + " (scrun.sh reported an error)\n"});
+  EXPECT_FALSE(std::filesystem::exists(box.docs() / "report.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(box.work()));
 }
 
 TEST_F(DropDialogTest, NoSecondDropWhileOneIsHandled) {

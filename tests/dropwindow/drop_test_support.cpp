@@ -7,10 +7,11 @@ namespace {
 
 // Logs "<script name> <argument>" NUL-terminated (arguments may hold line
 // breaks) to ../runs.log, then writes temp.txt unless told not to.
-std::string StandInScript(std::string_view name, bool write_text) {
+std::string StandInScript(std::string_view name, StandIn stand_in) {
   std::string script = "#!/bin/sh\nprintf '%s %s\\0' '" + std::string(name) +
                        "' \"$1\" >> \"$(dirname -- \"$0\")/../runs.log\"\n";
-  if (write_text) script += "printf 'text of %s' \"$1\" > temp.txt\n";
+  if (stand_in != StandIn::kWritesNothing) script += "printf 'text of %s' \"$1\" > temp.txt\n";
+  if (stand_in == StandIn::kFails) script += "exit 3\n";
   return script;
 }
 
@@ -21,9 +22,8 @@ Sandbox::Sandbox(StandIn stand_in) {
   std::filesystem::create_directories(work());
   std::filesystem::create_directories(docs());
   if (stand_in != StandIn::kMissing) {
-    const bool write_text = stand_in == StandIn::kWritesText;
-    dir_.Write("bin/tgrun.sh", StandInScript("tgrun.sh", write_text));
-    dir_.Write("bin/scrun.sh", StandInScript("scrun.sh", write_text));
+    dir_.Write("bin/tgrun.sh", StandInScript("tgrun.sh", stand_in));
+    dir_.Write("bin/scrun.sh", StandInScript("scrun.sh", stand_in));
   }
 }
 
@@ -35,7 +35,7 @@ std::string Sandbox::Document(std::string_view name, std::string_view bytes) con
 }
 
 scrivodrop::ProcessScriptRunner Sandbox::Runner() const {
-  return scrivodrop::ProcessScriptRunner({bin(), work()}, work());
+  return scrivodrop::ProcessScriptRunner({bin()});
 }
 
 std::vector<std::string> Sandbox::Runs() const {

@@ -27,6 +27,7 @@ class RecordingMessageBoxes : public scrivodrop::MessageBoxes {
 enum class StandIn {
   kWritesText,     // logs its name and argument, writes "text of <argument>" to temp.txt
   kWritesNothing,  // logs, leaves no temp.txt
+  kFails,          // logs, writes temp.txt, then ends with status 3
   kMissing,        // no scripts at all: they cannot be started
 };
 
@@ -35,12 +36,13 @@ class Sandbox {
   explicit Sandbox(StandIn stand_in = StandIn::kWritesText);
 
   std::filesystem::path bin() const { return dir_.path() / "bin"; }
+  // The root the private folders of the scripts are made in.
   std::filesystem::path work() const { return dir_.path() / "work"; }
   std::filesystem::path docs() const { return dir_.path() / "docs"; }
 
   // A document below docs() with the given bytes; returns its full path.
   std::string Document(std::string_view name, std::string_view bytes = "content") const;
-  // A runner that finds the stand-ins in bin() and runs them in work().
+  // A runner that finds the stand-ins in bin().
   scrivodrop::ProcessScriptRunner Runner() const;
   // Each run as "<script> <argument>", in order.
   std::vector<std::string> Runs() const;

@@ -18,6 +18,10 @@ TEST(Wildcard, MatchesMasksCaseInsensitively) {
       {"a.txt", "?.txt", true},        {"ab.txt", "?.txt", false},     {"Group1.txt", "Group*.txt", true},
       {"x", "*", true},                {"", "*", true},                {"abc", "a*b*c", true},
       {"aXbYc", "a*b*c", true},        {"acb", "a*b*c", false},        {"abc", "abc*", true},
+      // "*.*" is every file, as on Windows, names without a dot included
+      {"README", "*.*", true},         {"a.b.c", "*.*", true},         {".profile", "*.*", true},
+      {"notes", "notes.*", true},      {"notes.txt", "notes.*", true}, {"notesX", "notes.*", false},
+      {"README", "*.", false},         {"README", "*.txt", false},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }

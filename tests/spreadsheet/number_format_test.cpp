@@ -117,6 +117,11 @@ TEST(NumberFormat, HostileCodesStayBounded) {
   EXPECT_EQ(FormatNumber("# " + std::string(40, '?') + "/" + std::string(40, '?'), 0.5, false),
             "1/2");
   EXPECT_EQ(FormatNumber("# ?/?", 1e300, false).substr(0, 2), "1E");
+  // Big improper fractions keep their numerators within 64 bits.
+  EXPECT_EQ(FormatNumber("?/?????????", 8999999999999999.0, false), "8999999999999999/1");
+  EXPECT_EQ(FormatNumber("?/?????????", 123456789.125, false), "987654313/8");
+  EXPECT_EQ(FormatNumber("# ?/1\" kg\"", 0.5, false), "1 kg");
+  EXPECT_EQ(FormatNumber("# ?/4\" kg\"", 1.5, false), "1 2/4 kg");
   EXPECT_EQ(
       FormatNumber("0.0" + std::string(50, '0') + "E+" + std::string(1000, '0'), 1e-300, false)
           .size(),

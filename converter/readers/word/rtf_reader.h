@@ -1,8 +1,12 @@
-// Rich Text Format to plain Shift_JIS text in one forward scan. Keeps printable
-// characters, \'hh escapes, \uN characters and paragraph breaks (CR LF); drops
-// pictures, embedded objects, everything before the first \par or \plain
-// (font, colour and style tables) and list-number texts. Never fails; the
-// text is never longer than the input.
+// Rich Text Format to plain UTF-8 text in one forward scan. Keeps the text of
+// the document body, field results, \'hh escapes (decoded through the
+// document's \ansicpg or the current font's \fcharset; Shift_JIS for
+// charset 128), \uN characters, the special characters (\tab, \emdash,
+// \rquote, ...) and paragraph breaks (CR LF; \line and table rows too, cells
+// separated by a tab); drops pictures, embedded objects, field instructions,
+// the font, colour and style tables, document information, ignorable
+// destinations ({\*\...}) and list-number texts. Never fails; the text is
+// never more than three times as long as the input.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +26,8 @@ struct ControlWord {
   std::size_t consumed = 0;  // bytes after the backslash that belong to it
 };
 
-// The control word starting right after a backslash at `at`.
+// The control word starting right after a backslash at `at`. The blank that
+// may end it is not counted.
 ControlWord ReadControlWord(std::span<const std::uint8_t> data, std::size_t at);
 
 // Two hexadecimal digits as one byte; a first digit that is no hex digit

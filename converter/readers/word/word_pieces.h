@@ -1,17 +1,20 @@
 // The text of a Word 97-and-later document, gathered through its piece table
-// (the Clx in the table stream) from the "WordDocument" stream, as raw
-// Shift_JIS with Word's control characters still in it.
+// (the Clx in the table stream) from the "WordDocument" stream, as UTF-8 with
+// Word's control characters still in it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace scrivo::word {
 
 struct PieceText {
   std::string text;
+  // Offsets in `text` of the cell marks that end a table row, ascending.
+  std::vector<std::size_t> rowEnds;
   // The Clx held an entry of a kind this reader does not know (a fast-saved
   // layout); the text is then empty.
   bool unknownEntry = false;
@@ -21,9 +24,12 @@ struct PieceText {
 
 // Walks the Clx at [fcClx, fcClx + lcbClx) of `table` and copies the pieces'
 // text in order: 8-bit pieces are Windows-1252, the others UTF-16LE, both
-// turned into Shift_JIS. A piece that would take the text to `limit` bytes or
-// beyond, or that lies outside `stream`, ends the text there.
+// turned into UTF-8. A piece whose stored bytes would take the total to
+// `limit` or beyond, or that lies outside `stream`, ends the text there.
+// `rowEnds` (ascending) holds the stream positions just after each row-end
+// mark; the marks found there are listed in the result.
 PieceText ReadPieces(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> table,
-                     std::uint32_t fcClx, std::uint32_t lcbClx, std::size_t limit);
+                     std::uint32_t fcClx, std::uint32_t lcbClx, std::size_t limit,
+                     std::span<const std::uint32_t> rowEnds = {});
 
 }  // namespace scrivo::word

@@ -5,10 +5,13 @@
 
 #include "converter/core/compound_stream_loader.h"
 #include "platform/cfb/compound_file.h"
+#include "converter/readers/word/code_pages.h"
 #include "converter/readers/word/rtf_reader.h"
 #include "converter/readers/word/word_pieces.h"
+#include "converter/readers/word/word_table_rows.h"
 #include "converter/readers/word/word_text_cleaner.h"
 #include "platform/bytes/byte_reader.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo {
 namespace {
@@ -19,6 +22,7 @@ constexpr std::string_view kRtfSignature = "{\\rtf";
 constexpr std::size_t kMinNativeBytes = 512;
 constexpr std::size_t kWriteTextStart = 128;
 constexpr std::uint16_t kProduct8Bit = 0xE063;
+constexpr std::uint16_t kJapaneseLanguage = 0x0411;
 constexpr std::uint16_t kFlagEncrypted = 0x0100;
 constexpr std::uint16_t kFlagTable1 = 0x0200;
 constexpr std::string_view kEncryptedText = "encrypted file.\n";
@@ -31,19 +35,25 @@ struct Fib {
   std::uint16_t flags = 0;
   std::uint32_t fcMin = 0;
   std::uint32_t fcMac = 0;
+  std::uint16_t lid = 0;
   std::uint32_t fcClx = 0;
   std::uint32_t lcbClx = 0;
+  std::uint32_t fcPlcfBtePapx = 0;
+  std::uint32_t lcbPlcfBtePapx = 0;
 };
 
 Fib ReadFib(ByteSpan s) {
   Fib f;
   f.nFib = platform::U16le(s, 0x02).value_or(0);
   f.nProduct = platform::U16le(s, 0x04).value_or(0);
+  f.lid = platform::U16le(s, 0x06).value_or(0);
   f.flags = platform::U16le(s, 0x0A).value_or(0);
   f.fcMin = platform::U32le(s, 0x18).value_or(0);
   f.fcMac = platform::U32le(s, 0x1C).value_or(0);
   f.fcClx = platform::U32le(s, 0x1A2).value_or(0);
   f.lcbClx = platform::U32le(s, 0x1A6).value_or(0);
+  f.fcPlcfBtePapx = platform::U32le(s, 0x102).value_or(0);
+  f.lcbPlcfBtePapx = platform::U32le(s, 0x106).value_or(0);
   return f;
 }
 
@@ -65,6 +75,22 @@ std::string SwapPairs(ByteSpan bytes) {
   return out;
 }
 
+// 8-bit text of older Word files is in the ANSI code page of the machine that
+// wrote it: Shift_JIS for a Japanese document, Windows-1252 for the others;
+// without a language the text itself decides.
+std::string EightBitText(ByteSpan bytes, std::uint16_t lid) {
+  const bool shiftJis = lid == kJapaneseLanguage || (lid == 0 && word::LooksLikeShiftJis(bytes));
+  return word::LegacyTextToUtf8(bytes, shiftJis);
+}
+
+// Content with no signature: UTF-8 when it is well-formed UTF-8, otherwise
+// 8-bit text as above.
+std::string UnknownContent(ByteSpan data) {
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (platform::unicode::IsValidUtf8(text)) return std::string(text);
+  return word::LegacyTextToUtf8(data, word::LooksLikeShiftJis(data));
+}
+
 }  // namespace
 
 namespace word {
@@ -78,10 +104,10 @@ std::string ReadWrite(ByteSpan data) {
   // fcMac is the 32-bit end of the text; a value before the text start or
   // past the data keeps the whole file.
   const auto fcMac = platform::U32le(data, 14);
-  if (fcMac && *fcMac >= kWriteTextStart && *fcMac <= data.size()) {
-    return AsString(data.subspan(kWriteTextStart, *fcMac - kWriteTextStart));
-  }
-  return AsString(data);
+  const ByteSpan text = fcMac && *fcMac >= kWriteTextStart && *fcMac <= data.size()
+                             ? data.subspan(kWriteTextStart, *fcMac - kWriteTextStart)
+                             : data;
+  return LegacyTextToUtf8(text, LooksLikeShiftJis(text));
 }
 
 }  // namespace word
@@ -105,7 +131,7 @@ ExtractedText WordReader::Read(const InputFile& file) {
   if (StartsWith(data, kRtfSignature)) return word::ReadRtf(data);
   if (word::IsWriteFile(data)) return word::ReadWrite(data);
   if (IsNativeWord(data)) return ReadWordNative(data, table0, table1);
-  return AsString(data);
+  return UnknownContent(data);
 }
 
 std::string WordReader::ReadWordNative(ByteSpan stream,
@@ -126,24 +152,30 @@ std::string WordReader::ReadWordNative(ByteSpan stream,
   }
 
   std::string raw;
+  std::vector<std::size_t> rowEnds;
   if (fib.nFib < 101) {
-    raw = AsString(stream.subspan(start, count));
+    raw = EightBitText(stream.subspan(start, count), fib.lid);
   } else if (fib.nFib <= 104) {
     // Word 6 and 95 keep 8-bit text only under this product code; the others
-    // store each pair the other way round.
+    // store the double-byte (Shift_JIS) text with each pair the other way round.
     const ByteSpan text = stream.subspan(start, count);
-    raw = fib.nProduct == kProduct8Bit ? AsString(text) : SwapPairs(text);
+    raw = fib.nProduct == kProduct8Bit ? EightBitText(text, fib.lid)
+                                       : word::LegacyTextToUtf8(platform::AsBytes(SwapPairs(text)), true);
   } else if (!usesPieces) {
-    raw = AsString(stream.first(std::min<std::uint64_t>(count, stream.size())));
+    raw = EightBitText(stream.first(std::min<std::uint64_t>(count, stream.size())), fib.lid);
   } else {
     const auto& table = (fib.flags & kFlagTable1) ? table1 : table0;
     const ByteSpan tableBytes = table ? ByteSpan(*table) : ByteSpan();
-    word::PieceText pieces = word::ReadPieces(stream, tableBytes, fib.fcClx, fib.lcbClx, stream.size());
+    const std::vector<std::uint32_t> rowEndPositions =
+        word::RowEndPositions(stream, tableBytes, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx);
+    word::PieceText pieces =
+        word::ReadPieces(stream, tableBytes, fib.fcClx, fib.lcbClx, stream.size(), rowEndPositions);
     if (pieces.unknownEntry) messages_ << kFastSavedMessage << '\n';
     if (!pieces.problem.empty()) problem_ = pieces.problem;
     raw = std::move(pieces.text);
+    rowEnds = std::move(pieces.rowEnds);
   }
-  return word::CleanWordText(platform::AsBytes(raw));
+  return word::CleanWordText(platform::AsBytes(raw), rowEnds);
 }
 
 }  // namespace scrivo

@@ -1,7 +1,7 @@
 // The reader for word-processor files: RTF, Windows Write, native Word (Word 2
 // up to Word 97-and-later, as a compound file or a single file); any other
 // content is passed on as it is. The kind is found by content, not by the
-// extension. The text is Shift_JIS with CR LF line breaks.
+// extension. The text is UTF-8 with CR LF line breaks.
 #pragma once
 
 #include <cstdint>

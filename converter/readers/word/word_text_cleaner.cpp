@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "converter/core/limits.h"
-#include "platform/cp932/cp932.h"
 #include "platform/memory/large_buffer.h"
 
 namespace scrivo::word {
@@ -38,13 +38,9 @@ class FieldScanner {
     return true;
   }
   void Skip(std::size_t n) { pos_ = std::min(raw_.size(), pos_ + n); }
-  // Past one character; a double-byte character is one step, so that its
-  // trail byte (which may be '\') is never read as field syntax.
-  void Step() {
-    const bool pair = platform::cp932::IsLeadByte(raw_[pos_]) && pos_ + 1 < raw_.size() &&
-                      raw_[pos_ + 1] >= 0x40;
-    pos_ += pair ? 2 : 1;
-  }
+  // UTF-8 bytes of a character are never ASCII, so stepping byte by byte
+  // never reads part of one as field syntax.
+  void Step() { ++pos_; }
   // Moves to the next `stop` byte (stays on it); false when a stop came first.
   bool SkipTo(std::uint8_t stop) {
     while (!AtStop() && raw_[pos_] != stop) Step();
@@ -89,9 +85,9 @@ std::size_t FindControl(std::span<const std::uint8_t> raw, std::size_t i) {
 
 }  // namespace
 
-std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::size_t& consumed) {
+std::string EquationText(std::span<const std::uint8_t> instruction) {
   std::string out;
-  FieldScanner s(raw, at);
+  FieldScanner s(instruction, 0);
   while (!s.AtStop()) {
     if (s.StartsWith("\\ac(", true)) {
       // \ac(a,b): the text before the comma is dropped.
@@ -109,8 +105,7 @@ std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::
       if (!s.AtStop()) s.Skip(1);
     } else if (s.StartsWith("\\ad(", false) || s.StartsWith("\\al(", false) ||
                s.StartsWith("\\ar(", false) || s.StartsWith("\\o(", false)) {
-      // \o\ad(\s\up 9(reading),base) -> base(reading); ruby aligned to the
-      // left or right (\al, \ar) reads the same way.
+      // Ruby aligned to the left or right (\al, \ar) reads the same way.
       s.SkipTo('(');
       if (!s.AtStop()) s.Skip(1);
       s.SkipTo('(');
@@ -119,45 +114,146 @@ std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::
       out += s.TextTo(')');
       out += annotation;
       if (!s.AtStop()) s.Skip(1);
-    } else if (s.StartsWith("HYPERLINK", false)) {
-      if (s.SkipTo(kFieldSeparator)) s.Skip(1);
-      // Control marks inside the display text (pictures, a nested field's
-      // marks) are not text, here as everywhere else.
-      for (const char c : s.TextToEnd()) {
-        if (static_cast<std::uint8_t>(c) >= 0x20) out += c;
-      }
     } else {
       s.Step();
     }
   }
-  std::size_t end = s.pos();
-  if (end < raw.size() && raw[end] == kFieldEnd) ++end;
-  consumed = end - at;
   return out;
 }
 
-std::string CleanWordText(std::span<const std::uint8_t> raw) {
+bool IsEquation(std::span<const std::uint8_t> instruction) {
+  std::size_t i = 0;
+  while (i < instruction.size() && instruction[i] == ' ') ++i;
+  return i + 2 <= instruction.size() && (instruction[i] | 0x20) == 'e' &&
+         (instruction[i + 1] | 0x20) == 'q' &&
+         (i + 2 == instruction.size() || instruction[i + 2] <= ' ');
+}
+
+namespace {
+
+// Turns raw text into clean text. Fields nest: a field is begin mark,
+// instruction, optionally separator and result, end mark; only results are
+// shown, and a field without a result (or an equation) shows the text of its
+// instruction's equation groups.
+class Cleaner {
+ public:
+  Cleaner(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds, std::string& out)
+      : raw_(raw), rowEnds_(rowEnds), out_(out) {}
+
+  // Cleans from `i`; with `oneField`, stops after the field that begins at
+  // `i` has ended. Returns the position after the last byte used.
+  std::size_t Run(std::size_t i, bool oneField) {
+    const char* bytes = reinterpret_cast<const char*>(raw_.data());
+    while (i < raw_.size() && out_.size() < limits::kMaxTextBytes) {
+      // Text runs go over whole; only control bytes need a look.
+      const std::size_t end = FindControl(raw_, i);
+      if (Visible()) out_.append(bytes + i, end - i);
+      i = end;
+      if (i == raw_.size()) break;
+      const std::uint8_t c = raw_[i];
+      if (c == kFieldBegin) {
+        Begin(i);
+      } else if (c == kFieldSeparator) {
+        Separate(i);
+      } else if (c == kFieldEnd) {
+        End(i);
+        if (oneField && open_.empty() && deeper_ == 0) return i + 1;
+      } else if (Visible()) {
+        Mark(c, i);
+      }
+      ++i;
+    }
+    // A field cut off by the end of the text still shows its equation.
+    if (!open_.empty() && hidden_ == 1 && deeper_ == 0 && !open_.back().inResult) {
+      out_ += EquationText(raw_.subspan(open_.back().start + 1));
+    }
+    return i;
+  }
+
+ private:
+  bool Visible() const { return hidden_ == 0 && deeper_ == 0; }
+
+  struct OpenField {
+    std::size_t start;         // the begin mark
+    std::size_t separator;     // the separator, or the end of the data
+    bool inResult = false;     // past the separator of a field that is no equation
+  };
+
+  void Begin(std::size_t at) {
+    if (deeper_ > 0 || open_.size() >= static_cast<std::size_t>(limits::kMaxNesting)) {
+      ++deeper_;  // nested too deep: the whole field is left out
+      return;
+    }
+    open_.push_back({at, raw_.size()});
+    ++hidden_;
+  }
+
+  void Separate(std::size_t at) {
+    if (deeper_ > 0 || open_.empty()) return;
+    OpenField& field = open_.back();
+    if (field.inResult || field.separator != raw_.size()) return;
+    field.separator = at;
+    if (IsEquation(raw_.subspan(field.start + 1, at - field.start - 1))) return;
+    field.inResult = true;
+    --hidden_;
+  }
+
+  void End(std::size_t at) {
+    if (deeper_ > 0) {
+      --deeper_;
+      return;
+    }
+    if (open_.empty()) return;  // a stray end mark
+    const OpenField field = open_.back();
+    open_.pop_back();
+    if (field.inResult) return;
+    --hidden_;
+    if (hidden_ == 0) {
+      const std::size_t stop = std::min(field.separator, at);
+      out_ += EquationText(raw_.subspan(field.start + 1, stop - field.start - 1));
+    }
+  }
+
+  void Mark(std::uint8_t c, std::size_t at) {
+    if (c == 0x0D || c == 0x0B) {
+      out_ += "\r\n";
+    } else if (c == 0x07) {
+      while (nextRowEnd_ < rowEnds_.size() && rowEnds_[nextRowEnd_] < at) ++nextRowEnd_;
+      if (nextRowEnd_ < rowEnds_.size() && rowEnds_[nextRowEnd_] == at) {
+        // The row ends: its last cell needs no separator after it.
+        if (cellTabAt_ == out_.size()) out_.pop_back();
+        out_ += "\r\n";
+      } else {
+        out_ += '\t';
+        cellTabAt_ = out_.size();
+      }
+    } else if (c == 0x09) {
+      out_ += '\t';
+    }
+  }
+
+  std::span<const std::uint8_t> raw_;
+  std::span<const std::size_t> rowEnds_;
+  std::string& out_;
+  std::vector<OpenField> open_;
+  std::size_t hidden_ = 0;    // open fields whose instruction is being read
+  std::size_t deeper_ = 0;    // open fields beyond the nesting limit
+  std::size_t nextRowEnd_ = 0;
+  std::size_t cellTabAt_ = std::string::npos;  // output size just after a cell's tab
+};
+
+}  // namespace
+
+std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::size_t& consumed) {
+  std::string out;
+  consumed = Cleaner(raw, {}, out).Run(at, true) - at;
+  return out;
+}
+
+std::string CleanWordText(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds) {
   std::string out;
   platform::ReserveLarge(out, raw.size() + raw.size() / 16);
-  const char* bytes = reinterpret_cast<const char*>(raw.data());
-  std::size_t i = 0;
-  while (i < raw.size() && out.size() < limits::kMaxTextBytes) {
-    // Text runs go over whole; only control bytes need a look.
-    const std::size_t end = FindControl(raw, i);
-    out.append(bytes + i, end - i);
-    i = end;
-    if (i == raw.size()) break;
-    const std::uint8_t c = raw[i];
-    if (c == kFieldBegin) {
-      std::size_t consumed = 0;
-      out += FieldResult(raw, i, consumed);
-      i += consumed;
-      continue;
-    }
-    if (c == 0x0D || c == 0x0B) out += "\r\n";
-    else if (c == 0x07 || c == 0x09) out += '\t';
-    ++i;
-  }
+  Cleaner(raw, rowEnds, out).Run(0, false);
   return out;
 }
 

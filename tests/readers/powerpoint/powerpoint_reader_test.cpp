@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "converter/core/document_converter.h"
-#include "platform/cp932/cp932.h"
 #include "tests/readers/powerpoint/ppt_records.h"
 #include "tests/support/fixture_files.h"
 
@@ -23,13 +24,13 @@ TEST(PowerPointReaderTest, ExtractsTextAtomsInStorageOrder) {
   const StreamCase cases[] = {
       {"empty stream", {}, ""},
       {"UTF-16 and 8-bit atom", Join({Chars(u"Title"), Latin("Body")}), "Title\r\nBody\r\n"},
-      {"double-byte atom keeps its break", Join({Chars(u"日本語"), Chars(u"題")}),
-       "\x93\xFA\x96\x7B\x8C\xEA\r\n\x91\xE8\r\n"},
+      {"double-byte atom keeps its break", Join({Chars(u"日本語"), Chars(u"題")}), "日本語\r\n題\r\n"},
       {"paragraph and line breaks", Join({Chars(u"a\rb\vc"), Latin("d\re\vf")}),
        "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n"},
-      {"character without CP932 form", Chars(u"caf\u00E9 \U0001F600!"), "caf? ?!\r\n"},
-      {"lone and reversed surrogates", Chars(std::u16string{u'a', 0xD800, u'b', 0xDC00, 0xD800, u'c'}), "a?b??c\r\n"},
-      {"8-bit atom holds Latin-1 characters", Latin("2\xD7" "3 \xE9t\xE9"), "2\x81\x7E" "3 ?t?\r\n"},
+      {"characters beyond Shift_JIS", Chars(u"caf\u00E9 \u20AC \U0001F600!"), "caf\u00E9 \u20AC \U0001F600!\r\n"},
+      {"lone and reversed surrogates", Chars(std::u16string{u'a', 0xD800, u'b', 0xDC00, 0xD800, u'c'}),
+       "a\uFFFDb\uFFFD\uFFFDc\r\n"},
+      {"8-bit atom holds Latin-1 characters", Latin("2\xD7" "3 \xE9t\xE9"), "2\u00D73 \u00E9t\u00E9\r\n"},
       {"NUL units are no text", Chars(std::u16string(u"a\0b", 3)), "ab\r\n"},
       {"empty atoms keep their break", Join({Chars(u""), Latin("")}), "\r\n\r\n"},
       {"odd UTF-16 length drops the last byte",
@@ -53,6 +54,101 @@ TEST(PowerPointReaderTest, ExtractsTextAtomsInStorageOrder) {
   for (const StreamCase& c : cases) {
     EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
   }
+}
+
+// ASCII goes over four units at a time: other characters at every place
+// around such a run come out whole.
+TEST(PowerPointReaderTest, CharactersAtEveryAlignment) {
+  for (std::size_t before = 0; before < 9; ++before) {
+    const std::u16string ascii(before, u'a');
+    const std::string expected = std::string(before, 'a') + "é日𝐀\uFFFD" + std::string(before, 'a') + "\r\n";
+    const std::u16string units = ascii + u"é日\U0001D400" + char16_t{0xDC00} + ascii;
+    EXPECT_EQ(ExtractPptText(Chars(units)), expected) << before;
+  }
+}
+
+// Only records that are containers by their type are entered: PowerPoint
+// 2007 marks round-trip atoms holding zip packages with the container
+// version, and reading a zip as records loses the rest of the deck.
+TEST(PowerPointReaderTest, EntersOnlyContainersByType) {
+  // The start of a zip: local file header, version 20, flags 6, deflate.
+  static constexpr char kZip[] = "PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00 zip data here";
+  const Bytes zip = testsupport::Bytes(std::string_view(kZip, sizeof kZip - 1));
+  const StreamCase cases[] = {
+      {"round-trip atom with container version holding a zip",
+       Join({HeaderWith(0x0428, 0xF, 0, zip), Chars(u"After")}), "After\r\n"},
+      {"theme atom with container version",
+       Container(kMainMaster, {HeaderWith(0x040E, 0xF, 0, zip), Chars(u"Master")}), "Master\r\n"},
+      {"unknown type marked as container whose body is no records",
+       Join({HeaderWith(0x7777, 0xF, 0, zip), Latin("Kept")}), "Kept\r\n"},
+      {"unknown type marked as container holding records",
+       HeaderWith(0x7777, 0xF, 0, Join({Chars(u"Inside"), Latin("Too")})), "Inside\r\nToo\r\n"},
+      {"known container without the container version",
+       HeaderWith(kSlide, 0, 0, Chars(u"Slide")), "Slide\r\n"},
+      {"text box in a drawing",
+       HeaderWith(0x040C, 0xF, 0, HeaderWith(0xF002, 0xF, 0, HeaderWith(0xF00D, 0xF, 0, Chars(u"Box")))),
+       "Box\r\n"},
+  };
+  for (const StreamCase& c : cases) {
+    EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
+  }
+}
+
+// Slides moved in PowerPoint stay where they were stored; the slide list
+// (through the persist directory) says the order a reader sees them in.
+TEST(PowerPointReaderTest, SlidesComeInTheSlideListOrder) {
+  const Bytes notes = Container(kNotes, {Chars(u"Notes")});
+  const StreamCase cases[] = {
+      {"stored in order", Deck({u"One", u"Two", u"Three"}, {0, 1, 2}), "One\r\nTwo\r\nThree\r\n"},
+      {"moved slides", Deck({u"Three", u"One", u"Two"}, {1, 2, 0}), "One\r\nTwo\r\nThree\r\n"},
+      {"notes stay after the slides", Deck({u"B", u"A"}, {1, 0}, notes), "A\r\nB\r\nNotes\r\n"},
+      {"a slide missing from the list keeps its place", Deck({u"Old", u"B", u"A"}, {2, 1}),
+       "Old\r\nA\r\nB\r\n"},
+      {"a slide listed twice comes once", Deck({u"A", u"B"}, {1, 0, 1}), "B\r\nA\r\n"},
+      {"no user edit: storage order",
+       Join({Container(kSlide, {Chars(u"Second")}), Container(kSlide, {Chars(u"First")})}),
+       "Second\r\nFirst\r\n"},
+  };
+  for (const StreamCase& c : cases) {
+    EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
+  }
+  // Hostile links: a persist directory pointing nowhere, an edit chain that
+  // loops, a slide list naming the document itself.
+  Bytes looping = Deck({u"A", u"B"}, {1, 0});
+  const std::size_t editBody = looping.size() - 28;
+  testsupport::PutU32le(looping, editBody + 8, static_cast<std::uint32_t>(editBody - 8));
+  Bytes nowhere = Deck({u"A", u"B"}, {1, 0});
+  testsupport::PutU32le(nowhere, editBody + 12, 0xFFFFFFF0u);
+  const StreamCase hostile[] = {
+      {"edit chain loops back to itself", looping, "B\r\nA\r\n"},
+      {"persist directory outside the stream", nowhere, "A\r\nB\r\n"},
+  };
+  for (const StreamCase& c : hostile) {
+    EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
+  }
+}
+
+// The LibreOffice deck with its first two slides swapped in the slide list
+// (as moving a slide in PowerPoint does) gives them in the new order.
+TEST(PowerPointReaderTest, MovedSlidesOfARealDeck) {
+  std::string file = testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.ppt");
+  const std::string slideList("\x0F\x00\xF0\x0F", 4);  // SlideListWithText, instance 0
+  const std::string persistAtom("\x00\x00\xF3\x03\x14\x00\x00\x00", 8);
+  const std::size_t list = file.find(slideList);
+  ASSERT_NE(list, std::string::npos);
+  const std::size_t first = file.find(persistAtom, list);
+  const std::size_t second = file.find(persistAtom, first + 1);
+  ASSERT_NE(second, std::string::npos);
+  for (std::size_t k = 8; k < 12; ++k) std::swap(file[first + k], file[second + k]);
+  const auto text = PowerPointReader().Read(InputFile::FromBytes("moved.ppt", testsupport::Bytes(file)));
+  ASSERT_TRUE(text);
+  const std::string original = testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt");
+  const std::size_t one = original.find("Quarterly Report");
+  const std::size_t two = original.find("四半期報告");
+  const std::size_t three = original.find("Mixed");
+  const std::string expected = original.substr(0, one) + original.substr(two, three - two) +
+                               original.substr(one, two - one) + original.substr(three);
+  EXPECT_EQ(*text, expected);
 }
 
 TEST(PowerPointReaderTest, ReadsTheStreamOfACompoundFile) {
@@ -107,7 +203,21 @@ TEST(PowerPointReaderTest, ReadsAPresentationMadeByLibreOffice) {
   DocumentConverter converter;
   const auto text = converter.Convert(TEST_FIXTURE_DIR "/slides.ppt", options);
   ASSERT_TRUE(text) << converter.LastError();
-  EXPECT_EQ(platform::cp932::ToUtf8(text->bytes), testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
+  EXPECT_EQ(text->bytes, testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
+}
+
+// Every character of a deck made from the multi-script text comes through:
+// Greek, Cyrillic, Polish, Chinese, Hangul, symbols and characters beyond
+// the BMP, none of which Shift_JIS holds.
+TEST(PowerPointReaderTest, KeepsEveryCharacterOfAMultiScriptDeck) {
+  const auto text = PowerPointReader().Read(
+      InputFile::FromBytes("multiscript.ppt", testsupport::Bytes(testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/multiscript.ppt"))));
+  ASSERT_TRUE(text);
+  std::istringstream lines(testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/../../../support/multiscript.txt"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_NE(text->find(line + "\r\n"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

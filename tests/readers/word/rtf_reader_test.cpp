@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "platform/bytes/byte_reader.h"
@@ -11,38 +12,135 @@ namespace {
 
 std::string Rtf(std::string_view source) { return ReadRtf(platform::AsBytes(source)); }
 
+struct Case {
+  const char* name;
+  std::string_view rtf;
+  std::string_view text;
+};
+
+void ExpectAll(std::span<const Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(Rtf(c.rtf), c.text) << c.name;
+}
+
 TEST(RtfReader, KeepsTextAndParagraphsAndDropsTheRest) {
-  struct Case {
-    const char* name;
-    std::string_view rtf;
-    std::string_view text;
-  };
   const Case cases[] = {
-      {"nothing before par or plain", "{\\rtf1{\\fonttbl{\\f0 Arial;}}Hello}", ""},
-      {"par writes CR LF, its blank is text", "{\\rtf1\\par Hello}", "\r\n Hello"},
-      {"plain starts the text", "{\\rtf1\\plain\\f0 Hi\\par}", " Hi\r\n"},
-      {"pard is not par", "{\\rtf1\\pard x}", ""},
+      {"par writes CR LF, its blank is no text", "{\\rtf1\\par Hello}", "\r\nHello"},
+      {"plain", "{\\rtf1\\plain\\f0 Hi\\par}", "Hi\r\n"},
+      {"pard is not par", "{\\rtf1\\pard x}", "x"},
       {"picture group with par", "{\\rtf1\\plain{\\pict\\par abc{\\*\\x 1}def}x}", "x"},
+      {"binary picture data holding braces", "{\\rtf1{\\pict\\bin6 {}}{\\}a}b}", "b"},
+      {"binary data longer than the rest", "{\\rtf1 a{\\pict\\bin99999 xyz}", "a"},
       {"object group", "{\\rtf1\\plain{\\object{\\*\\objdata 01}\\par zz}y}", "y"},
-      {"hex escapes", "{\\rtf1\\plain\\'82\\'a0}", "\x82\xa0"},
-      {"hex escape before start", "{\\rtf1\\'82\\plain}", ""},
-      {"escaped braces keep the depth", "{\\rtf1\\plain{\\pict \\} x}y\\{\\}}", "y"},
-      {"raw high bytes", "{\\rtf1\\plain a\x82\xa0" "b}", " ab"},
-      {"line breaks in the source", "{\\rtf1\\plain a\r\nb}", " ab"},
+      {"escaped braces and backslash are text", "{\\rtf1\\plain{\\pict \\} x}y\\{\\}\\\\}", "y{}\\"},
+      {"line breaks in the source are no text", "{\\rtf1\\plain a\r\nb}", "ab"},
       {"list number text", "{\\rtf1\\plain{\\pntext\\pntxtb 1.}x}", "x"},
       {"shape property name and value", "{\\rtf1\\plain{\\sn fillColor}{\\sv 255}x}", "x"},
-      {"unicode with question-mark fallback", "{\\rtf1\\plain\\u26085?\\u26412?}", "\x93\xfa\x96\x7b"},
-      {"uc2 skips two escapes", "{\\rtf1\\plain\\uc2\\u26085\\'93\\'fa!}", "\x93\xfa!"},
-      {"uc0 and the delimiter blank", "{\\rtf1\\plain\\uc0\\u26085 x}", "\x93\xfax"},
-      {"negative unit counts from 65536", "{\\rtf1\\plain\\u-255?}", "\x81\x49"},
-      {"no cp932 form", "{\\rtf1\\plain\\u1488?}", "?"},
-      {"uc ends with its group", "{\\rtf1\\plain{\\uc2 a}\\u26085?b}", " a\x93\xfa" "b"},
-      {"fallback stops at a brace", "{\\rtf1\\plain{\\uc3\\u26085}c}", "\x93\xfa" "c"},
+      {"unicode with question-mark fallback", "{\\rtf1\\plain\\u26085?\\u26412?}", "日本"},
+      {"uc2 skips two escapes", "{\\rtf1\\plain\\uc2\\u26085\\'93\\'fa!}", "日!"},
+      {"uc0 and the delimiter blank", "{\\rtf1\\plain\\uc0\\u26085 x}", "日x"},
+      {"negative unit counts from 65536", "{\\rtf1\\plain\\u-255?}", "！"},
+      {"characters beyond Shift_JIS", "{\\rtf1\\plain\\u1488?\\u8364?}", "א€"},
+      {"surrogate pair", "{\\rtf1\\uc0\\u55349\\uc1\\u56320\\'3f\\u-10174?\\u-8265?}", "𝐀𠮷"},
+      {"surrogate pair across a line break", "{\\rtf1\\uc0\\u55349\r\n\\u56320}", "𝐀"},
+      {"lone surrogates", "{\\rtf1\\u55349?x\\u56320?}", "\uFFFDx\uFFFD"},
+      {"uc ends with its group", "{\\rtf1\\plain{\\uc2 a}\\u26085?b}", "a日b"},
+      {"fallback stops at a brace", "{\\rtf1\\plain{\\uc3\\u26085}c}", "日c"},
       {"unicode in a picture", "{\\rtf1\\plain{\\pict\\u26085?}z}", "z"},
-      {"backslash at the end", "{\\rtf1\\plain a\\", " a"},
-      {"escape cut short", "{\\rtf1\\plain\\'8", "\x80"},
+      {"backslash at the end", "{\\rtf1\\plain a\\", "a"},
+      {"escape cut short", "{\\rtf1\\plain\\'8", "€"},
+      {"special characters",
+       "{\\rtf1 a\\tab b\\line c\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\~\\_\\-d}",
+       "a\tb\r\nc—–‘’“”•\u00A0-d"},
+      {"section break ends its paragraph", "{\\rtf1 one\\sect\\sectd two\\par}", "one\r\ntwo\r\n"},
+      {"table cells and rows", "{\\rtf1\\intbl a\\cell b\\cell\\row\\intbl\\cell c\\cell\\row after\\par}",
+       "a\tb\r\n\tc\r\nafter\r\n"},
+      {"paragraph mark at the end of a cell (pandoc)",
+       "{\\rtf1\\trowd{{\\pard\\intbl Name\\par}\\cell}{{\\pard\\intbl Two\\par lines\\par}\\cell}{\\intbl\\row}x}",
+       "Name\tTwo\r\nlines\r\nx"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Rtf(c.rtf), c.text) << c.name;
+  ExpectAll(cases);
+}
+
+// WordPad writes its first paragraph before any \par or \plain; TextEdit
+// (Cocoa) never writes \par and ends paragraphs with a backslash before the
+// line break.
+TEST(RtfReader, TextBeforeTheFirstParagraphMark) {
+  const Case cases[] = {
+      {"WordPad",
+       "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}}\r\n"
+       "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+       "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang9 First paragraph.\\par\r\nSecond.\\par\r\n}",
+       "First paragraph.\r\nSecond.\r\n"},
+      {"TextEdit",
+       "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639\r\n\\cocoatextscaling0\\cocoaplatform0"
+       "{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\r\n{\\colortbl;\\red255\\green255\\blue255;}\r\n"
+       "{\\*\\expandedcolortbl;;}\r\n\\paperw11900\\paperh16840\\margl1440\\margr1440\\vieww11520"
+       "\\viewh8400\\viewkind0\r\n\\pard\\tx566\\pardirnatural\\partightenfactor0\r\n\r\n"
+       "\\f0\\fs24 \\cf0 Hello world\\\nSecond line\\\nCaf\\'e9}",
+       "Hello world\r\nSecond line\r\nCafé"},
+      {"no paragraph mark at all", "{\\rtf1 Just text}", "Just text"},
+      {"backslash before CR LF is one paragraph mark", "{\\rtf1 a\\\r\nb}", "a\r\nb"},
+  };
+  ExpectAll(cases);
+}
+
+TEST(RtfReader, SkipsDestinationsThatHoldNoText) {
+  const Case cases[] = {
+      {"font table", "{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1 Arial{\\*\\falt Helvetica};}}x}", "x"},
+      {"colour table", "{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}x}", "x"},
+      {"style sheet", "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\*\\cs15 Link;}}x}", "x"},
+      {"document information", "{\\rtf1{\\info{\\title Report}{\\author Me}{\\creatim\\yr2024}}x}", "x"},
+      {"ignorable destinations", "{\\rtf1{\\*\\generator LibreOffice;}{\\*\\pgdsctbl{\\pgdsc0 Default Page Style;}}x}", "x"},
+      {"unknown ignorable destination", "{\\rtf1{\\*\\futureword {nested} text}x}", "x"},
+      {"list tables", "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext \\'02\\'00.;}}{\\listname ;}}}"
+                      "{\\*\\listoverridetable{\\listoverride\\ls1}}x}", "x"},
+      {"revision and rsid tables", "{\\rtf1{\\*\\revtbl{Unknown;}}{\\*\\rsidtbl \\rsid123}x}", "x"},
+      {"theme, colour mapping, latent styles, data store",
+       "{\\rtf1{\\*\\themedata 504b0304}{\\*\\colorschememapping 3c3f786d}"
+       "{\\*\\latentstyles\\lsdstimax376{\\lsdlockedexcept Normal;heading 1;}}{\\*\\datastore 0105}x}", "x"},
+      {"words of a skipped group never leak", "{\\rtf1{\\stylesheet{\\s1\\par Heading;}}\\par x}", "\r\nx"},
+  };
+  ExpectAll(cases);
+}
+
+TEST(RtfReader, FieldsShowTheirResult) {
+  const Case cases[] = {
+      {"hyperlink", "{\\rtf1 Visit {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/\"}}{\\fldrslt{our site}}} now}",
+       "Visit our site now"},
+      {"page number", "{\\rtf1 Page {\\field{\\*\\fldinst PAGE }{\\fldrslt 3}}.}", "Page 3."},
+      {"instruction without \\*", "{\\rtf1{\\field{\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt 7}}}", "7"},
+      {"nested field in the result",
+       "{\\rtf1{\\field{\\*\\fldinst TOC}{\\fldrslt Intro\\tab {\\field{\\*\\fldinst PAGEREF x}{\\fldrslt 1}}\\par}}}",
+       "Intro\t1\r\n"},
+      {"equation gives base text and reading",
+       "{\\rtf1{\\field{\\*\\fldinst { EQ \\\\* jc3 \\\\o\\\\al(\\\\s\\\\up 10(\\u12363\\'3f\\u12435\\'3f),\\u28450\\'3f)}}{\\fldrslt {}}}}",
+       "漢(かん)"},
+  };
+  ExpectAll(cases);
+}
+
+TEST(RtfReader, HexEscapesFollowTheCodePage) {
+  const Case cases[] = {
+      {"Windows-1252 by default", "{\\rtf1\\ansi don\\'92t \\'93x\\'94 caf\\'e9 \\'80}", "don’t “x” café €"},
+      {"ansicpg 1252", "{\\rtf1\\ansi\\ansicpg1252 don\\'92t}", "don’t"},
+      {"ansicpg 932", "{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}", "日本"},
+      {"Shift_JIS font in a Western document",
+       "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Mincho;}}\\f0 caf\\'e9 {\\f1 \\'93\\'fa}\\'e9}",
+       "café 日é"},
+      {"font table without inner groups", "{\\rtf1{\\fonttbl\\f0\\fcharset128 Mincho;}\\f0\\'82\\'a0}", "あ"},
+      {"default font's charset", "{\\rtf1\\deff1{\\fonttbl{\\f1\\fcharset128 Mincho;}}\\'82\\'a0}", "あ"},
+      {"plain returns to the default font",
+       "{\\rtf1\\deff0{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset128 M;}}\\f1\\'82\\'a0\\plain\\'e9}", "あé"},
+      {"Cyrillic and Greek fonts",
+       "{\\rtf1{\\fonttbl{\\f0\\fcharset204 A;}{\\f1\\fcharset161 B;}{\\f2\\fcharset238 C;}}\\f0\\'cf\\f1\\'c1\\f2\\'a3}",
+       "ПΑŁ"},
+      {"symbol font passes the bytes", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 a\\'b7}", "a·"},
+      {"trail byte written as a letter", "{\\rtf1\\ansicpg932 \\'83e}", "テ"},
+      {"lead byte cut by a group end", "{\\rtf1\\ansicpg932{\\'82}x}", "\uFFFDx"},
+      {"raw Shift_JIS bytes", "{\\rtf1\\ansicpg932 \x93\xfa}", "日"},
+      {"double-byte page without a table", "{\\rtf1\\ansicpg936 \\'c4\\'e3!}", "\uFFFD!"},
+  };
+  ExpectAll(cases);
 }
 
 TEST(RtfReader, HexByte) {
@@ -88,8 +186,16 @@ TEST(RtfReader, HostileNestingAndSizesStayBounded) {
       "{\\rtf1\\plain\\uc99999999999999\\u99999999999999999 y",
       "{\\rtf1\\plain" + std::string(100'000, '\\'),
   };
-  for (const std::string& s : sources) EXPECT_LE(Rtf(s).size(), s.size());
+  for (const std::string& s : sources) EXPECT_LE(Rtf(s).size(), 3 * s.size());
   EXPECT_EQ(Rtf(sources[0]), "x");
+  // More groups closed than opened: what follows is still read as usual.
+  const Case unbalanced[] = {
+      {"picture after too many closing braces", "}}}{\\pict 01}x", "x"},
+      {"an instruction's text is written once",
+       "{{\\field{\\*\\fldinst EQ \\\\x(a)}{\\fldrslt}}}}}}}}z", "(a)z"},
+      {"font table after too many closing braces", "}}{\\fonttbl{\\f0 Arial;}}y", "y"},
+  };
+  ExpectAll(unbalanced);
 }
 
 }  // namespace

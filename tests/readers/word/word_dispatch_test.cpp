@@ -15,8 +15,8 @@ TEST(WordDispatch, ExtensionsOfTheWordRow) {
     std::string text;
   };
   const Case cases[] = {
-      {"a.rtf", 1, "\r\n Hi"}, {"a.WRI", 1, "\r\n Hi"}, {"a.dot", 1, "\r\n Hi"},
-      {"a.wbk", 1, "\r\n Hi"}, {"a.doc", 1, "\r\n Hi"}, {"a.doc", 0, rtf},
+      {"a.rtf", 1, "\r\nHi"}, {"a.WRI", 1, "\r\nHi"}, {"a.dot", 1, "\r\nHi"},
+      {"a.wbk", 1, "\r\nHi"}, {"a.doc", 1, "\r\nHi"}, {"a.doc", 0, rtf},
   };
   for (const Case& c : cases) {
     ConvertOptions options;
@@ -27,6 +27,9 @@ TEST(WordDispatch, ExtensionsOfTheWordRow) {
         converter.Dispatch(InputFile::FromBytes(c.name, {bytes.begin(), bytes.end()}), options);
     EXPECT_EQ(text, c.text) << c.name << " " << c.docReader;
     EXPECT_EQ(options.handled, c.docReader == 1 ? 1 : 0) << c.name;
+    if (c.docReader == 1) {
+      EXPECT_EQ(text->encoding, TextEncoding::kUtf8) << c.name;
+    }
   }
 }
 

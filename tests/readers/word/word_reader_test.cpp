@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp932/cp932.h"
+#include "platform/unicode/utf8.h"
 #include "tests/readers/word/word_fixture_builder.h"
 #include "tests/support/compound_file_writer.h"
 #include "tests/support/fixture_files.h"
@@ -61,7 +61,7 @@ TEST(WordReader, Word97PieceTables) {
   const Case cases[] = {
       {"one UTF-16 piece", PieceList({{12, kText}}), "Hello\r\nWorld\t"},
       {"Japanese UTF-16 piece", PieceList({{4, kText + 0x100}}), "日本語\r\n"},
-      {"8-bit Windows-1252 piece", PieceList({{4, k8Bit | (kText + 0x200) * 2}}), "“A”?"},
+      {"8-bit Windows-1252 piece", PieceList({{4, k8Bit | (kText + 0x200) * 2}}), "“A”é"},
       {"pieces in order", PieceList({{4, kText + 0x100}, {5, kText}}), "日本語\r\nHello"},
       {"type 0 and type 1 entries first", Bytes{0, 0} + PropertyEntry(5) + PieceList({{5, kText}}),
        "Hello"},
@@ -87,7 +87,7 @@ TEST(WordReader, Word97PieceTables) {
     Place(stream, kText + 0x200, Raw("\x93" "A\x94\xe9"));
     const Result r = ReadBytes(Word97(stream, c.clx));
     ASSERT_TRUE(r.text) << c.name;
-    EXPECT_EQ(platform::cp932::ToUtf8(*r.text), c.text) << c.name;
+    EXPECT_EQ(*r.text, c.text) << c.name;
     EXPECT_EQ(r.messages, c.fastSaved ? "Unknown type of 'fastsaved' format\n" : "") << c.name;
   }
 }
@@ -134,7 +134,7 @@ TEST(WordReader, NativeTextByVersion) {
       {"Word 2", fib(45, 0, kText, kText + 6), "Word\r\n"},
       {"Word 6, 8-bit product", fib(101, 0xE063, kText, kText + 6), "Word\r\n"},
       {"Word 95, pairs exchanged", fib(104, 0x8000, kText, kText + 6), "oWdr\r\n"},
-      {"Word 97 without table streams", fib(193, 0, kText, kText + 6), "\xec\xa5\xc1"},
+      {"Word 97 without table streams", fib(193, 0, kText, kText + 6), "ì¥Á"},
       {"encrypted", fib(193, 0, kText, kText + 6, 0x0100), "encrypted file.\n"},
   };
   for (const Case& c : cases) {
@@ -181,6 +181,12 @@ TEST(WordReader, WriteFiles) {
     std::size_t textSize;
     std::size_t at;  // where the text starts in the file
   };
+  // The header bytes are Windows-1252 text when the whole file is taken.
+  const auto utf8 = [](const Bytes& bytes) {
+    std::string out;
+    for (const std::uint8_t b : bytes) platform::unicode::AppendUtf8(out, platform::unicode::Windows1252ToUnicode(b));
+    return out;
+  };
   const Case cases[] = {
       {"text up to fcMac", write(132, 200), 4, 128},
       {"fcMac past the end", write(300, 200), 200, 0},
@@ -191,19 +197,120 @@ TEST(WordReader, WriteFiles) {
   for (const Case& c : cases) {
     const Result r = ReadBytes(c.file, "x.wri");
     ASSERT_TRUE(r.text) << c.name;
-    EXPECT_EQ(r.text->size(), c.textSize) << c.name;
-    EXPECT_EQ(*r.text, std::string(c.file.begin() + c.at, c.file.begin() + c.at + c.textSize))
-        << c.name;
+    EXPECT_EQ(*r.text, utf8(Bytes(c.file.begin() + c.at, c.file.begin() + c.at + c.textSize))) << c.name;
+  }
+}
+
+// Write, Word 2 and Word 6 keep 8-bit text in the code page of the machine
+// that wrote them: Shift_JIS for Japanese documents, Windows-1252 otherwise.
+TEST(WordReader, EightBitTextByLanguage) {
+  const auto write = [](std::string_view text) {
+    Bytes file = Raw("\x31\xbe\0\0\0\xab"s);
+    file.resize(128, 0);
+    testsupport::PutU32le(file, 14, static_cast<std::uint32_t>(128 + text.size()));
+    Place(file, 128, Raw(text));
+    return file;
+  };
+  EXPECT_EQ(ReadBytes(write("\x93\xfa\x96\x7b caf"), "x.wri").text, "日本 caf");
+  EXPECT_EQ(ReadBytes(write("caf\xe9 \x93x\x94 "), "x.wri").text, "café “x” ");
+
+  struct Case {
+    const char* name;
+    std::uint16_t nFib, nProduct, lid;
+    std::string stored;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Word 2, English", 45, 0, 0x0409, "caf\xe9 \x93\xfa", "café “ú"},
+      {"Word 2, Japanese", 45, 0, 0x0411, "\x93\xfa\x96\x7b", "日本"},
+      {"Word 6, 8-bit, English", 101, 0xE063, 0x0409, "na\xefve", "naïve"},
+      {"Word 6, 8-bit, Japanese", 101, 0xE063, 0x0411, "\x82\xa0\x82\xa2", "あい"},
+      {"Word 6, no language, reads as Shift_JIS", 101, 0xE063, 0, "\x82\xa0\x82\xa2", "あい"},
+      {"Word 95, double-byte pairs exchanged", 104, 0x8000, 0x0411, "\xa0\x82\xa2\x82", "あい"},
+  };
+  for (const Case& c : cases) {
+    FibFields f;
+    f.nFib = c.nFib;
+    f.nProduct = c.nProduct;
+    f.fcMin = kText;
+    f.fcMac = kText + static_cast<std::uint32_t>(c.stored.size());
+    Bytes stream = WordStream(f);
+    testsupport::PutU16le(stream, 6, c.lid);
+    Place(stream, kText, Raw(c.stored));
+    EXPECT_EQ(ReadBytes(stream).text, c.text) << c.name;
+  }
+}
+
+// Table rows: the paragraph properties in the FKP pages mark the cell mark
+// that ends each row (sprmPFTtp), and that mark ends the row's line.
+TEST(WordReader, TableRowsEndTheirLine) {
+  // Text: "a\x07b\x07\x07c\x07d\x07\x07After\r" as UTF-16 at kText.
+  const std::u16string text = u"a\x07" "b\x07\x07" "c\x07" "d\x07\x07" "After\r";
+  const auto fcAfter = [&](std::size_t chars) { return static_cast<std::uint32_t>(kText + 2 * chars); };
+  // One FKP page at 0x600: paragraphs end after each cell and row mark.
+  const auto page = [&](bool rowFlag, std::uint16_t sprm) {
+    Bytes fkp(512, 0);
+    const std::vector<std::uint32_t> bounds = {kText, fcAfter(2), fcAfter(4), fcAfter(5), fcAfter(7),
+                                               fcAfter(9), fcAfter(10), fcAfter(16)};
+    const std::size_t runs = bounds.size() - 1;
+    for (std::size_t i = 0; i < bounds.size(); ++i) testsupport::PutU32le(fkp, 4 * i, bounds[i]);
+    fkp[511] = static_cast<std::uint8_t>(runs);
+    // Cell paragraphs: istd 0 and sprmPFInTable; row ends add the row flag.
+    const std::size_t cellAt = 0x100, rowAt = 0x140;
+    const Bytes cell = {3, 0, 0, 0x16, 0x24, 1};  // cb = 3 words: 5 bytes of istd and sprms
+    Bytes row = {5, 0, 0, 0x16, 0x24, 1};
+    row.push_back(static_cast<std::uint8_t>(sprm & 0xFF));
+    row.push_back(static_cast<std::uint8_t>(sprm >> 8));
+    row.push_back(rowFlag ? 1 : 0);
+    row.push_back(0);
+    std::copy(cell.begin(), cell.end(), fkp.begin() + cellAt);
+    std::copy(row.begin(), row.end(), fkp.begin() + rowAt);
+    const std::size_t bx = 4 * (runs + 1);
+    const std::size_t kinds[] = {cellAt, cellAt, rowAt, cellAt, cellAt, rowAt, 0};
+    for (std::size_t i = 0; i < runs; ++i) fkp[bx + 13 * i] = static_cast<std::uint8_t>(kinds[i] / 2);
+    return fkp;
+  };
+  struct Case {
+    const char* name;
+    Bytes fkp;
+    std::uint32_t pn;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"row end marks", page(true, 0x2417), 3, "a\tb\r\nc\td\r\nAfter\r\n"},
+      {"inner table row end marks", page(true, 0x244C), 3, "a\tb\r\nc\td\r\nAfter\r\n"},
+      {"flag cleared", page(false, 0x2417), 3, "a\tb\t\tc\td\t\tAfter\r\n"},
+      {"page outside the stream", page(true, 0x2417), 0x3FFFFF, "a\tb\t\tc\td\t\tAfter\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Bytes clx = PieceList({{static_cast<std::uint32_t>(text.size()), kText}});
+    // The PlcBtePapx after the Clx in the table: two fcs and one page number.
+    Bytes plc;
+    testsupport::AppendU32le(plc, kText);
+    testsupport::AppendU32le(plc, fcAfter(text.size()));
+    testsupport::AppendU32le(plc, c.pn);
+    FibFields fib;
+    fib.lcbClx = static_cast<std::uint32_t>(clx.size());
+    Bytes stream = WordStream(fib, 0x800);
+    testsupport::PutU32le(stream, 0x102, static_cast<std::uint32_t>(clx.size()));
+    testsupport::PutU32le(stream, 0x106, static_cast<std::uint32_t>(plc.size()));
+    Place(stream, kText, Utf16le(text));
+    Place(stream, 0x600, c.fkp);
+    const Result r = ReadBytes(Word97(stream, clx + plc));
+    EXPECT_EQ(r.text, c.text) << c.name;
   }
 }
 
 TEST(WordReader, OtherContent) {
   // Plain text, RTF and short files with a Word-like byte pass the checks in order.
   EXPECT_EQ(ReadBytes(Raw("just text\r\n")).text, "just text\r\n");
-  EXPECT_EQ(ReadBytes(Raw("{\\rtf1\\par Hi}"), "x.wri").text, "\r\n Hi");
+  EXPECT_EQ(ReadBytes(Raw("UTF-8 text: 日本語, café")).text, "UTF-8 text: 日本語, café");
+  EXPECT_EQ(ReadBytes(Raw("Shift_JIS \x93\xfa\x96\x7b")).text, "Shift_JIS 日本");
+  EXPECT_EQ(ReadBytes(Raw("Windows-1252 caf\xe9")).text, "Windows-1252 café");
+  EXPECT_EQ(ReadBytes(Raw("{\\rtf1\\par Hi}"), "x.wri").text, "\r\nHi");
   Bytes shortWord(512, 'a');
   shortWord[1] = 0xA5;
-  EXPECT_EQ(ReadBytes(shortWord).text, std::string(shortWord.begin(), shortWord.end()));
+  EXPECT_EQ(ReadBytes(shortWord).text, "a¥" + std::string(510, 'a'));
   // A compound file without the text stream is no Word document.
   const Bytes book = BuildCompoundFile({{Utf16("Workbook"), Raw("data")}}).bytes;
   EXPECT_EQ(ReadBytes(book).text, std::nullopt);
@@ -221,7 +328,7 @@ std::string ReadFixture(const char* name) {
   std::ostringstream messages;
   const auto text = WordReader(messages).Read(InputFile::FromBytes(name, Raw(bytes)));
   EXPECT_TRUE(text) << name;
-  return platform::cp932::ToUtf8(text.value_or(""));
+  return text.value_or("");
 }
 
 TEST(WordReader, RealDocuments) {
@@ -229,23 +336,35 @@ TEST(WordReader, RealDocuments) {
     const char* file;
     std::string text;
   };
+  const std::string report =
+      "Quarterly report\r\n"
+      "The library opened on Monday. Visit our site for hours.\r\n"
+      "Apples\t12\r\n"
+      "Pears\t7\r\n"
+      "日本語の文書です。漢字かんじを読みます。\r\n"
+      "Last line.\r\n";
+  const std::string ruby = "図書館の案内\r\n漢字(かんじ)の読み方。\r\nページ1です。\r\n";
+  // A table of contents, a title, a figure number, a page reference, a link
+  // and a table (fields.fodt).
+  const std::string fields =
+      "Contents\r\nIntroduction\t1\r\nResults\t1\r\n"
+      "Introduction\r\nTitle: Quarterly Report. See Figure 1 on page 1.\r\n"
+      "Visit the site today.\r\nName\tValue\r\nalpha\t1\r\nAfter the table.\r\nResults\r\nDone.\r\n";
+  // RTF numbers headings with a list text holding only a tab.
+  std::string fieldsRtf = fields;
+  fieldsRtf.replace(fieldsRtf.find("Introduction\r\nTitle"), 0, "\t");
+  fieldsRtf.replace(fieldsRtf.find("Results\r\nDone"), 0, "\t");
+  std::string multiscript = testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/../../../support/multiscript.txt");
+  for (std::size_t at = 0; (at = multiscript.find('\n', at)) != std::string::npos; at += 2) {
+    multiscript.insert(at, 1, '\r');
+  }
   const Case cases[] = {
-      {"report.doc",
-       "Quarterly report\r\n"
-       "The library opened on Monday. Visit our site for hours.\r\n"
-       "Apples\t12\t\tPears\t7\t\t日本語の文書です。漢字かんじを読みます。\r\n"
-       "Last line.\r\n"},
-      // The blanks that end control words and the hyperlink's instruction are text here.
-      {"report.rtf",
-       " Quarterly report\r\n"
-       "  The library opened on Monday. Visit  HYPERLINK \"https://example.com/\"  our site for hours.\r\n"
-       "  Apples 12 Pears 7 日本語の文書です。漢字かんじを読みます。\r\n"
-       "  Last line.\r\n "},
-      {"ruby.doc", "図書館の案内\r\n漢字(かんじ)の読み方。\r\nページです。\r\n"},
-      {"ruby.rtf",
-       "  図書館の案内\r\n"
-       "     EQ * jc3 * \"Font:DejaVu Sans\" * hps12 oal(sup 10(かんじ),漢字) の読み方。\r\n"
-       "   ページ  PAGE  1です。\r\n "},
+      {"report.doc", report},       {"report.rtf", report},         {"ruby.doc", ruby},
+      {"ruby.rtf", ruby},           {"fields.doc", fields},         {"fields.rtf", fieldsRtf},
+      {"multiscript.doc", multiscript}, {"multiscript.rtf", multiscript},
+      {"pandoc-table.rtf",
+       "Field Test\r\n\r\nIntroduction\r\nSee the table below and the link text.\r\n"
+       "Name\tValue\r\nalpha\t1\r\nbeta\t2\r\n\r\nAfter the table.\r\nDetails\r\nMore text here.\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadFixture(c.file), c.text) << c.file;
 }

@@ -1,0 +1,22 @@
+// One document's outcome as a JSON Lines record (one object, one line, UTF-8):
+//   {"path":..., ["path_b64":...,] "format":..., "ok":..., "error":...,
+//    "text":..., "bytes":..., "seconds":...}
+// A path that is not valid UTF-8 is written with U+FFFD for its invalid bytes
+// and, exactly, in base64 as "path_b64". "error" is null for a converted
+// document, "text" is "" for one that was not.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "converter/main/driver.h"
+
+namespace scrivo {
+
+std::string JsonRecord(const std::string& path, const PreparedText& prepared);
+
+// `text` as a JSON string literal, quotes included; invalid UTF-8 becomes U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+std::string Base64(std::string_view bytes);
+
+}  // namespace scrivo

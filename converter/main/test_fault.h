@@ -1,0 +1,14 @@
+// Faults on demand for the tests of worker isolation: in test builds only
+// (SCRIVO_TEST_FAULTS defined at compile time), the environment variable
+// SCRIVO_TEST_FAULTS="crash=NAME,hang=NAME,oom=NAME" makes the conversion of
+// a document whose file name contains NAME crash (signal 11), hang, or run
+// out of memory. Release builds compile it to nothing.
+#pragma once
+
+#include <string>
+
+namespace scrivo {
+
+void ApplyTestFault(const std::string& path);
+
+}  // namespace scrivo

@@ -1,0 +1,101 @@
+#include "converter/main/worker_protocol.h"
+
+#include <cstdint>
+
+namespace scrivo {
+namespace {
+
+void PutU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutU64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Reads fields in order from a buffer that may end early.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view buffer) : buffer_(buffer) {}
+  bool Uint(std::size_t width, std::uint64_t& v) {
+    if (buffer_.size() - at_ < width) return false;
+    v = 0;
+    for (std::size_t i = 0; i < width; ++i) v |= std::uint64_t{static_cast<unsigned char>(buffer_[at_ + i])} << (8 * i);
+    at_ += width;
+    return true;
+  }
+  // A length-prefixed string; `tooLong` when the length is beyond the limit.
+  bool Bytes(std::size_t width, std::string& out, bool& tooLong) {
+    std::uint64_t n = 0;
+    if (!Uint(width, n)) return false;
+    if (n > kMaxReplyBytes) {
+      tooLong = true;
+      return false;
+    }
+    if (buffer_.size() - at_ < n) return false;
+    out.assign(buffer_.substr(at_, static_cast<std::size_t>(n)));
+    at_ += static_cast<std::size_t>(n);
+    return true;
+  }
+  std::size_t Used() const { return at_; }
+
+ private:
+  std::string_view buffer_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::string EncodeRequest(const WorkerRequest& request) {
+  std::string out;
+  out += static_cast<char>(request.mode);
+  PutU32(out, static_cast<std::uint32_t>(request.path.size()));
+  out += request.path;
+  return out;
+}
+
+std::optional<WorkerRequest> DecodeRequest(std::string_view buffer, std::size_t& used) {
+  FieldReader reader(buffer);
+  std::uint64_t mode = 0;
+  WorkerRequest request;
+  bool tooLong = false;
+  if (!reader.Uint(1, mode) || !reader.Bytes(4, request.path, tooLong)) return std::nullopt;
+  switch (static_cast<char>(mode)) {
+    case 's': case 'e': case 'j': case 'u':
+      request.mode = static_cast<OutputMode>(mode);
+      break;
+    default:
+      return std::nullopt;
+  }
+  used = reader.Used();
+  return request;
+}
+
+std::string EncodeReply(const PreparedText& prepared) {
+  std::string out;
+  out.reserve(prepared.bytes.size() + prepared.format.size() + prepared.error.size() + 32);
+  out += static_cast<char>(prepared.converted ? 1 : 0);
+  PutU32(out, static_cast<std::uint32_t>(prepared.format.size()));
+  out += prepared.format;
+  PutU32(out, static_cast<std::uint32_t>(prepared.error.size()));
+  out += prepared.error;
+  PutU64(out, prepared.inputBytes);
+  PutU64(out, prepared.bytes.size());
+  out += prepared.bytes;
+  return out;
+}
+
+std::optional<PreparedText> DecodeReply(std::string_view buffer, bool& malformed) {
+  FieldReader reader(buffer);
+  PreparedText prepared;
+  std::uint64_t ok = 0;
+  bool tooLong = false;
+  const bool whole = reader.Uint(1, ok) && reader.Bytes(4, prepared.format, tooLong) &&
+                     reader.Bytes(4, prepared.error, tooLong) && reader.Uint(8, prepared.inputBytes) &&
+                     reader.Bytes(8, prepared.bytes, tooLong);
+  malformed = tooLong || (whole && ok > 1);
+  if (!whole || malformed) return std::nullopt;
+  prepared.converted = ok == 1;
+  return prepared;
+}
+
+}  // namespace scrivo
