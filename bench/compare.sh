@@ -33,11 +33,14 @@ python3 bench/word/make_book.py "$work/book.html" "$paragraphs"
 "${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to doc:"MS Word 97" --outdir "$work" "$work/book.html" >/dev/null 2>&1
 "${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to rtf --outdir "$work" "$work/book.html" >/dev/null 2>&1
 "${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to odt --outdir "$work" "$work/book.html" >/dev/null 2>&1
+"${soffice[@]}" --infilter="HTML (StarWriter)" --convert-to docx:"MS Word 2007 XML" --outdir "$work" "$work/book.html" >/dev/null 2>&1
 
 python3 bench/excel/make_sheet.py "$rows" >"$work/sheet.csv"
 "${soffice[@]}" --infilter=CSV:44,34,76,1 --convert-to xls --outdir "$work" "$work/sheet.csv" >/dev/null 2>&1
+"${soffice[@]}" --infilter=CSV:44,34,76,1 --convert-to xlsx --outdir "$work" "$work/sheet.csv" >/dev/null 2>&1
 python3 bench/powerpoint/make_deck.py bench "$slides" >"$work/deck.fodp"
 "${soffice[@]}" --convert-to ppt --outdir "$work" "$work/deck.fodp" >/dev/null 2>&1
+"${soffice[@]}" --convert-to pptx --outdir "$work" "$work/deck.fodp" >/dev/null 2>&1
 python3 bench/pdf/make_text.py "$pages" "$work/paper.txt"
 "${soffice[@]}" --convert-to pdf --outdir "$work" "$work/paper.txt" >/dev/null 2>&1
 qpdf --object-streams=generate "$work/paper.pdf" "$work/paper-objstm.pdf"
@@ -130,6 +133,10 @@ row "RTF" "$work/book.rtf" "$scrivo $work/book.rtf" catdoc "catdoc $work/book.rt
 row "OpenDocument .odt" "$work/book.odt" "$scrivo -u $work/book.odt" odt2txt "odt2txt --encoding=UTF-8 $work/book.odt" "≥ 2"
 row "Excel .xls" "$work/sheet.xls" "$scrivo -u $work/sheet.xls" xls2csv "xls2csv -d utf-8 $work/sheet.xls" "≥ 1.5"
 row "PowerPoint .ppt" "$work/deck.ppt" "$scrivo -u $work/deck.ppt" catppt "catppt -d utf-8 $work/deck.ppt" "≥ 1.5"
+row "Word .docx" "$work/book.docx" "$scrivo -u $work/book.docx" docx2txt "docx2txt $work/book.docx -" "≥ 3"
+row "Word .docx" "$work/book.docx" "$scrivo -u $work/book.docx" pandoc "pandoc -t plain $work/book.docx" "≥ 10"
+row "Excel .xlsx" "$work/sheet.xlsx" "$scrivo -u $work/sheet.xlsx" xlsx2csv "xlsx2csv $work/sheet.xlsx" "≥ 3"
+row "PowerPoint .pptx" "$work/deck.pptx" "$scrivo -u $work/deck.pptx" "" "" "< 50 ms"
 row "PDF" "$work/paper.pdf" "$scrivo $work/paper.pdf" pdftotext "pdftotext $work/paper.pdf -" "≥ 3"
 row "PDF, object streams" "$work/paper-objstm.pdf" "$scrivo $work/paper-objstm.pdf" pdftotext "pdftotext $work/paper-objstm.pdf -" "≥ 3"
 row "Lotus .wk1" "$work/sheet.wk1" "$scrivo $work/sheet.wk1" "" "" "≥ 50 MB/s"

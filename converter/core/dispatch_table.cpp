@@ -9,6 +9,7 @@
 #include "converter/readers/powerpoint/powerpoint_reader.h"
 #include "converter/readers/odf/odf_reader.h"
 #include "converter/readers/epub/epub_reader.h"
+#include "converter/readers/ooxml/ooxml_reader.h"
 
 namespace scrivo {
 namespace {
@@ -27,6 +28,9 @@ constexpr ReaderRow kReaders[] = {
     {"PowerPoint", "ppt", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},
     {"OpenDocument", "odt ott fodt ods ots fods odp otp fodp", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return OdfReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers); }},
     {"EPUB", "epub", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return EpubReader().Read(f); }},
+    {"Office Open XML", "docx docm dotx dotm xlsx xlsm xltx xltm pptx pptm potx ppsx", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) {
+       return OoxmlReader().Read(f, {o.cellLabels != 0, o.cellPerLine != 0, o.includeNumbers != 0, o.generalDecimals, o.listSharedStrings != 0});
+     }},
     {"PDF", "pdf", TextEncoding::kUtf8, PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser, {o.pdfRawOrder != 0, o.unicodeOutput}); }},
 };
 
@@ -49,6 +53,20 @@ const ReaderRow* FindReader(std::string_view extension, const ConvertOptions& op
     if (HasWord(row.extensions, extension) && (!row.accepts || row.accepts(extension, options))) {
       return &row;
     }
+  }
+  return nullptr;
+}
+
+bool IsReaderExtension(std::string_view extension) {
+  for (const ReaderRow& row : kReaders) {
+    if (HasWord(row.extensions, extension)) return true;
+  }
+  return false;
+}
+
+const ReaderRow* FindReaderNamed(std::string_view name) {
+  for (const ReaderRow& row : kReaders) {
+    if (row.name == name) return &row;
   }
   return nullptr;
 }

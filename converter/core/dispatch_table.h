@@ -21,5 +21,10 @@ struct ReaderRow {
 std::span<const ReaderRow> ReaderTable();
 // The row for a lower-case extension, or null for the plain-text reader.
 const ReaderRow* FindReader(std::string_view extension, const ConvertOptions& options);
+// True when some row lists the extension, whether or not the options let it
+// read it.
+bool IsReaderExtension(std::string_view extension);
+// The row of that name, or null (a format whose reader is not built in).
+const ReaderRow* FindReaderNamed(std::string_view name);
 
 }  // namespace scrivo

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "converter/core/content_sniffer.h"
 #include "converter/core/dispatch_table.h"
 #include "converter/core/paths.h"
 #include "converter/core/plain_text_reader.h"
+#include "htmlfilter/html_text_filter.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo {
 
@@ -20,6 +23,27 @@ bool IsSkippedExtension(std::string_view extension, std::string_view list) {
   }
   return false;
 }
+
+namespace {
+
+// Keeps valid UTF-8 and turns every byte that is not part of it into the
+// Latin-1 character of that value.
+std::string LatinBytesToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t cp = platform::unicode::NextCodePoint(text, i);
+    if (cp == platform::unicode::kReplacementCharacter && text.substr(start, 3) != "\xEF\xBF\xBD") {
+      platform::unicode::AppendUtf8(out, static_cast<unsigned char>(text[start]));
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::optional<DocumentText> DocumentConverter::Convert(const std::string& path, ConvertOptions& options) {
   error_.clear();
@@ -39,19 +63,67 @@ std::optional<DocumentText> DocumentConverter::Dispatch(const InputFile& file, C
     return std::nullopt;
   }
   if (options.useFormatReaders != 0) {
-    if (const ReaderRow* row = FindReader(extension, options); row && row->read) {
+    const ContentKind content = RecogniseContent(file.Bytes());
+    const ContentRow byContent = RowForContent(content);
+    const ReaderRow* contentRow = FindReaderNamed(byContent.row);
+    if (contentRow && contentRow->accepts && !contentRow->accepts(byContent.extension, options)) contentRow = nullptr;
+    const ReaderRow* row = FindReader(extension, options);
+    if (row && !row->read) row = nullptr;
+    if (row) {
       options.handled = 1;
-      format_ = row->name;
-      ExtractedText text = row->read(file, options);
-      if (!text) {
-        error_ = std::string(row->name) + " reader could not read the document";
-        return std::nullopt;
+      // A page saved under a document's extension is read as a page.
+      if (content == ContentKind::kHtml) return HtmlText(file, options);
+      // Signatures that leave no doubt outrank the extension: a .doc that is
+      // really a docx or a PDF goes to the reader of what it is.
+      const bool definite = content != ContentKind::kRtf && contentRow;
+      const ReaderRow* first = definite ? contentRow : row;
+      if (auto text = RunRow(*first, file, options)) return text;
+      if (contentRow && contentRow != first) {
+        if (auto text = RunRow(*contentRow, file, options)) return text;
       }
-      return DocumentText{std::move(*text), row->encoding};
+      format_ = first->name;
+      error_ = std::string(first->name) + " reader could not read the document";
+      return std::nullopt;
+    }
+    // No reader for the extension: the content may still name one, unless
+    // the options turned the extension's reader off (-d for .doc, -p for PDF).
+    if (contentRow && !IsReaderExtension(extension)) {
+      if (auto text = RunRow(*contentRow, file, options)) {
+        options.handled = 1;
+        return text;
+      }
     }
   }
   format_ = "Text";
   PlainText plain = ReadPlainText(file, options.textEncoding, options.repairLineBreaks,
+                                  options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
+  inputEncoding_ = plain.encoding;
+  return DocumentText{std::move(plain.text), plain.textEncoding};
+}
+
+std::optional<DocumentText> DocumentConverter::RunRow(const ReaderRow& row, const InputFile& file,
+                                                     ConvertOptions& options) {
+  format_ = row.name;
+  ExtractedText text = row.read(file, options);
+  if (!text) return std::nullopt;
+  return DocumentText{std::move(*text), row.encoding};
+}
+
+std::optional<DocumentText> DocumentConverter::HtmlText(const InputFile& file, ConvertOptions& options) {
+  // The filter drops the markup; what is left is read as any plain text is.
+  tagshed::HtmlTextFilter filter(tagshed::OutputMode::kAnsi);
+  std::string text;
+  const auto bytes = file.Bytes();
+  const std::string_view page(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  filter.Feed(page, text);
+  filter.Finish(text);
+  // The filter writes entities as Latin-1 bytes; in a UTF-8 (or ASCII) page
+  // they would make the text invalid UTF-8 and its encoding misread, so they
+  // become UTF-8 too.
+  if (platform::unicode::IsValidUtf8(page)) text = LatinBytesToUtf8(text);
+  const InputFile filtered = InputFile::FromBytes(file.FilePath(), std::vector<std::uint8_t>(text.begin(), text.end()));
+  format_ = "HTML";
+  PlainText plain = ReadPlainText(filtered, options.textEncoding, options.repairLineBreaks,
                                   options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
   inputEncoding_ = plain.encoding;
   return DocumentText{std::move(plain.text), plain.textEncoding};

@@ -1,10 +1,16 @@
 // Turns one document file into text: opens it, refuses the skipped
 // extensions, picks a reader by the lower-cased extension and runs it (or the
-// plain-text reader). The text comes with its encoding (see reader.h).
+// plain-text reader). Content decides where the extension does not: a file
+// whose extension has no reader, or whose reader fails, goes to the reader its
+// bytes call for; a signature that leaves no doubt (compound file streams,
+// PDF, a zip package) outranks the extension, and an HTML page under a
+// document extension is read as a page. The text comes with its encoding
+// (see reader.h).
 #pragma once
 
 #include <string>
 
+#include "converter/core/dispatch_table.h"
 #include "converter/core/reader.h"
 
 namespace scrivo {
@@ -28,6 +34,9 @@ class DocumentConverter {
   std::string_view Format() const { return format_; }
 
  private:
+  std::optional<DocumentText> RunRow(const ReaderRow& row, const InputFile& file, ConvertOptions& options);
+  std::optional<DocumentText> HtmlText(const InputFile& file, ConvertOptions& options);
+
   int inputEncoding_ = 1;
   std::string error_;
   std::string_view format_;

@@ -37,7 +37,8 @@ std::optional<std::string_view> XmlAttributes::Get(std::string_view local) const
   return std::nullopt;
 }
 
-std::optional<std::string_view> XmlAttributes::Get(std::string_view ns, std::string_view local) const {
+std::optional<std::string_view> XmlAttributes::Get(std::string_view ns,
+                                                   std::string_view local) const {
   for (const char** p = pairs_; p && p[0]; p += 2) {
     const XmlName name = Split(p[0]);
     if (name.local == local && name.ns == ns) return std::string_view(p[1]);
@@ -129,7 +130,8 @@ bool XmlParser::Feed(std::string_view chunk, bool last) {
   do {
     const std::size_t n = std::min(chunk.size(), kSlice);
     const bool final = last && n == chunk.size();
-    if (XML_Parse(parser, chunk.data(), static_cast<int>(n), final ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+    if (XML_Parse(parser, chunk.data(), static_cast<int>(n), final ? XML_TRUE : XML_FALSE) !=
+        XML_STATUS_OK) {
       if (!stopped_) {
         stopped_ = true;
         error_ = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
@@ -144,7 +146,8 @@ bool XmlParser::Feed(std::string_view chunk, bool last) {
 
 std::string XmlParser::Error() const { return error_; }
 
-bool ParseXml(std::string_view document, XmlHandler& handler, XmlParser::Options options, std::string* error) {
+bool ParseXml(std::string_view document, XmlHandler& handler, XmlParser::Options options,
+              std::string* error) {
   XmlParser parser(handler, options);
   const bool ok = parser.Feed(document, true);
   if (!ok && error) *error = parser.Error();

@@ -46,7 +46,8 @@ std::optional<Directory> ReadDirectoryLocation(ByteSpan data, std::size_t end) {
   const bool wide = dir.entries == 0xFFFF || dir.size == 0xFFFFFFFF || dir.offset == 0xFFFFFFFF;
   if (wide && end >= 20 && U32le(data, end - 20) == kEnd64Locator) {
     const std::uint64_t at = *U64le(data, end - 20 + 8);
-    if (at > data.size() || U32le(data, at) != kEnd64Record || !Slice(data, at, 56)) return std::nullopt;
+    if (at > data.size() || U32le(data, at) != kEnd64Record || !Slice(data, at, 56))
+      return std::nullopt;
     dir = {*U64le(data, at + 32), *U64le(data, at + 40), *U64le(data, at + 48)};
   }
   return dir;
@@ -73,7 +74,8 @@ bool ApplyZip64Extra(ByteSpan extra, ZipEntry& entry) {
     }
     at += 4 + std::size_t{length};
   }
-  return entry.size != 0xFFFFFFFF && entry.packedSize != 0xFFFFFFFF && entry.headerOffset != 0xFFFFFFFF;
+  return entry.size != 0xFFFFFFFF && entry.packedSize != 0xFFFFFFFF &&
+         entry.headerOffset != 0xFFFFFFFF;
 }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -88,15 +90,24 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string_view ZipErrorText(ZipError error) {
   switch (error) {
-    case ZipError::kNone: return "no error";
-    case ZipError::kNotZip: return "not a zip archive";
-    case ZipError::kDamaged: return "damaged zip archive";
-    case ZipError::kTooManyEntries: return "too many entries in the zip directory";
-    case ZipError::kEncrypted: return "encrypted zip entry";
-    case ZipError::kUnsupportedMethod: return "unsupported zip compression method";
-    case ZipError::kTooLarge: return "zip entry inflates too far";
-    case ZipError::kNoSuchEntry: return "no such zip entry";
-    case ZipError::kStopped: return "stopped";
+    case ZipError::kNone:
+      return "no error";
+    case ZipError::kNotZip:
+      return "not a zip archive";
+    case ZipError::kDamaged:
+      return "damaged zip archive";
+    case ZipError::kTooManyEntries:
+      return "too many entries in the zip directory";
+    case ZipError::kEncrypted:
+      return "encrypted zip entry";
+    case ZipError::kUnsupportedMethod:
+      return "unsupported zip compression method";
+    case ZipError::kTooLarge:
+      return "zip entry inflates too far";
+    case ZipError::kNoSuchEntry:
+      return "no such zip entry";
+    case ZipError::kStopped:
+      return "stopped";
   }
   return "zip error";
 }
@@ -126,7 +137,8 @@ ZipError ZipArchive::LoadDirectory() {
   entries_.reserve(dir->entries);
   std::size_t at = 0;
   for (std::uint64_t i = 0; i < dir->entries; ++i) {
-    if (U32le(central, at) != kCentralHeader || !Slice(central, at, kCentralHeaderSize)) return ZipError::kDamaged;
+    if (U32le(central, at) != kCentralHeader || !Slice(central, at, kCentralHeaderSize))
+      return ZipError::kDamaged;
     ZipEntry entry;
     entry.flags = *U16le(central, at + 8);
     entry.method = *U16le(central, at + 10);
@@ -146,10 +158,12 @@ ZipError ZipArchive::LoadDirectory() {
     // The local header says where the data starts; it must lie wholly before
     // the central directory.
     const std::uint64_t local = entry.headerOffset;
-    if (local > dir->offset || U32le(data_, local) != kLocalHeader || !Slice(data_, local, kLocalHeaderSize)) {
+    if (local > dir->offset || U32le(data_, local) != kLocalHeader ||
+        !Slice(data_, local, kLocalHeaderSize)) {
       return ZipError::kDamaged;
     }
-    entry.dataOffset = local + kLocalHeaderSize + *U16le(data_, local + 26) + *U16le(data_, local + 28);
+    entry.dataOffset =
+        local + kLocalHeaderSize + *U16le(data_, local + 26) + *U16le(data_, local + 28);
     if (entry.dataOffset > dir->offset || entry.packedSize > dir->offset - entry.dataOffset) {
       return ZipError::kDamaged;
     }
@@ -167,14 +181,15 @@ ZipError ZipArchive::LoadDirectory() {
       return ZipError::kDamaged;
     }
   }
+  byName_.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, i);
   return ZipError::kNone;
 }
 
 const ZipEntry* ZipArchive::Find(std::string_view name) const {
   if (name.starts_with('/')) name.remove_prefix(1);
-  for (const ZipEntry& e : entries_) {
-    if (e.name == name) return &e;
-  }
+  if (const auto it = byName_.find(std::string(name)); it != byName_.end())
+    return &entries_[it->second];
   for (const ZipEntry& e : entries_) {
     if (SameIgnoringCase(e.name, name)) return &e;
   }
@@ -208,7 +223,8 @@ bool ZipArchive::Stream(const ZipEntry& entry, const Sink& sink) {
   if (entry.Encrypted()) return Fail(ZipError::kEncrypted);
   if (entry.method != 0 && entry.method != 8) return Fail(ZipError::kUnsupportedMethod);
   if (entry.size > budget_) return Fail(ZipError::kTooLarge);
-  if (entry.size > kRatioFloor && entry.size / kMaxRatio > entry.packedSize) return Fail(ZipError::kTooLarge);
+  if (entry.size > kRatioFloor && entry.size / kMaxRatio > entry.packedSize)
+    return Fail(ZipError::kTooLarge);
 
   const ByteSpan packed = data_.subspan(entry.dataOffset, entry.packedSize);
   uLong crc = crc32(0, nullptr, 0);
@@ -220,7 +236,8 @@ bool ZipArchive::Stream(const ZipEntry& entry, const Sink& sink) {
     if (produced > entry.size) return Fail(ZipError::kDamaged);
     budget_ -= n;
     crc = crc32_z(crc, bytes, n);
-    if (!sink(std::string_view(reinterpret_cast<const char*>(bytes), n))) return Fail(ZipError::kStopped);
+    if (!sink(std::string_view(reinterpret_cast<const char*>(bytes), n)))
+      return Fail(ZipError::kStopped);
     return true;
   };
 
@@ -253,7 +270,8 @@ bool ZipArchive::Stream(const ZipEntry& entry, const Sink& sink) {
       const std::size_t n = buffer.size() - z.avail_out;
       if (n > 0 && !deliver(buffer.data(), n)) return false;
       // No progress with all input given: the stream is cut short.
-      if (status == Z_OK && n == 0 && z.avail_in == 0 && fed == packed.size()) return Fail(ZipError::kDamaged);
+      if (status == Z_OK && n == 0 && z.avail_in == 0 && fed == packed.size())
+        return Fail(ZipError::kDamaged);
     }
   }
   if (produced != entry.size || crc != entry.crc) return Fail(ZipError::kDamaged);

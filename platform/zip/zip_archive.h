@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/bytes/byte_reader.h"
@@ -63,7 +64,8 @@ class ZipArchive {
   // The archive's directory; nullopt (and the reason in `error`) when the
   // bytes are not a sound zip archive. `budget` bounds the bytes inflated
   // over all entries together.
-  static std::optional<ZipArchive> Open(ByteSpan data, std::uint64_t budget, ZipError* error = nullptr);
+  static std::optional<ZipArchive> Open(ByteSpan data, std::uint64_t budget,
+                                        ZipError* error = nullptr);
 
   const std::vector<ZipEntry>& Entries() const { return entries_; }
   // The entry of that name: an exact match, else one that differs in ASCII
@@ -93,6 +95,7 @@ class ZipArchive {
   ByteSpan data_;
   std::uint64_t budget_;
   std::vector<ZipEntry> entries_;
+  std::unordered_map<std::string, std::size_t> byName_;  // the first entry of each name
   ZipError error_ = ZipError::kNone;
 };
 

@@ -33,7 +33,8 @@ TEST(XmlParser, ReportsNamespacedElementsAttributesAndText) {
   Trace whole;
   ASSERT_TRUE(ParseXml(doc, whole));
   EXPECT_EQ(whole.out,
-            "<urn:w|document><urn:w|p val=1 id=rId1 plain=x>a & b \xE6\x97\xA5<raw></p><|bare></bare></document>");
+            "<urn:w|document><urn:w|p val=1 id=rId1 plain=x>a & b "
+            "\xE6\x97\xA5<raw></p><|bare></bare></document>");
 
   // Fed a byte at a time, the events are the same.
   Trace pieces;

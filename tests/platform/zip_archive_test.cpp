@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixture_files.h"
 #include "tests/support/zip_writer.h"
 
 namespace {
@@ -45,8 +46,8 @@ TEST(ZipArchive, ReadsStoredAndDeflatedEntriesByName) {
   ASSERT_TRUE(archive) << platform::zip::ZipErrorText(why);
   EXPECT_EQ(archive->Entries().size(), 4u);
   EXPECT_EQ(archive->Read("[Content_Types].xml"), "<Types/>");
-  EXPECT_EQ(archive->Read("/word/document.xml"), big);   // leading slash of a part name
-  EXPECT_EQ(archive->Read("WORD/Document.XML"), big);    // case differs
+  EXPECT_EQ(archive->Read("/word/document.xml"), big);  // leading slash of a part name
+  EXPECT_EQ(archive->Read("WORD/Document.XML"), big);   // case differs
   EXPECT_EQ(archive->Read("empty"), "");
   EXPECT_FALSE(archive->Read("missing"));
   EXPECT_EQ(archive->LastError(), ZipError::kNoSuchEntry);
@@ -61,7 +62,8 @@ TEST(ZipArchive, ReadsStoredAndDeflatedEntriesByName) {
   }));
   EXPECT_EQ(streamed, big);
   EXPECT_LE(largest, 64u * 1024);
-  EXPECT_FALSE(archive->Stream(*archive->Find("word/document.xml"), [](std::string_view) { return false; }));
+  EXPECT_FALSE(
+      archive->Stream(*archive->Find("word/document.xml"), [](std::string_view) { return false; }));
   EXPECT_EQ(archive->LastError(), ZipError::kStopped);
 }
 
@@ -70,22 +72,25 @@ TEST(ZipArchive, BrokenArchivesFailOpenOrTheirEntry) {
   struct Case {
     const char* name;
     std::string bytes;
-    ZipError openError;       // kNone: opens, then reading a.xml fails with readError
+    ZipError openError;  // kNone: opens, then reading a.xml fails with readError
     ZipError readError = ZipError::kNone;
   } cases[] = {
       {"not a zip", "just some text, nothing more, no end record here", ZipError::kNotZip},
       {"empty file", "", ZipError::kNotZip},
       {"cut before the directory", good.substr(0, good.size() / 2), ZipError::kNotZip},
-      {"directory claims more entries", BuildZip({{"a.xml", "x"}}, ZipLayout::Claiming(40)), ZipError::kDamaged},
-      {"overlapping entries", BuildZip({{"a.xml", Pattern(5000)}, {"b.xml", Pattern(5000)}}, ZipLayout::Overlapping(1)),
+      {"directory claims more entries", BuildZip({{"a.xml", "x"}}, ZipLayout::Claiming(40)),
        ZipError::kDamaged},
-      {"encrypted entry", BuildZip({Flagged({"a.xml", "secret"}, 1)}), ZipError::kNone, ZipError::kEncrypted},
+      {"overlapping entries",
+       BuildZip({{"a.xml", Pattern(5000)}, {"b.xml", Pattern(5000)}}, ZipLayout::Overlapping(1)),
+       ZipError::kDamaged},
+      {"encrypted entry", BuildZip({Flagged({"a.xml", "secret"}, 1)}), ZipError::kNone,
+       ZipError::kEncrypted},
       {"wrong checksum", BuildZip({WithCrc({"a.xml", Pattern(5000)}, 1234)}), ZipError::kNone,
        ZipError::kDamaged},
-      {"inflates past its stated size", BuildZip({WithSize({"a.xml", Pattern(5000)}, 100)}), ZipError::kNone,
-       ZipError::kDamaged},
-      {"stated size past the budget", BuildZip({WithSize({"a.xml", "x", false}, 0xFFFFFFF0u)}), ZipError::kNone,
-       ZipError::kTooLarge},
+      {"inflates past its stated size", BuildZip({WithSize({"a.xml", Pattern(5000)}, 100)}),
+       ZipError::kNone, ZipError::kDamaged},
+      {"stated size past the budget", BuildZip({WithSize({"a.xml", "x", false}, 0xFFFFFFF0u)}),
+       ZipError::kNone, ZipError::kTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +130,25 @@ TEST(ZipArchive, ZipBombsStopAtTheRatioOrTheBudget) {
   EXPECT_EQ(archive->BudgetLeft(), 500u);
   EXPECT_FALSE(archive->Read("b"));
   EXPECT_EQ(archive->LastError(), ZipError::kTooLarge);
+}
+
+// Archives written by another program: zip64 extra fields, and sizes given
+// only in data descriptors after the data (fixtures/README.md).
+TEST(ZipArchive, ReadsArchivesOfOtherWriters) {
+  const std::string zip64 =
+      testsupport::ReadFileBytes(std::string(TEST_FIXTURE_DIR) + "/zip64-entries.zip");
+  auto archive = ZipArchive::Open(AsBytes(zip64), kBudget);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->Read("word/document.xml"),
+            "<a xmlns='urn:x'><b c='1'>text &amp; more</b></a>");
+  EXPECT_EQ(archive->Read("stored.txt"), "plain stored bytes");
+
+  const std::string streamed =
+      testsupport::ReadFileBytes(std::string(TEST_FIXTURE_DIR) + "/data-descriptors.zip");
+  archive = ZipArchive::Open(AsBytes(streamed), kBudget);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->Read("mimetype"), "application/epub+zip");
+  EXPECT_TRUE(archive->Read("content.xml"));
 }
 
 // A zip64 end record claiming a million entries fails at once, without

@@ -18,7 +18,8 @@ void Put32(std::string& out, std::uint32_t v) {
 
 std::string RawDeflate(const std::string& in) {
   z_stream z{};
-  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate");
+  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflate");
   std::string out(deflateBound(&z, in.size()), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = static_cast<uInt>(in.size());
@@ -38,9 +39,8 @@ std::string BuildZip(const std::vector<ZipMember>& members, const ZipLayout& lay
   for (std::size_t i = 0; i < members.size(); ++i) {
     const ZipMember& m = members[i];
     const std::string packed = m.deflate ? RawDeflate(m.content) : m.content;
-    const auto crc = m.statedCrc.value_or(
-        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.content.data()),
-                                         static_cast<uInt>(m.content.size()))));
+    const auto crc = m.statedCrc.value_or(static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(m.content.data()), static_cast<uInt>(m.content.size()))));
     const std::uint32_t size = m.statedSize.value_or(static_cast<std::uint32_t>(m.content.size()));
     const std::uint16_t method = m.deflate ? 8 : 0;
     std::uint32_t offset = static_cast<std::uint32_t>(out.size());
@@ -80,7 +80,8 @@ std::string BuildZip(const std::vector<ZipMember>& members, const ZipLayout& lay
   }
   const auto centralOffset = static_cast<std::uint32_t>(out.size());
   out += central;
-  const std::uint16_t count = layout.statedEntries.value_or(static_cast<std::uint16_t>(members.size()));
+  const std::uint16_t count =
+      layout.statedEntries.value_or(static_cast<std::uint16_t>(members.size()));
   Put32(out, 0x06054b50);
   Put16(out, 0);
   Put16(out, 0);

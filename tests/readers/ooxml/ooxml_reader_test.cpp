@@ -1,0 +1,378 @@
+#include "converter/readers/ooxml/ooxml_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "converter/readers/ooxml/opc_package.h"
+#include "converter/spreadsheet/number_format.h"
+#include "tests/readers/ooxml/ooxml_package_builder.h"
+#include "tests/support/zip_writer.h"
+
+namespace {
+
+using ooxmltest::Docx;
+using ooxmltest::Part;
+using ooxmltest::Pptx;
+using ooxmltest::Xlsx;
+using scrivo::InputFile;
+using scrivo::OoxmlReader;
+using scrivo::ooxml::SheetOptions;
+
+scrivo::ExtractedText Read(const std::string& bytes, const SheetOptions& options = {}) {
+  const InputFile file =
+      InputFile::FromBytes("test.bin", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return OoxmlReader().Read(file, options);
+}
+
+std::string P(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string R(const std::string& text) {
+  return "<w:r><w:t xml:space='preserve'>" + text + "</w:t></w:r>";
+}
+
+TEST(OoxmlWord, BodyTextInReadingOrder) {
+  const std::string fieldBegin = "<w:r><w:fldChar w:fldCharType='begin'/></w:r>";
+  const std::string fieldSeparate = "<w:r><w:fldChar w:fldCharType='separate'/></w:r>";
+  const std::string fieldEnd = "<w:r><w:fldChar w:fldCharType='end'/></w:r>";
+  const std::string box =
+      "<mc:AlternateContent><mc:Choice Requires='wps'><w:drawing><wps:txbx><w:txbxContent>" +
+      P(R("in the box")) +
+      "</w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict>"
+      "<v:textbox><w:txbxContent>" +
+      P(R("in the box")) +
+      "</w:txbxContent></v:textbox></w:pict>"
+      "</mc:Fallback></mc:AlternateContent>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"paragraphs are lines, empty ones too", P(R("one") + R(" two")) + P("") + P(R("三")),
+       "one two\r\n\r\n三\r\n"},
+      {"tabs and breaks", P(R("a") + "<w:r><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r>"),
+       "a\tb\r\nc\r\n"},
+      {"tab stops are no text",
+       "<w:p><w:pPr><w:tabs><w:tab w:val='left' w:pos='720'/></w:tabs></w:pPr>" + R("x") + "</w:p>",
+       "x\r\n"},
+      {"table rows and cells",
+       "<w:tbl><w:tr><w:tc>" + P(R("a")) + P(R("a2")) + "</w:tc><w:tc>" + P("") + "</w:tc><w:tc>" +
+           P(R("c")) + "</w:tc></w:tr><w:tr><w:tc>" + P(R("d")) + "</w:tc></w:tr></w:tbl>" +
+           P(R("after")),
+       "a a2\t\tc\r\nd\r\nafter\r\n"},
+      {"nested table stays in its cell",
+       "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>" + P(R("x")) + "</w:tc><w:tc>" + P(R("y")) +
+           "</w:tc></w:tr></w:tbl></w:tc><w:tc>" + P(R("z")) + "</w:tc></w:tr></w:tbl>",
+       "x y\tz\r\n"},
+      {"complex field shows its result only",
+       P(R("Author: ") + fieldBegin + "<w:r><w:instrText> AUTHOR </w:instrText></w:r>" +
+         fieldSeparate + R("Ann") + fieldEnd),
+       "Author: Ann\r\n"},
+      {"page numbers are left out",
+       P(R("Page ") + fieldBegin +
+         "<w:r><w:instrText xml:space='preserve'> PAGE \\* ARABIC </w:instrText></w:r>" +
+         fieldSeparate + R("7") + fieldEnd + R(" of ") + "<w:fldSimple w:instr='NUMPAGES'>" +
+         R("9") + "</w:fldSimple>"),
+       "Page  of \r\n"},
+      {"nested field inside an instruction",
+       P(fieldBegin + "<w:r><w:instrText>IF </w:instrText></w:r>" + fieldBegin + R("hidden") +
+         fieldSeparate + R("inner") + fieldEnd + fieldSeparate + R("outer") + fieldEnd),
+       "outer\r\n"},
+      {"simple field and hyperlink",
+       P("<w:fldSimple w:instr=' DATE '>" + R("today") +
+         "</w:fldSimple> <w:hyperlink r:id='rId9'>" + R("the site") + "</w:hyperlink>"),
+       "todaythe site\r\n"},
+      {"tracked changes",
+       P(R("kept ") + "<w:ins>" + R("inserted ") +
+         "</w:ins><w:del><w:r><w:delText>deleted </w:delText>"
+         "</w:r></w:del><w:moveFrom>" +
+         R("moved away") + "</w:moveFrom><w:moveTo>" + R("moved here") + "</w:moveTo>"),
+       "kept inserted moved here\r\n"},
+      {"text box once, after its paragraph",
+       P(R("anchor ") + "<w:r>" + box + "</w:r>" + R("more")) + P(R("next")),
+       "anchor more\r\nin the box\r\nnext\r\n"},
+      {"unknown markup passes its text",
+       P("<w:sdt><w:sdtContent>" + R("control") + "</w:sdtContent></w:sdt><w:smartTag>" +
+         R(" tag") + "</w:smartTag>"),
+       "control tag\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Docx(c.body)), c.text);
+  }
+}
+
+TEST(OoxmlWord, NotesAfterTheBodyAndHeadersOnce) {
+  const std::string w = ooxmltest::kW;
+  const std::string notes = "<w:footnotes " + w + "><w:footnote w:type='separator' w:id='-1'>" +
+                            P("<w:r><w:separator/></w:r>") + "</w:footnote><w:footnote w:id='1'>" +
+                            P("<w:r><w:footnoteRef/></w:r><w:r><w:tab/></w:r>" + R(" a footnote")) +
+                            "</w:footnote></w:footnotes>";
+  const std::string endnotes = "<w:endnotes " + w + "><w:endnote w:id='1'>" + P(R("an endnote")) +
+                               "</w:endnote></w:endnotes>";
+  const std::string header = "<w:hdr " + w + ">" + P(R("Running head")) + "</w:hdr>";
+  const std::string footer = "<w:ftr " + w + ">" + P(R("Footer")) + "</w:ftr>";
+  const std::string text = *Read(Docx(P(R("body")), {{"word/footnotes.xml", "footnotes", notes},
+                                                     {"word/endnotes.xml", "endnotes", endnotes},
+                                                     {"word/header1.xml", "header", header},
+                                                     {"word/header2.xml", "header", header},
+                                                     {"word/footer1.xml", "footer", footer}}));
+  EXPECT_EQ(text, "body\r\na footnote\r\nan endnote\r\nRunning head\r\nFooter\r\n");
+}
+
+TEST(OoxmlWord, ListLabels) {
+  const std::string w = ooxmltest::kW;
+  auto level = [](int i, const char* format, const char* text) {
+    return "<w:lvl w:ilvl='" + std::to_string(i) + "'><w:start w:val='1'/><w:numFmt w:val='" +
+           format + "'/><w:lvlText w:val='" + text + "'/></w:lvl>";
+  };
+  const std::string numbering =
+      "<w:numbering " + w + "><w:abstractNum w:abstractNumId='0'>" + level(0, "decimal", "%1.") +
+      level(1, "lowerLetter", "%1.%2)") + level(2, "upperRoman", "(%3)") +
+      "</w:abstractNum><w:abstractNum w:abstractNumId='1'>" + level(0, "bullet", "\xEF\x82\xB7") +
+      "</w:abstractNum><w:num w:numId='1'><w:abstractNumId w:val='0'/></w:num>"
+      "<w:num w:numId='2'><w:abstractNumId w:val='1'/></w:num></w:numbering>";
+  const std::string styles =
+      "<w:styles " + w +
+      "><w:style w:styleId='ListBullet'><w:pPr><w:numPr><w:numId w:val='2'/>"
+      "</w:numPr></w:pPr></w:style><w:style w:styleId='Mine'><w:basedOn "
+      "w:val='ListBullet'/></w:style>"
+      "<w:style w:styleId='Loop'><w:basedOn w:val='Loop'/></w:style></w:styles>";
+  auto item = [](int numId, int ilvl, const std::string& text) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val='" + std::to_string(ilvl) + "'/><w:numId w:val='" +
+           std::to_string(numId) + "'/></w:numPr></w:pPr>" + R(text) + "</w:p>";
+  };
+  auto styled = [](const std::string& style, const std::string& text) {
+    return "<w:p><w:pPr><w:pStyle w:val='" + style + "'/></w:pPr>" + R(text) + "</w:p>";
+  };
+  const std::string body = item(1, 0, "one") + item(1, 1, "sub") + item(1, 1, "sub2") +
+                           item(1, 2, "deep") + item(1, 0, "two") + item(1, 1, "again") +
+                           styled("ListBullet", "bullet") + styled("Mine", "inherited") +
+                           styled("Loop", "no list") + item(0, 0, "list removed") +
+                           item(7, 0, "unknown list") +
+                           "<w:p><w:pPr><w:pPrChange><w:pPr><w:numPr><w:numId "
+                           "w:val='1'/></w:numPr></w:pPr></w:pPrChange>"
+                           "</w:pPr>" +
+                           R("was a list") + "</w:p>";
+  EXPECT_EQ(
+      Read(Docx(body, {{"word/numbering.xml", "numbering", numbering},
+                       {"word/styles.xml", "styles", styles}})),
+      "1. one\r\n1.a) sub\r\n1.b) sub2\r\n(I) deep\r\n2. two\r\n2.a) again\r\n\u2022 bullet\r\n"
+      "\u2022 inherited\r\nno list\r\nlist removed\r\nunknown list\r\nwas a list\r\n");
+}
+
+TEST(OoxmlSpreadsheet, CellsInTheExcelLayout) {
+  const std::string strings = "<t>one</t>";
+  const std::string phonetic = "<r><t>東京</t></r><rPh sb='0' eb='2'><t>トウキョウ</t></rPh>";
+  const std::vector<std::pair<std::string, std::string>> sheets = {
+      {"First",
+       "<row r='1'><c r='A1' t='s'><v>0</v></c><c r='C1'><v>1.234</v></c></row>"
+       "<row r='3'><c r='B3' t='inlineStr'><is><t>b</t></is></c><c r='C3' t='b'><v>1</v></c>"
+       "<c r='D3' t='str'><f>A1&amp;\"!\"</f><v>one!</v></c><c r='E3' t='e'><v>#DIV/0!</v></c><c "
+       "r='F3' t='s'><v>1</v></c></row>"},
+      {"Hidden", "<row r='2'><c r='A2'><v>5</v></c><c r='B2'/></row>"},
+      {"Empty", ""},
+  };
+  const auto book = Xlsx(sheets, {strings, phonetic});
+  struct Case {
+    const char* name;
+    SheetOptions options;
+    const char* text;
+  } cases[] = {
+      {"defaults",
+       {},
+       "\r\n[First]\r\none\t\t1.234\r\n\tb\tTRUE\tone!\t#DIV/"
+       "0!\t東京\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\n"},
+      {"General with two decimals",
+       {.generalDecimals = 2},
+       "\r\n[First]\r\none\t\t1.23\r\n\tb\tTRUE\tone!\t#DIV/"
+       "0!\t東京\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\n"},
+      {"row labels",
+       {.cellLabels = true},
+       "\r\n[First]\r\n[R1]one\t\t1.234\r\n[R3]\tb\tTRUE\tone!\t#DIV/"
+       "0!\t東京\r\n[Hidden]\r\n[R2]5\r\n[Empty]\r\n\r\n"},
+      {"cell per line with labels",
+       {.cellLabels = true, .cellPerLine = true},
+       "\r\n[First]\r\n[R1C1]one\r\n[R1C3]1.234\r\n[R3C2]b\r\n[R3C3]TRUE\r\n[R3C4]one!\r\n[R3C5]#"
+       "DIV/0!\r\n[R3C6]東京\r\n"
+       "[Hidden]\r\n[R2C1]5\r\n[Empty]\r\n\r\n"},
+      {"no numbers",
+       {.includeNumbers = false},
+       "\r\n[First]\r\none\r\n\tb\t\t\t\t東京\r\n[Hidden]\r\n\r\n[Empty]\r\n\r\n"},
+      {"shared strings listed",
+       {.cellLabels = true, .listSharedStrings = true},
+       "\r\n[First]\r\n\t\t1.234\r\n\tb\tTRUE\tone!\t#DIV/"
+       "0!\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\none\r\n東京\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(book, c.options), c.text);
+  }
+}
+
+// Numbers go through the shared formatter with their style's code: custom
+// codes, built-in ids, and the workbook's date system.
+TEST(OoxmlSpreadsheet, NumbersThroughTheirStyles) {
+  const std::string styles =
+      "<numFmts count='1'><numFmt numFmtId='164' formatCode='0.0%'/></numFmts>"
+      "<cellStyleXfs count='1'><xf numFmtId='3'/></cellStyleXfs>"
+      "<cellXfs count='4'><xf numFmtId='0'/><xf numFmtId='164'/><xf numFmtId='14'/><xf "
+      "numFmtId='4'/></cellXfs>";
+  const std::string row =
+      "<row r='1'><c r='A1' s='1'><v>0.125</v></c><c r='B1' s='2'><v>37000</v></c>"
+      "<c r='C1' s='3'><v>1234567.891</v></c><c r='D1' s='9'><v>2.5</v></c><c "
+      "r='E1'><v>junk</v></c></row>";
+  using scrivo::spreadsheet::BuiltInFormatCode;
+  using scrivo::spreadsheet::FormatNumber;
+  for (const bool date1904 : {false, true}) {
+    SCOPED_TRACE(date1904);
+    const auto book = Xlsx({{"S", row}}, {}, styles, date1904 ? "<workbookPr date1904='1'/>" : "");
+    const std::string expected = "\r\n[S]\r\n" + FormatNumber("0.0%", 0.125, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(14), 37000, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(4), 1234567.891, date1904) + "\t" +
+                                 FormatNumber("General", 2.5, date1904) + "\tjunk\r\n";
+    EXPECT_EQ(Read(book), expected);
+  }
+  EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, styles)).value_or("").substr(0, 13), "\r\n[S]\r\n12.5%\t");
+}
+
+TEST(OoxmlSpreadsheet, CellsWithoutReferencesAndHostileReferences) {
+  const auto book = Xlsx(
+      {{"S",
+        "<row><c t='inlineStr'><is><t>a</t></is></c><c t='inlineStr'><is><t>b</t></is></c></row>"
+        "<row r='1000000000'><c r='A1000000000' t='inlineStr'><is><t>far</t></is></c>"
+        "<c r='ZZZZZZZZZZ1' t='inlineStr'><is><t>wide</t></is></c></row>"}});
+  // The billionth row is just the next line; a column past XFD counts as the next one.
+  EXPECT_EQ(Read(book), "\r\n[S]\r\na\tb\r\nfar\twide\r\n");
+}
+
+TEST(OoxmlPresentation, SlidesInPresentationOrderWithNotes) {
+  auto shape = [](const std::string& placeholder, const std::string& paragraphs) {
+    return "<p:sp><p:nvSpPr><p:nvPr>" + placeholder + "</p:nvPr></p:nvSpPr><p:txBody>" +
+           paragraphs + "</p:txBody></p:sp>";
+  };
+  auto para = [](const std::string& text) {
+    return "<a:p><a:r><a:t>" + text + "</a:t></a:r></a:p>";
+  };
+  const std::string table =
+      "<p:graphicFrame><a:graphic><a:graphicData><a:tbl><a:tr><a:tc><a:txBody>" + para("h1") +
+      "</a:txBody></a:tc><a:tc><a:txBody>" + para("h2") +
+      "</a:txBody></a:tc></a:tr><a:tr><a:tc><a:txBody>" + para("v1") + para("v1b") +
+      "</a:txBody></a:tc><a:tc><a:txBody><a:p/></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></"
+      "a:graphic></p:graphicFrame>";
+  const auto deck = Pptx(
+      {
+          {shape("<p:ph type='title'/>", para("Second title")) +
+               shape("", para("line&lt;") + "<a:p/>" +
+                             "<a:p><a:r><a:t>a</a:t></a:r><a:br/><a:r><a:t>b</a:t></a:r></a:p>"),
+           shape("<p:ph type='sldImg'/>", "") +
+               shape("<p:ph type='body'/>", para("speaker notes")) +
+               shape("<p:ph type='sldNum'/>", para("2"))},
+          {shape("<p:ph type='ctrTitle'/>", para("First title")) + table +
+               shape("<p:ph type='ftr'/>", para("footer")),
+           ""},
+      },
+      {1, 0});
+  EXPECT_EQ(Read(deck),
+            "First title\r\nh1\th2\r\nv1 v1b\t\r\n\r\nSecond title\r\nline<\r\na\r\nb\r\nspeaker "
+            "notes\r\n\r\n");
+}
+
+// Frames drawn in another order than they are read: by their place when
+// every frame has one, else as drawn.
+TEST(OoxmlPresentation, FramesInReadingOrder) {
+  auto placed = [](int x, int y, const std::string& text) {
+    return "<p:sp><p:spPr><a:xfrm><a:off x='" + std::to_string(x) + "' y='" + std::to_string(y) +
+           "'/><a:ext cx='10' cy='10'/></a:xfrm></p:spPr><p:txBody><a:p><a:r><a:t>" + text +
+           "</a:t></a:r></a:p></p:txBody></p:sp>";
+  };
+  const std::string unplaced =
+      "<p:sp><p:txBody><a:p><a:r><a:t>title</a:t></a:r></a:p></p:txBody></p:sp>";
+  const std::string group =
+      "<p:grpSp><p:grpSpPr><a:xfrm><a:off x='0' y='50'/></a:xfrm></p:grpSpPr>" +
+      placed(0, 900, "in group 1") + placed(0, 10, "in group 2") + "</p:grpSp>";
+  const auto deck = Pptx(
+      {{placed(500, 100, "right") + placed(0, 900, "bottom") + group + placed(0, 100, "left"), ""},
+       {placed(0, 900, "bottom") + unplaced, ""}},
+      {0, 1});
+  EXPECT_EQ(Read(deck),
+            "in group 1\r\nin group 2\r\nleft\r\nright\r\nbottom\r\n\r\nbottom\r\ntitle\r\n\r\n");
+}
+
+TEST(OoxmlPackage, KindByTheMainPartsContentType) {
+  using scrivo::ooxml::OpcPackage;
+  using scrivo::ooxml::PackageKind;
+  const std::string o = "application/vnd.openxmlformats-officedocument.";
+  struct Case {
+    std::string main;
+    std::string type;
+    PackageKind kind;
+  } cases[] = {
+      {"word/document.xml", o + "wordprocessingml.document.main+xml", PackageKind::kWordprocessing},
+      {"word/document.xml", o + "wordprocessingml.template.main+xml", PackageKind::kWordprocessing},
+      {"word/document.xml", "application/vnd.ms-word.document.macroEnabled.main+xml",
+       PackageKind::kWordprocessing},
+      {"word/document.xml", "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+       PackageKind::kWordprocessing},
+      {"xl/workbook.xml", o + "spreadsheetml.sheet.main+xml", PackageKind::kSpreadsheet},
+      {"xl/workbook.xml", o + "spreadsheetml.template.main+xml", PackageKind::kSpreadsheet},
+      {"xl/workbook.xml", "application/vnd.ms-excel.sheet.macroEnabled.main+xml",
+       PackageKind::kSpreadsheet},
+      {"xl/workbook.xml", "application/vnd.ms-excel.template.macroEnabled.main+xml",
+       PackageKind::kSpreadsheet},
+      {"xl/workbook.bin", "application/vnd.ms-excel.sheet.binary.macroEnabled.main",
+       PackageKind::kUnknown},
+      {"ppt/presentation.xml", o + "presentationml.presentation.main+xml",
+       PackageKind::kPresentation},
+      {"ppt/presentation.xml", o + "presentationml.slideshow.main+xml", PackageKind::kPresentation},
+      {"ppt/presentation.xml", o + "presentationml.template.main+xml", PackageKind::kPresentation},
+      {"ppt/presentation.xml", "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
+       PackageKind::kPresentation},
+      {"xl/workbook.xml", "application/xml", PackageKind::kSpreadsheet},  // by its folder
+      {"other/main.xml", "application/xml", PackageKind::kUnknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string bytes = ooxmltest::BuildPackage(c.main, c.type, "<x/>", {});
+    auto package = OpcPackage::Open(platform::AsBytes(bytes), 1u << 20);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->Kind(), c.kind);
+  }
+}
+
+TEST(OoxmlPackage, ResolvesRelationshipTargets) {
+  using scrivo::ooxml::ResolveTarget;
+  EXPECT_EQ(ResolveTarget("word/document.xml", "media/a.png"), "word/media/a.png");
+  EXPECT_EQ(ResolveTarget("ppt/slides/slide1.xml", "../notesSlides/n1.xml"),
+            "ppt/notesSlides/n1.xml");
+  EXPECT_EQ(ResolveTarget("xl/workbook.xml", "/xl/worksheets/sheet1.xml"),
+            "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(ResolveTarget("", "word/./document.xml"), "word/document.xml");
+  EXPECT_EQ(ResolveTarget("a/b.xml", "../../../x.xml"), "x.xml");
+}
+
+TEST(OoxmlPackage, BrokenPackagesFailOrKeepTheTextSoFar) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    scrivo::ExtractedText text;
+  } cases[] = {
+      {"not a zip", "plain words", std::nullopt},
+      {"zip without a main part", testsupport::BuildZip({{"a.txt", "x"}}), std::nullopt},
+      {"main part cut in the middle",
+       ooxmltest::BuildPackage(
+           "word/document.xml",
+           "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+           std::string("<w:document ") + ooxmltest::kW + "><w:body>" + P(R("kept")) +
+               "<w:p><w:r><w:t>lo",
+           {}),
+       std::string("kept\r\nlo")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(c.bytes), c.text);
+  }
+  // Nesting a million deep stops at the parser's depth bound.
+  std::string deep;
+  for (int i = 0; i < 1000000; ++i) deep += "<w:sdt>";
+  EXPECT_EQ(Read(Docx(P(R("before")) + deep)), "before\r\n");
+}
+
+}  // namespace
