@@ -39,6 +39,21 @@ ExtractedText FromShiftJis(std::optional<std::string> sjis) {
 
 }  // namespace
 
+ExtractedText JtdReader::ReadBlockDocument(const InputFile& file) {
+  why_.clear();
+  std::span<const std::uint8_t> main = file.Bytes();
+  CompoundStreamLoader loader;  // holds the text stream when it had to be copied
+  if (platform::CompoundFile::StartsLikeCompoundFile(main)) {
+    const auto text = loader.StreamView(file, "DocumentText");
+    if (!text) {
+      why_ = "no DocumentText stream: " + loader.LastError();
+      return std::nullopt;
+    }
+    main = *text;
+  }
+  return ichitaro::DecodeBlockDocument(main, &why_);
+}
+
 ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
   why_.clear();
   const std::span<const std::uint8_t> bytes = file.Bytes();

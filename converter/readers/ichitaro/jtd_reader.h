@@ -12,9 +12,12 @@ namespace scrivo {
 
 class JtdReader {
  public:
-  // `jtdFieldMarks`: write marks for embedded items. nullopt when the main
-  // text cannot be found or has the wrong header.
+  // UTF-8 text. `jtdFieldMarks`: write marks for embedded items. nullopt
+  // when the main text cannot be found or has the wrong header.
   ExtractedText Read(const InputFile& file, int jtdFieldMarks);
+  // A block document's text as it is stored, in Shift_JIS (no detour through
+  // UTF-8 for the Japanese output encodings); nullopt as Read.
+  ExtractedText ReadBlockDocument(const InputFile& file);
   const std::string& Why() const { return why_; }
 
  private:

@@ -84,5 +84,23 @@ TEST(JtdReader, ConverterReadsIchitaroFiles) {
   EXPECT_EQ(converter.Convert(dir.Write("old.jbw", ib::BlockDocument({ib::Sjis("old")}).bytes), options), "old");
 }
 
+// Compound documents hold UTF-16 and hand over UTF-8; block documents hold
+// Shift_JIS and hand it over as it is, so the Japanese output takes no detour.
+TEST(JtdReader, EachFamilyHandsOverItsOwnEncoding) {
+  testsupport::TempDir dir;
+  ConvertOptions options;
+  DocumentConverter converter;
+  const auto compound =
+      converter.Convert(dir.Write("a.jtd", ib::CompoundDocument(Stream(u"\u65E5\u00E9"))), options);
+  ASSERT_TRUE(compound);
+  EXPECT_EQ(compound->encoding, TextEncoding::kUtf8);
+  EXPECT_EQ(*compound, "\xE6\x97\xA5\xC3\xA9");
+  const auto block =
+      converter.Convert(dir.Write("b.jbw", ib::BlockDocument({ib::Sjis("\u65E5 block")}).bytes), options);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->encoding, TextEncoding::kShiftJis);
+  EXPECT_EQ(*block, "\x93\xFA block");
+}
+
 }  // namespace
 }  // namespace scrivo
