@@ -13,7 +13,7 @@ for f in samples/*; do
   case "$f" in *.md) continue ;; esac
   echo "=== $f"
   case "$f" in
-    *.htm|*.html) build/release/htmlfilter/tagshed < "$f" | tr -d '\r' ;;
+    *.htm|*.html) build/release/htmlfilter/tagshed /utf8 < "$f" | tr -d '\r' ;;
     *) "$scrivo" -u "$f" | tr -d '\r' ;;
   esac
   echo
