@@ -23,7 +23,7 @@ constexpr ReaderRow kReaders[] = {
     {"OASYS", "doc oas oa2 oa3", TextEncoding::kShiftJis, DocIsOasys, [](const InputFile& f, const ConvertOptions& o) { return OasysReader().Read(f, o.layoutBreaks, o.oasysExtraChars); }},
     {"Excel", "xls xlk xlt", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return ExcelReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers, o.generalDecimals, o.listSharedStrings); }},
     {"Lotus", "wj2 wj3 wk1 wk3 wk4 123 12m", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return LotusWorksheetReader().Read(f, o.cellLabels, o.cellPerLine, o.includeNumbers); }},
-    {"Ichitaro", "jtd jtt jfw jvw", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) { return JtdReader().Read(f, o.jtdFieldMarks); }},
+    {"Ichitaro", "jtd jtt jfw jvw", TextEncoding::kAsAsked, nullptr, [](const InputFile& f, const ConvertOptions& o) { return JtdReader().Read(f, o.jtdFieldMarks, !o.unicodeOutput); }},
     {"Ichitaro", "jbw juw jaw jtw", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions&) { return JtdReader().ReadBlockDocument(f); }},
     {"Matsu", "bun", TextEncoding::kShiftJis, nullptr, [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layoutBreaks); }},
     {"PowerPoint", "ppt", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }},

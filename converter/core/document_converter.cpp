@@ -106,7 +106,9 @@ std::optional<DocumentText> DocumentConverter::RunRow(const ReaderRow& row, cons
   format_ = row.name;
   ExtractedText text = row.read(file, options);
   if (!text) return std::nullopt;
-  return DocumentText{std::move(*text), row.encoding};
+  TextEncoding encoding = row.encoding;
+  if (encoding == TextEncoding::kAsAsked) encoding = options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+  return DocumentText{std::move(*text), encoding};
 }
 
 std::optional<DocumentText> DocumentConverter::HtmlText(const InputFile& file, ConvertOptions& options) {

@@ -8,7 +8,8 @@
 // The text has CR LF line breaks and is in the encoding its row of the reader
 // table (converter/core/dispatch_table.cpp) names: UTF-8 for every reader
 // whose source is Unicode or a Western code page (Word, Excel, PowerPoint,
-// PDF, Ichitaro), so that no character is lost on the way, and Shift_JIS
+// PDF, compound Ichitaro documents for Unicode output), so that no character
+// is lost on the way, and Shift_JIS
 // (code page 932) for the readers whose source already is Shift_JIS, JIS or
 // EUC-JP (OASYS, Matsu, Lotus), which need no detour. A UTF-8 reader that
 // meets Shift_JIS inside its document (a Word 6 double-byte run, a PDF CMap
@@ -37,7 +38,10 @@ namespace scrivo {
 
 using ExtractedText = std::optional<std::string>;
 
-enum class TextEncoding : std::uint8_t { kShiftJis, kUtf8 };
+// kAsAsked, only in the reader table: the reader hands over UTF-8 when
+// ConvertOptions::unicodeOutput is set and Shift_JIS otherwise (a Unicode
+// source whose Japanese output should not go through UTF-8 on the way).
+enum class TextEncoding : std::uint8_t { kShiftJis, kUtf8, kAsAsked };
 
 // A document's text together with its encoding, as the converter hands it to
 // the driver.

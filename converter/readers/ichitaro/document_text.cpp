@@ -5,6 +5,7 @@
 
 #include "converter/core/limits.h"
 #include "platform/bytes/byte_reader.h"
+#include "platform/cp932/cp932.h"
 #include "platform/memory/large_buffer.h"
 #include "platform/unicode/utf8.h"
 
@@ -42,7 +43,7 @@ std::size_t FindChunk(ByteSpan data, std::size_t from) {
 class TextWriter {
  public:
   // `capacity`: the most text there may be; reaching it ends the text.
-  TextWriter(bool fieldMarks, std::size_t capacity) : fieldMarks_(fieldMarks) {
+  TextWriter(bool fieldMarks, bool shiftJis, std::size_t capacity) : fieldMarks_(fieldMarks), shiftJis_(shiftJis) {
     platform::ReserveLarge(out_, capacity);
     out_.resize(capacity);
   }
@@ -92,6 +93,7 @@ class TextWriter {
   // surrogates). No unit writes more than three bytes, so the loop takes only
   // as many units as surely fit and leaves a nearly full buffer to Chunk.
   std::size_t Characters(ByteSpan units, std::size_t q) {
+    if (shiftJis_) return ShiftJisCharacters(units, q);
     const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / 3);
     const std::uint8_t* const begin = units.data() + q;
     const std::uint8_t* const end = begin + 2 * fit;
@@ -111,6 +113,43 @@ class TextWriter {
         d[0] = static_cast<char>(0xC0 | (u >> 6));
         d[1] = static_cast<char>(0x80 | (u & 0x3F));
         d += 2;
+      } else {
+        break;
+      }
+      s += 2;
+    }
+    if (s != begin) {
+      size_ += static_cast<std::size_t>(d - first);
+      openMarkLast_ = false;
+    }
+    return q + static_cast<std::size_t>(s - begin);
+  }
+
+  // The same loop writing Shift_JIS ('?' for a character without a form);
+  // no unit writes more than two bytes.
+  std::size_t ShiftJisCharacters(ByteSpan units, std::size_t q) {
+    const std::uint16_t* const encode = platform::cp932::EncodeTable();
+    const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / 2);
+    const std::uint8_t* const begin = units.data() + q;
+    const std::uint8_t* const end = begin + 2 * fit;
+    const std::uint8_t* s = begin;
+    char* const first = out_.data() + size_;
+    char* d = first;
+    while (s < end) {
+      const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
+      if (u - 0x20u <= 0x7Eu - 0x20u) {
+        *d++ = static_cast<char>(u);
+      } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+        const std::uint16_t code = encode[u];
+        if (code == platform::cp932::kNoCode) {
+          *d++ = platform::cp932::kReplacement;
+        } else if (code < 0x100) {
+          *d++ = static_cast<char>(code);
+        } else {
+          d[0] = static_cast<char>(code >> 8);
+          d[1] = static_cast<char>(code & 0xFF);
+          d += 2;
+        }
       } else {
         break;
       }
@@ -165,6 +204,18 @@ class TextWriter {
 
   // One character as UTF-8 (a lone surrogate becomes U+FFFD).
   void PutChar(char32_t cp) {
+    if (shiftJis_) {
+      const auto code = cp < 0x10000 ? platform::cp932::EncodeUnit(static_cast<char16_t>(cp)) : std::nullopt;
+      if (!code) {
+        Put(std::string_view(&platform::cp932::kReplacement, 1));
+      } else if (*code < 0x100) {
+        PutByte(static_cast<char>(*code));
+      } else {
+        const char pair[2] = {static_cast<char>(*code >> 8), static_cast<char>(*code & 0xFF)};
+        Put(std::string_view(pair, 2));
+      }
+      return;
+    }
     std::string utf8;
     platform::unicode::AppendUtf8(utf8, cp);
     Put(utf8);
@@ -190,6 +241,7 @@ class TextWriter {
   }
 
   bool fieldMarks_;
+  bool shiftJis_;
   std::string out_;
   std::size_t size_ = 0;
   bool openMarkLast_ = false;
@@ -198,7 +250,8 @@ class TextWriter {
 
 }  // namespace
 
-std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, std::string* why) {
+std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, std::string* why,
+                                              bool shiftJis) {
   if (!MagicAt(stream, 0, kStreamMagic)) {
     if (why) *why = "no SsmgV.01 header";
     return std::nullopt;
@@ -210,7 +263,8 @@ std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, 
   const ByteSpan data = stream.first(static_cast<std::size_t>(std::min<std::uint64_t>(total, stream.size())));
   // No two-byte unit gives more than three bytes of UTF-8, so 1.5 times the
   // stream bounds the text.
-  TextWriter writer(fieldMarks, std::min(data.size() / 2 * 3 + 4, limits::kMaxTextBytes));
+  TextWriter writer(fieldMarks, shiftJis,
+                    std::min(shiftJis ? data.size() : data.size() / 2 * 3 + 4, limits::kMaxTextBytes));
 
   // A chunk ends at its count or at the next chunk marker, whichever comes
   // first, so no byte is walked twice and a marker is never read as text.

@@ -13,7 +13,9 @@ namespace scrivo::ichitaro {
 // UTF-8 text with CR LF breaks, or nullopt when the stream lacks the
 // "SsmgV.01" header (`why` then says so). `fieldMarks`: "[", "]" and a tab for
 // embedded items; off, a closing mark gives a blank.
+// `shiftJis`: Shift_JIS instead ('?' for a character without a form), for
+// output in a Japanese encoding without a detour through UTF-8.
 std::optional<std::string> DecodeDocumentText(std::span<const std::uint8_t> stream, bool fieldMarks,
-                                              std::string* why = nullptr);
+                                              std::string* why = nullptr, bool shiftJis = false);
 
 }  // namespace scrivo::ichitaro

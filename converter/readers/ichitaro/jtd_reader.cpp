@@ -22,9 +22,9 @@ bool OneOf(std::string_view kind, std::initializer_list<std::string_view> kinds)
 
 // The stream's text, or nullopt when it is absent, empty or undecodable.
 std::optional<std::string> ExtraText(const std::optional<std::vector<std::uint8_t>>& stream,
-                                     bool fieldMarks) {
+                                     bool fieldMarks, bool shiftJis) {
   if (!stream || stream->empty()) return std::nullopt;
-  auto text = ichitaro::DecodeDocumentText(*stream, fieldMarks);
+  auto text = ichitaro::DecodeDocumentText(*stream, fieldMarks, nullptr, shiftJis);
   if (!text || text->empty()) return std::nullopt;
   return text;
 }
@@ -54,7 +54,7 @@ ExtractedText JtdReader::ReadBlockDocument(const InputFile& file) {
   return ichitaro::DecodeBlockDocument(main, &why_);
 }
 
-ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
+ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks, bool shiftJis) {
   why_.clear();
   const std::span<const std::uint8_t> bytes = file.Bytes();
   std::optional<std::vector<std::uint8_t>> footnote, layoutBox;
@@ -73,16 +73,19 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
 
   const std::string name = file.FileName();
   const std::string kind = ToLowerAscii(std::string_view(name).substr(name.size() - std::min<std::size_t>(3, name.size())));
-  if (OneOf(kind, {"jbw", "juw", "jaw", "jtw"})) return FromShiftJis(ichitaro::DecodeBlockDocument(main, &why_));
+  const auto asAsked = [shiftJis](std::optional<std::string> sjis) {
+    return shiftJis ? sjis : FromShiftJis(std::move(sjis));
+  };
+  if (OneOf(kind, {"jbw", "juw", "jaw", "jtw"})) return asAsked(ichitaro::DecodeBlockDocument(main, &why_));
   if (!OneOf(kind, {"jtd", "jtt", "jfw", "jvw"})) {
-    return FromShiftJis(std::string(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(std::min(main.size(), limits::kMaxTextBytes))));
+    return asAsked(std::string(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(std::min(main.size(), limits::kMaxTextBytes))));
   }
 
   const bool marks = jtdFieldMarks != 0;
-  auto text = ichitaro::DecodeDocumentText(main, marks, &why_);
+  auto text = ichitaro::DecodeDocumentText(main, marks, &why_, shiftJis);
   if (!text) return std::nullopt;
-  const auto layout = ExtraText(layoutBox, marks);
-  const auto notes = ExtraText(footnote, marks);
+  const auto layout = ExtraText(layoutBox, marks, shiftJis);
+  const auto notes = ExtraText(footnote, marks, shiftJis);
   if (!layout && !notes) return text;
   // Layout boxes and footnotes follow the body, each part closed by a line feed.
   text->reserve(text->size() + 3 + (layout ? layout->size() : 0) + (notes ? notes->size() : 0));
@@ -95,7 +98,7 @@ ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks) {
   }
   if (text->size() > limits::kMaxTextBytes) {
     text->resize(limits::kMaxTextBytes);
-    *text = platform::unicode::RepairUtf8(std::move(*text));  // the cut may split a character
+    if (!shiftJis) *text = platform::unicode::RepairUtf8(std::move(*text));  // the cut may split a character
   }
   if (text->find('\0') != std::string::npos) std::replace(text->begin(), text->end(), '\0', ' ');
   return text;

@@ -14,7 +14,8 @@ class JtdReader {
  public:
   // UTF-8 text. `jtdFieldMarks`: write marks for embedded items. nullopt
   // when the main text cannot be found or has the wrong header.
-  ExtractedText Read(const InputFile& file, int jtdFieldMarks);
+  // `shiftJis`: Shift_JIS instead, for output in a Japanese encoding.
+  ExtractedText Read(const InputFile& file, int jtdFieldMarks, bool shiftJis = false);
   // A block document's text as it is stored, in Shift_JIS (no detour through
   // UTF-8 for the Japanese output encodings); nullopt as Read.
   ExtractedText ReadBlockDocument(const InputFile& file);

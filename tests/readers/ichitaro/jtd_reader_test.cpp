@@ -84,17 +84,24 @@ TEST(JtdReader, ConverterReadsIchitaroFiles) {
   EXPECT_EQ(converter.Convert(dir.Write("old.jbw", ib::BlockDocument({ib::Sjis("old")}).bytes), options), "old");
 }
 
-// Compound documents hold UTF-16 and hand over UTF-8; block documents hold
-// Shift_JIS and hand it over as it is, so the Japanese output takes no detour.
+// Compound documents hold UTF-16: UTF-8 for Unicode output, Shift_JIS for the
+// Japanese encodings; block documents hold Shift_JIS and hand it over as it
+// is. Either way the Japanese output takes no detour.
 TEST(JtdReader, EachFamilyHandsOverItsOwnEncoding) {
   testsupport::TempDir dir;
   ConvertOptions options;
   DocumentConverter converter;
-  const auto compound =
-      converter.Convert(dir.Write("a.jtd", ib::CompoundDocument(Stream(u"\u65E5\u00E9"))), options);
+  const std::string jtd = dir.Write("a.jtd", ib::CompoundDocument(Stream(u"\u65E5\u00E9\u00A7")));
+  const auto sjis = converter.Convert(jtd, options);
+  ASSERT_TRUE(sjis);
+  EXPECT_EQ(sjis->encoding, TextEncoding::kShiftJis);
+  EXPECT_EQ(*sjis, "\x93\xFA?\x81\x98");  // é has no Shift_JIS form, § has
+  options.unicodeOutput = true;
+  const auto compound = converter.Convert(jtd, options);
   ASSERT_TRUE(compound);
   EXPECT_EQ(compound->encoding, TextEncoding::kUtf8);
-  EXPECT_EQ(*compound, "\xE6\x97\xA5\xC3\xA9");
+  EXPECT_EQ(*compound, "\xE6\x97\xA5\xC3\xA9\xC2\xA7");
+  options.unicodeOutput = false;
   const auto block =
       converter.Convert(dir.Write("b.jbw", ib::BlockDocument({ib::Sjis("\u65E5 block")}).bytes), options);
   ASSERT_TRUE(block);
