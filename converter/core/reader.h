@@ -8,13 +8,15 @@
 // The text has CR LF line breaks and is in the encoding its row of the reader
 // table (converter/core/dispatch_table.cpp) names: UTF-8 for every reader
 // whose source is Unicode or a Western code page (Word, Excel, PowerPoint,
-// PDF, compound Ichitaro documents for Unicode output), so that no character
-// is lost on the way, and Shift_JIS
-// (code page 932) for the readers whose source already is Shift_JIS, JIS or
-// EUC-JP (OASYS, Matsu, Lotus), which need no detour. A UTF-8 reader that
-// meets Shift_JIS inside its document (a Word 6 double-byte run, a PDF CMap
-// that passes Shift_JIS through) decodes it to UTF-8. The driver converts once,
-// at the end, to the output encoding the user asked for.
+// PDF, the 2007 and OpenDocument formats, EPUB), so that no character is lost
+// on the way, and Shift_JIS (code page 932) for the readers whose source
+// already is Shift_JIS, JIS or EUC-JP (OASYS, Matsu, Lotus, Ichitaro block
+// documents), which need no detour. A row may also say kAsAsked: its reader
+// hands over UTF-8 when ConvertOptions::unicodeOutput is set and Shift_JIS
+// otherwise (compound Ichitaro documents). A UTF-8 reader that meets
+// Shift_JIS inside its document (a Word 6 double-byte run, a PDF CMap that
+// passes Shift_JIS through) decodes it to UTF-8. The driver converts once, at
+// the end, to the output encoding the user asked for.
 //
 // nullopt means the reader failed (unrecognised content, a missing stream);
 // an empty string is a document without text. A reader never reads outside
