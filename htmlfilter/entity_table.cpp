@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/unicode/utf8.h"
+
 namespace tagshed {
 namespace {
 
@@ -233,36 +235,13 @@ char32_t NumericReference(std::string_view key) {
   return value;
 }
 
-std::size_t EncodeUtf8(char32_t cp, char (&out)[4]) {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
-
 }  // namespace
 
 std::size_t DecodeEntityUtf8(std::string_view key, char (&out)[4]) {
-  if (const std::size_t row = FindRow(key); row != kNoRow) return EncodeUtf8(static_cast<char32_t>(kRows[row].code), out);
-  if (const char32_t cp = NumericReference(key)) return EncodeUtf8(cp, out);
+  if (const std::size_t row = FindRow(key); row != kNoRow) return platform::unicode::EncodeUtf8(static_cast<char32_t>(kRows[row].code), out);
+  if (const char32_t cp = NumericReference(key)) return platform::unicode::EncodeUtf8(cp, out);
   for (const auto& [name, cp] : kTypographicNames) {
-    if (name == key) return EncodeUtf8(cp, out);
+    if (name == key) return platform::unicode::EncodeUtf8(cp, out);
   }
   return 0;
 }

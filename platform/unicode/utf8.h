@@ -11,7 +11,33 @@ namespace platform::unicode {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-// Appends one code point; surrogates and values above U+10FFFF become U+FFFD.
+// Writes one code point at `out` (room for four bytes) and returns its length;
+// surrogates and values above U+10FFFF become U+FFFD.
+inline std::size_t EncodeUtf8(char32_t cp, char* out) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementCharacter;
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+// Appends one code point, as EncodeUtf8 writes it.
 void AppendUtf8(std::string& out, char32_t cp);
 
 // Appends UTF-16 text; a lone surrogate becomes U+FFFD. Pairs split across two

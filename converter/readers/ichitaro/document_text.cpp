@@ -90,56 +90,12 @@ class TextWriter {
  private:
   // Runs the characters and ASCII from `q` on, the bulk of a text, in a tight
   // loop; returns where a unit needs a closer look (control units,
-  // surrogates). No unit writes more than three bytes, so the loop takes only
-  // as many units as surely fit and leaves a nearly full buffer to Chunk.
+  // surrogates). No unit writes more than three bytes of UTF-8 or two of
+  // Shift_JIS ('?' for a character without a form).
   std::size_t Characters(ByteSpan units, std::size_t q) {
-    if (shiftJis_) return ShiftJisCharacters(units, q);
-    const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / 3);
-    const std::uint8_t* const begin = units.data() + q;
-    const std::uint8_t* const end = begin + 2 * fit;
-    const std::uint8_t* s = begin;
-    char* const first = out_.data() + size_;
-    char* d = first;
-    while (s < end) {
-      const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
-      if (u - 0x20u <= 0x7Eu - 0x20u) {
-        *d++ = static_cast<char>(u);
-      } else if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {
-        d[0] = static_cast<char>(0xE0 | (u >> 12));
-        d[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        d[2] = static_cast<char>(0x80 | (u & 0x3F));
-        d += 3;
-      } else if (u >= 0xA0 && u < 0x800) {
-        d[0] = static_cast<char>(0xC0 | (u >> 6));
-        d[1] = static_cast<char>(0x80 | (u & 0x3F));
-        d += 2;
-      } else {
-        break;
-      }
-      s += 2;
-    }
-    if (s != begin) {
-      size_ += static_cast<std::size_t>(d - first);
-      openMarkLast_ = false;
-    }
-    return q + static_cast<std::size_t>(s - begin);
-  }
-
-  // The same loop writing Shift_JIS ('?' for a character without a form);
-  // no unit writes more than two bytes.
-  std::size_t ShiftJisCharacters(ByteSpan units, std::size_t q) {
-    const std::uint16_t* const encode = platform::cp932::EncodeTable();
-    const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / 2);
-    const std::uint8_t* const begin = units.data() + q;
-    const std::uint8_t* const end = begin + 2 * fit;
-    const std::uint8_t* s = begin;
-    char* const first = out_.data() + size_;
-    char* d = first;
-    while (s < end) {
-      const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
-      if (u - 0x20u <= 0x7Eu - 0x20u) {
-        *d++ = static_cast<char>(u);
-      } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+    if (shiftJis_) {
+      const std::uint16_t* const encode = platform::cp932::EncodeTable();
+      return RunCharacters(units, q, 2, [encode](unsigned u, char* d) -> char* {
         const std::uint16_t code = encode[u];
         if (code == platform::cp932::kNoCode) {
           *d++ = platform::cp932::kReplacement;
@@ -150,6 +106,31 @@ class TextWriter {
           d[1] = static_cast<char>(code & 0xFF);
           d += 2;
         }
+        return d;
+      });
+    }
+    return RunCharacters(units, q, 3,
+                         [](unsigned u, char* d) { return d + platform::unicode::EncodeUtf8(u, d); });
+  }
+
+  // The loop of Characters: ASCII as it is, every other character from 0xA0
+  // on but the surrogates through `put` (which writes at most `maxBytes` and
+  // returns the end). Takes only as many units as surely fit and leaves a
+  // nearly full buffer to Chunk.
+  template <typename Put>
+  std::size_t RunCharacters(ByteSpan units, std::size_t q, std::size_t maxBytes, Put put) {
+    const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / maxBytes);
+    const std::uint8_t* const begin = units.data() + q;
+    const std::uint8_t* const end = begin + 2 * fit;
+    const std::uint8_t* s = begin;
+    char* const first = out_.data() + size_;
+    char* d = first;
+    while (s < end) {
+      const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
+      if (u - 0x20u <= 0x7Eu - 0x20u) {
+        *d++ = static_cast<char>(u);
+      } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+        d = put(u, d);
       } else {
         break;
       }
@@ -216,9 +197,8 @@ class TextWriter {
       }
       return;
     }
-    std::string utf8;
-    platform::unicode::AppendUtf8(utf8, cp);
-    Put(utf8);
+    char utf8[4];
+    Put(std::string_view(utf8, platform::unicode::EncodeUtf8(cp, utf8)));
   }
 
   void PutByte(char c) {

@@ -39,34 +39,30 @@ ExtractedText FromShiftJis(std::optional<std::string> sjis) {
 
 }  // namespace
 
+std::optional<std::span<const std::uint8_t>> JtdReader::MainText(const InputFile& file,
+                                                                  CompoundStreamLoader& loader) {
+  if (!platform::CompoundFile::StartsLikeCompoundFile(file.Bytes())) return file.Bytes();
+  const auto text = loader.StreamView(file, "DocumentText");
+  if (!text) why_ = "no DocumentText stream: " + loader.LastError();
+  return text;
+}
+
 ExtractedText JtdReader::ReadBlockDocument(const InputFile& file) {
   why_.clear();
-  std::span<const std::uint8_t> main = file.Bytes();
   CompoundStreamLoader loader;  // holds the text stream when it had to be copied
-  if (platform::CompoundFile::StartsLikeCompoundFile(main)) {
-    const auto text = loader.StreamView(file, "DocumentText");
-    if (!text) {
-      why_ = "no DocumentText stream: " + loader.LastError();
-      return std::nullopt;
-    }
-    main = *text;
-  }
-  return ichitaro::DecodeBlockDocument(main, &why_);
+  const auto main = MainText(file, loader);
+  if (!main) return std::nullopt;
+  return ichitaro::DecodeBlockDocument(*main, &why_);
 }
 
 ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks, bool shiftJis) {
   why_.clear();
-  const std::span<const std::uint8_t> bytes = file.Bytes();
   std::optional<std::vector<std::uint8_t>> footnote, layoutBox;
-  std::span<const std::uint8_t> main = bytes;
   CompoundStreamLoader loader;  // holds the text stream when it had to be copied
-  if (platform::CompoundFile::StartsLikeCompoundFile(bytes)) {
-    const auto text = loader.StreamView(file, "DocumentText");
-    if (!text) {
-      why_ = "no DocumentText stream: " + loader.LastError();
-      return std::nullopt;
-    }
-    main = *text;
+  const auto mainText = MainText(file, loader);
+  if (!mainText) return std::nullopt;
+  const std::span<const std::uint8_t> main = *mainText;
+  if (platform::CompoundFile::StartsLikeCompoundFile(file.Bytes())) {
     footnote = loader.ReadStream(file, "Footnote");
     layoutBox = loader.ReadStream(file, "LayoutBoxText");
   }

@@ -4,8 +4,12 @@
 // decoder is chosen by the extension, not by the content.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
+#include "converter/core/compound_stream_loader.h"
 #include "converter/core/reader.h"
 
 namespace scrivo {
@@ -22,6 +26,10 @@ class JtdReader {
   const std::string& Why() const { return why_; }
 
  private:
+  // The bytes that hold the text: the "DocumentText" stream of a compound
+  // file, else the file itself; nullopt (Why() says so) without that stream.
+  std::optional<std::span<const std::uint8_t>> MainText(const InputFile& file, CompoundStreamLoader& loader);
+
   std::string why_;
 };
 
