@@ -11,10 +11,11 @@ class PartitionFailed(RuntimeError):
     """scrivo ended without a record for every document; Dask retries."""
 
 
-def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory):
-    """Converts `paths` with ``scrivo --json --isolate`` (the list goes to its
-    standard input, NUL-separated: no shell, no length limit) and writes the
-    records to ``out_dir/part-NNNNN.jsonl``, replacing any earlier attempt.
+def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, jobs=1):
+    """Converts `paths` with ``scrivo --json --isolate --jobs=JOBS`` (the list
+    goes to its standard input, NUL-separated: no shell, no length limit) and
+    writes the records to ``out_dir/part-NNNNN.jsonl``, replacing any earlier
+    attempt.
 
     Returns the partition's statistics. Raises PartitionFailed when scrivo
     does not give one record per document, so that the partition is retried.
@@ -23,7 +24,7 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory):
     temporary = "%s.%s.%d.tmp" % (target, os.uname().nodename, os.getpid())
     names = b"".join(os.fsencode(path) + b"\0" for path in paths)
     command = [scrivo, "--json", "--isolate", "--null", "--files-from=-",
-               "--timeout=%d" % timeout, "--max-memory=%d" % max_memory]
+               "--timeout=%d" % timeout, "--max-memory=%d" % max_memory, "--jobs=%d" % jobs]
     started = time.monotonic()
     with open(temporary, "wb") as output:
         result = subprocess.run(command, input=names, stdout=output, stderr=subprocess.PIPE, check=False)
