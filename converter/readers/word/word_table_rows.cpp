@@ -106,11 +106,11 @@ bool EndsRow6(ByteSpan grpprl) {
   std::size_t at = 2;  // past the style index
   while (at < grpprl.size()) {
     const std::uint8_t sprm = grpprl[at++];
-    if (sprm == kSprm6RowEnd && at < grpprl.size()) return grpprl[at] != 0;
+    if (sprm == kSprm6RowEnd && at < grpprl.size() && grpprl[at] != 0) return true;
     const std::int8_t size = kWord6OperandSizes[sprm];
     if (size == kUnknown) return false;
     if (size == kCounted) {
-      // A tab change counted as 255 has a size of its own making.
+      // Tab changes counted as 255 have a size of their own making.
       if (at >= grpprl.size() || grpprl[at] == 255) return false;
       at += std::size_t{1} + grpprl[at];
     } else {
