@@ -1,6 +1,7 @@
 #include "converter/readers/word/word_reader.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "converter/core/compound_stream_loader.h"
@@ -26,6 +27,7 @@ constexpr std::uint16_t kJapaneseLanguage = 0x0411;
 constexpr std::uint16_t kFlagEncrypted = 0x0100;
 constexpr std::uint16_t kFlagTable1 = 0x0200;
 constexpr std::string_view kEncryptedText = "encrypted file.\n";
+constexpr std::uint8_t kCellMark = 0x07;
 constexpr std::string_view kFastSavedMessage = "Unknown type of 'fastsaved' format";
 
 // File information block of the "WordDocument" stream.
@@ -52,8 +54,10 @@ Fib ReadFib(ByteSpan s) {
   f.fcMac = platform::U32le(s, 0x1C).value_or(0);
   f.fcClx = platform::U32le(s, 0x1A2).value_or(0);
   f.lcbClx = platform::U32le(s, 0x1A6).value_or(0);
-  f.fcPlcfBtePapx = platform::U32le(s, 0x102).value_or(0);
-  f.lcbPlcfBtePapx = platform::U32le(s, 0x106).value_or(0);
+  // Word 6 and 95 have a shorter header before the list of positions.
+  const bool word6 = f.nFib >= 101 && f.nFib <= 104;
+  f.fcPlcfBtePapx = platform::U32le(s, word6 ? 0xC0 : 0x102).value_or(0);
+  f.lcbPlcfBtePapx = platform::U32le(s, word6 ? 0xC4 : 0x106).value_or(0);
   return f;
 }
 
@@ -78,9 +82,42 @@ std::string SwapPairs(ByteSpan bytes) {
 // 8-bit text of older Word files is in the ANSI code page of the machine that
 // wrote it: Shift_JIS for a Japanese document, Windows-1252 for the others;
 // without a language the text itself decides.
+bool ReadsAsShiftJis(ByteSpan bytes, std::uint16_t lid) {
+  return lid == kJapaneseLanguage || (lid == 0 && word::LooksLikeShiftJis(bytes));
+}
+
 std::string EightBitText(ByteSpan bytes, std::uint16_t lid) {
-  const bool shiftJis = lid == kJapaneseLanguage || (lid == 0 && word::LooksLikeShiftJis(bytes));
-  return word::LegacyTextToUtf8(bytes, shiftJis);
+  return word::LegacyTextToUtf8(bytes, ReadsAsShiftJis(bytes, lid));
+}
+
+// 8-bit text whose row-end marks (0x07 at the given offsets of `bytes`,
+// ascending) are listed in `rowEnds` by their offsets in the UTF-8 text. The
+// text is converted between the marks, and a mark is a single byte in both.
+std::string EightBitTextWithRows(ByteSpan bytes, std::uint16_t lid, std::span<const std::size_t> marks,
+                                 std::vector<std::size_t>& rowEnds) {
+  const bool shiftJis = ReadsAsShiftJis(bytes, lid);
+  std::string text;
+  std::size_t done = 0;
+  for (const std::size_t mark : marks) {
+    text += word::LegacyTextToUtf8(bytes.subspan(done, mark - done), shiftJis);
+    rowEnds.push_back(text.size());
+    done = mark;
+  }
+  text += word::LegacyTextToUtf8(bytes.subspan(done), shiftJis);
+  return text;
+}
+
+// The offsets in `text` (which starts at stream position `start`) of the
+// row-end marks just before the given stream positions; a position whose byte
+// before it is no cell mark is passed over.
+std::vector<std::size_t> MarksInText(ByteSpan text, std::uint64_t start, std::span<const std::uint32_t> after) {
+  std::vector<std::size_t> marks;
+  for (const std::uint32_t position : after) {
+    if (position <= start || position - start > text.size()) continue;
+    const std::size_t mark = static_cast<std::size_t>(position - start - 1);
+    if (text[mark] == kCellMark) marks.push_back(mark);
+  }
+  return marks;
 }
 
 // Content with no signature: UTF-8 when it is well-formed UTF-8, otherwise
@@ -159,8 +196,13 @@ std::string WordReader::ReadWordNative(ByteSpan stream,
     // Word 6 and 95 keep 8-bit text only under this product code; the others
     // store the double-byte (Shift_JIS) text with each pair the other way round.
     const ByteSpan text = stream.subspan(start, count);
-    raw = fib.nProduct == kProduct8Bit ? EightBitText(text, fib.lid)
-                                       : word::LegacyTextToUtf8(platform::AsBytes(SwapPairs(text)), true);
+    if (fib.nProduct == kProduct8Bit) {
+      const std::vector<std::uint32_t> rowEndPositions =
+          word::Word6RowEndPositions(stream, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx);
+      raw = EightBitTextWithRows(text, fib.lid, MarksInText(text, start, rowEndPositions), rowEnds);
+    } else {
+      raw = word::LegacyTextToUtf8(platform::AsBytes(SwapPairs(text)), true);
+    }
   } else if (!usesPieces) {
     raw = EightBitText(stream.first(std::min<std::uint64_t>(count, stream.size())), fib.lid);
   } else {

@@ -1,6 +1,7 @@
 #include "tests/readers/word/word_fixture_builder.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "tests/support/compound_file_writer.h"
 
@@ -55,6 +56,33 @@ Bytes PropertyEntry(std::uint16_t cb) {
   testsupport::AppendU16le(entry, cb);
   entry.resize(entry.size() + cb, 0xFF);  // would be an unknown entry if walked
   return entry;
+}
+
+Bytes Word6PapxPage(const std::vector<std::uint32_t>& bounds, const std::vector<Bytes>& properties) {
+  constexpr std::size_t kBxBytes = 7;  // the properties' word offset, then a 6-byte height
+  Bytes page(512, 0);
+  const std::size_t runs = properties.size();
+  for (std::size_t i = 0; i <= runs; ++i) PutU32le(page, 4 * i, bounds.at(i));
+  page[511] = static_cast<std::uint8_t>(runs);
+  std::size_t free = 4 * (runs + 1) + kBxBytes * runs;
+  for (std::size_t i = 0; i < runs; ++i) {
+    if (properties[i].empty()) continue;
+    free += free % 2;
+    const std::size_t words = (properties[i].size() + 1) / 2;
+    if (free + 1 + 2 * words > 511) throw std::length_error("Word6PapxPage: properties do not fit");
+    page[4 * (runs + 1) + kBxBytes * i] = static_cast<std::uint8_t>(free / 2);
+    page[free] = static_cast<std::uint8_t>(words);
+    std::copy(properties[i].begin(), properties[i].end(), page.begin() + static_cast<std::ptrdiff_t>(free + 1));
+    free += 1 + 2 * words;
+  }
+  return page;
+}
+
+Bytes Word6BinTable(const std::vector<std::uint32_t>& fcs, const std::vector<std::uint16_t>& pages) {
+  Bytes plc;
+  for (const std::uint32_t fc : fcs) testsupport::AppendU32le(plc, fc);
+  for (const std::uint16_t pn : pages) testsupport::AppendU16le(plc, pn);
+  return plc;
 }
 
 Bytes operator+(Bytes a, const Bytes& b) {

@@ -1,6 +1,6 @@
 // Builds small native Word streams for tests: a file information block with
-// the fields the reader looks at, text at fcMin, and piece tables (Clx) with
-// any mix of entries.
+// the fields the reader looks at, text at fcMin, piece tables (Clx) with any
+// mix of entries, and the paragraph property pages of Word 6.
 #pragma once
 
 #include <cstdint>
@@ -40,5 +40,12 @@ Bytes PieceList(const std::vector<Piece>& pieces);
 // A type-1 entry with `cb` bytes of property data.
 Bytes PropertyEntry(std::uint16_t cb);
 Bytes operator+(Bytes a, const Bytes& b);
+
+// A Word 6 paragraph FKP page: run i covers the stream bytes from bounds[i]
+// to bounds[i + 1] and has properties[i] (a two-byte istd, then one-byte
+// sprms), or the default properties when that is empty.
+Bytes Word6PapxPage(const std::vector<std::uint32_t>& bounds, const std::vector<Bytes>& properties);
+// A Word 6 bin table: the fcs, then one 16-bit page number per page.
+Bytes Word6BinTable(const std::vector<std::uint32_t>& fcs, const std::vector<std::uint16_t>& pages);
 
 }  // namespace wordtest

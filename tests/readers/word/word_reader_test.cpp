@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/unicode/utf8.h"
@@ -299,6 +300,86 @@ TEST(WordReader, TableRowsEndTheirLine) {
     const Result r = ReadBytes(Word97(stream, clx + plc));
     EXPECT_EQ(r.text, c.text) << c.name;
   }
+}
+
+// Word 6 and 95 keep the bin table and the property pages in the text
+// stream; the row-end flag is the one-byte sprm 25 (sprm 24: in a table).
+TEST(WordReader, Word6TableRowsEndTheirLine) {
+  const std::vector<std::string> paragraphs = {"Before\r", "caf\xe9\x07", "b\x07", "\x07",
+                                               "c\x07",    "d\x07",       "\x07", "After\r"};
+  constexpr std::uint32_t kBinTable = 0x500;
+  constexpr std::uint16_t kPage = 3;  // at 0x600
+  const Bytes cell = {0, 0, 24, 1};
+  const auto word6 = [&](const Bytes& rowProperties) {
+    std::vector<std::uint32_t> bounds = {kText};
+    std::string text;
+    for (const std::string& p : paragraphs) {
+      text += p;
+      bounds.push_back(kText + static_cast<std::uint32_t>(text.size()));
+    }
+    const std::vector<Bytes> properties = {{}, cell, cell, rowProperties, cell, cell, rowProperties, {}};
+    const Bytes bin = Word6BinTable({bounds.front(), bounds.back()}, {kPage});
+    FibFields fib;
+    fib.nFib = 104;
+    fib.nProduct = 0xE063;
+    fib.fcMin = bounds.front();
+    fib.fcMac = bounds.back();
+    Bytes stream = WordStream(fib, 0x800);
+    testsupport::PutU32le(stream, 0xC0, kBinTable);
+    testsupport::PutU32le(stream, 0xC4, static_cast<std::uint32_t>(bin.size()));
+    Place(stream, kText, Raw(text));
+    Place(stream, kBinTable, bin);
+    Place(stream, 512 * kPage, Word6PapxPage(bounds, properties));
+    return stream;
+  };
+  // In a table, row end, then the row's cells: two columns with their edges
+  // and cell borders (which the reader does not need).
+  Bytes rowEnd = {0, 0, 24, 1, 25, 1, 190, 27, 0, 2, 0, 0, 0xD0, 0x07, 0xA0, 0x0F};
+  rowEnd.resize(rowEnd.size() + 20, 0);
+  const std::string rows = "Before\r\ncafé\tb\r\nc\td\r\nAfter\r\n";
+  const std::string noRows = "Before\r\ncafé\tb\t\tc\td\t\tAfter\r\n";
+  const auto pageAt = [](std::size_t offset) { return std::size_t{512} * kPage + offset; };
+  struct Case {
+    const char* name;
+    Bytes rowProperties;
+    std::function<void(Bytes&)> change;
+    std::string text;
+  };
+  const auto same = [](Bytes&) {};
+  const Case cases[] = {
+      {"row-end flag", rowEnd, same, rows},
+      {"row-end flag alone", {0, 0, 25, 1}, same, rows},
+      {"flag cleared", {0, 0, 24, 1, 25, 0}, same, noRows},
+      {"sprms of each size before the flag",
+       {0, 0, 2, 0, 15, 2, 25, 0, 17, 25, 0, 20, 25, 0, 25, 0, 24, 1, 25, 1}, same, rows},
+      {"Shift_JIS cells", rowEnd,
+       [](Bytes& s) {
+         testsupport::PutU16le(s, 6, 0x0411);
+         Place(s, kText + 7, Raw("\x93\xfa\x96\x7b"));
+       },
+       "Before\r\n日本\tb\r\nc\td\r\nAfter\r\n"},
+      // Hostile numbers: nothing outside the data is read, the cells stay.
+      {"a count running past the properties", {0, 0, 15, 200, 25, 1}, same, noRows},
+      {"flag without its operand", {0, 0, 24, 1, 25}, same, noRows},
+      {"bin table past the stream", rowEnd, [](Bytes& s) { testsupport::PutU32le(s, 0xC0, 0xFFFFFF00); }, noRows},
+      {"bin table of 4 GiB", rowEnd, [](Bytes& s) { testsupport::PutU32le(s, 0xC4, 0xFFFFFFFF); }, noRows},
+      {"page past the stream", rowEnd, [](Bytes& s) { testsupport::PutU16le(s, kBinTable + 8, 0xFFFF); }, noRows},
+      {"more runs than a page holds", rowEnd, [&](Bytes& s) { s[pageAt(511)] = 255; }, noRows},
+      {"properties at the page's last byte", rowEnd,
+       [&](Bytes& s) {
+         s[pageAt(4 * 9 + 7 * 3)] = 0xFF;
+         s[pageAt(4 * 9 + 7 * 6)] = 0xFF;
+       },
+       noRows},
+  };
+  for (const Case& c : cases) {
+    Bytes stream = word6(c.rowProperties);
+    c.change(stream);
+    EXPECT_EQ(ReadBytes(stream).text, c.text) << c.name;
+  }
+  // Word 95 writes a compound file; the positions are those of its text stream.
+  const Bytes compound = BuildCompoundFile({{Utf16("WordDocument"), word6(rowEnd)}}).bytes;
+  EXPECT_EQ(ReadBytes(compound).text, rows);
 }
 
 TEST(WordReader, OtherContent) {
