@@ -101,6 +101,41 @@ TEST(OoxmlWord, BodyTextInReadingOrder) {
   }
 }
 
+// Ruby as the Word 97 reader gives it: the base, then the reading in
+// parentheses (Word stores the reading first).
+TEST(OoxmlWord, RubyAsBaseThenReading) {
+  auto ruby = [](const std::string& reading, const std::string& base) {
+    return "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val='distributeSpace'/><w:hps w:val='10'/>"
+           "<w:lid w:val='ja-JP'/></w:rubyPr><w:rt>" + reading + "</w:rt><w:rubyBase>" + base +
+           "</w:rubyBase></w:ruby></w:r>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"base then reading", P(R("前") + ruby(R("かんじ"), R("漢字")) + R("後")),
+       "前漢字(かんじ)後\r\n"},
+      {"runs of either side joined", P(ruby(R("かん") + R("じ"), R("漢") + R("字"))),
+       "漢字(かんじ)\r\n"},
+      {"no reading, no parentheses", P(ruby("", R("漢字"))), "漢字\r\n"},
+      {"a break in the reading stays out of the line",
+       P(ruby("<w:r><w:t>か</w:t><w:br/><w:t>ん</w:t></w:r>", R("漢"))), "漢(かん)\r\n"},
+      {"in a table cell after another paragraph",
+       "<w:tbl><w:tr><w:tc>" + P(R("a")) + P(ruby(R("よみ"), R("読"))) + "</w:tc><w:tc>" +
+           P(R("b")) + "</w:tc></w:tr></w:tbl>",
+       "a 読(よみ)\tb\r\n"},
+      {"deleted ruby is left out",
+       P(R("x") + "<w:del>" + ruby("<w:r><w:delText>かんじ</w:delText></w:r>",
+                                  "<w:r><w:delText>漢字</w:delText></w:r>") + "</w:del>"),
+       "x\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Docx(c.body)), c.text);
+  }
+}
+
 TEST(OoxmlWord, NotesAfterTheBodyAndHeadersOnce) {
   const std::string w = ooxmltest::kW;
   const std::string notes = "<w:footnotes " + w + "><w:footnote w:type='separator' w:id='-1'>" +
