@@ -123,9 +123,8 @@ Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart) {
   Workbook book;
   WorkbookHandler handler(book);
   package.ParsePart(workbookPart, handler);
-  // The sheets hold relationship ids so far; turn them into parts.
-  // By id (the first of an id wins), so that a long sheet list costs one
-  // look-up a sheet.
+  // The sheets hold relationship ids so far; turn them into parts through a
+  // map by id (the first of an id wins), one look-up a sheet.
   const std::vector<Relationship> rels = package.RelationshipsOf(workbookPart);
   std::unordered_map<std::string_view, const Relationship*> byId;
   byId.reserve(rels.size());
