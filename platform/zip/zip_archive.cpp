@@ -78,12 +78,12 @@ bool ApplyZip64Extra(ByteSpan extra, ZipEntry& entry) {
          entry.headerOffset != 0xFFFFFFFF;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 }  // namespace
@@ -190,10 +190,16 @@ const ZipEntry* ZipArchive::Find(std::string_view name) const {
   if (name.starts_with('/')) name.remove_prefix(1);
   if (const auto it = byName_.find(std::string(name)); it != byName_.end())
     return &entries_[it->second];
-  for (const ZipEntry& e : entries_) {
-    if (SameIgnoringCase(e.name, name)) return &e;
+  // A package naming many missing parts would otherwise walk the whole
+  // directory for each of them.
+  if (!byFoldedName_) {
+    byFoldedName_.emplace();
+    byFoldedName_->reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      byFoldedName_->emplace(LowerAscii(entries_[i].name), i);
   }
-  return nullptr;
+  const auto it = byFoldedName_->find(LowerAscii(name));
+  return it != byFoldedName_->end() ? &entries_[it->second] : nullptr;
 }
 
 std::optional<std::string> ZipArchive::Read(std::string_view name) {

@@ -69,7 +69,8 @@ class ZipArchive {
 
   const std::vector<ZipEntry>& Entries() const { return entries_; }
   // The entry of that name: an exact match, else one that differs in ASCII
-  // case only, else null. A leading '/' is ignored.
+  // case only (the first in the directory), else null. A leading '/' is
+  // ignored. Each look-up is one probe of an index.
   const ZipEntry* Find(std::string_view name) const;
 
   // The whole inflated entry, or nullopt (LastError() says why).
@@ -96,6 +97,9 @@ class ZipArchive {
   std::uint64_t budget_;
   std::vector<ZipEntry> entries_;
   std::unordered_map<std::string, std::size_t> byName_;  // the first entry of each name
+  // The same in ASCII lower case, built at the first miss: most packages
+  // never need it.
+  mutable std::optional<std::unordered_map<std::string, std::size_t>> byFoldedName_;
   ZipError error_ = ZipError::kNone;
 };
 

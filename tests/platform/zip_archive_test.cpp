@@ -151,6 +151,28 @@ TEST(ZipArchive, ReadsArchivesOfOtherWriters) {
   EXPECT_TRUE(archive->Read("content.xml"));
 }
 
+// A directory as large as a plain (not zip64) end record can count, asked
+// for as many names it lacks: each look-up, exact or regardless of case, is
+// a probe of an index and not a walk over the directory.
+TEST(ZipArchive, FindsByNameInADirectoryOfTensOfThousands) {
+  constexpr std::size_t kEntries = 0xFFFF;
+  std::vector<ZipMember> members{{"Part.XML", "first", false}, {"part.xml", "second", false}};
+  for (std::size_t i = members.size(); i < kEntries; ++i)
+    members.emplace_back("entry" + std::to_string(i), "", false);
+  const std::string zip = BuildZip(members);
+  auto archive = ZipArchive::Open(AsBytes(zip), kBudget);
+  ASSERT_TRUE(archive);
+  ASSERT_EQ(archive->Entries().size(), kEntries);
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < kEntries; ++i) {
+    if (archive->Find("missing" + std::to_string(i))) ++found;
+  }
+  EXPECT_EQ(found, 0u);
+  EXPECT_EQ(archive->Read("part.xml"), "second");  // the exact name first
+  EXPECT_EQ(archive->Read("PART.xml"), "first");   // else the first that differs in case only
+  EXPECT_EQ(archive->Find("/ENTRY65534"), &archive->Entries().back());
+}
+
 // A zip64 end record claiming a million entries fails at once, without
 // walking or reserving anything for them.
 TEST(ZipArchive, MillionEntryDirectoryFails) {

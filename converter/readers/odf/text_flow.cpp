@@ -24,12 +24,12 @@ std::string OneLine(std::string_view lines) {
   return out;
 }
 
-void AddOnce(std::vector<std::string>& list, std::string text) {
-  if (text.empty() || std::find(list.begin(), list.end(), text) != list.end()) return;
+}  // namespace
+
+void TextFlow::Distinct::Add(std::string text) {
+  if (text.empty() || !seen.insert(text).second) return;
   list.push_back(std::move(text));
 }
-
-}  // namespace
 
 void TextFlow::OpenFlow(Sink sink) {
   boxes_.emplace_back(Kind::kFlow, sink);
@@ -155,10 +155,10 @@ void TextFlow::DeliverFlow(Sink sink, std::string lines) {
       Append(notes_, lines);
       return;
     case Sink::kHeader:
-      AddOnce(headers_, std::move(lines));
+      headers_.Add(std::move(lines));
       return;
     case Sink::kFooter:
-      AddOnce(footers_, std::move(lines));
+      footers_.Add(std::move(lines));
       return;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "converter/readers/odf/text_budget.h"
@@ -41,8 +42,8 @@ class TextFlow {
   const std::string& Body() const { return body_; }
   const std::string& Notes() const { return notes_; }
   // Every distinct header and footer once, in the order first met.
-  const std::vector<std::string>& Headers() const { return headers_; }
-  const std::vector<std::string>& Footers() const { return footers_; }
+  const std::vector<std::string>& Headers() const { return headers_.list; }
+  const std::vector<std::string>& Footers() const { return footers_.list; }
 
  private:
   enum class Kind { kFlow, kParagraph, kRow, kCell };
@@ -55,6 +56,14 @@ class TextFlow {
     std::string after;              // kParagraph: lines of frames anchored in it
     std::vector<std::string> cells; // kRow
     bool deleted = false;           // kParagraph: part of it was a deletion
+  };
+
+  // Texts in the order first met, each once; the set keeps a document of
+  // many page styles from comparing every header with every other.
+  struct Distinct {
+    void Add(std::string text);
+    std::vector<std::string> list;
+    std::unordered_set<std::string> seen;
   };
 
   Box* Top() { return boxes_.empty() ? nullptr : &boxes_.back(); }
@@ -70,8 +79,8 @@ class TextFlow {
   std::vector<Box> boxes_;
   std::string body_;
   std::string notes_;
-  std::vector<std::string> headers_;
-  std::vector<std::string> footers_;
+  Distinct headers_;
+  Distinct footers_;
 };
 
 }  // namespace scrivo::odf

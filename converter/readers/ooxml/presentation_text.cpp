@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "converter/readers/ooxml/part_text.h"
@@ -194,14 +196,18 @@ std::optional<std::string> PresentationText(OpcPackage& package) {
   SlideListHandler list;
   package.ParsePart(main, list);
   const std::vector<Relationship> rels = package.RelationshipsOf(main);
+  // Slide relationships by id (a later one of the same id wins), so that a
+  // long slide list costs one look-up a slide.
+  std::unordered_map<std::string_view, const Relationship*> slides;
+  for (const Relationship& r : rels) {
+    if (r.type.ends_with("/slide")) slides.insert_or_assign(r.id, &r);
+  }
   BoundedText out;
   for (const std::string& id : list.ids) {
     if (out.Full()) break;
-    const Relationship* slide = nullptr;
-    for (const Relationship& r : rels) {
-      if (r.id == id && r.type.ends_with("/slide")) slide = &r;
-    }
-    if (!slide || slide->target.empty()) continue;
+    const auto found = slides.find(id);
+    if (found == slides.end() || found->second->target.empty()) continue;
+    const Relationship* slide = found->second;
     SlideHandler slideText(out);
     package.ParsePart(slide->target, slideText);
     slideText.Finish();

@@ -1,6 +1,8 @@
 #include "converter/readers/ooxml/spreadsheet_parts.h"
 
 #include <charconv>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "converter/spreadsheet/number_format.h"
@@ -121,20 +123,17 @@ Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart) {
   Workbook book;
   WorkbookHandler handler(book);
   package.ParsePart(workbookPart, handler);
-  // The sheets hold relationship ids so far; turn them into parts.
+  // The sheets hold relationship ids so far; turn them into parts through a
+  // map by id (the first of an id wins), one look-up a sheet.
   const std::vector<Relationship> rels = package.RelationshipsOf(workbookPart);
+  std::unordered_map<std::string_view, const Relationship*> byId;
+  byId.reserve(rels.size());
+  for (const Relationship& r : rels) byId.emplace(r.id, &r);
   for (SheetEntry& sheet : book.sheets) {
-    std::string part;
-    bool worksheet = false;
-    for (const Relationship& r : rels) {
-      if (r.id == sheet.part) {
-        part = r.target;
-        worksheet = r.type.ends_with("/worksheet");
-        break;
-      }
-    }
-    sheet.part = std::move(part);
-    sheet.worksheet = worksheet;
+    const auto found = byId.find(sheet.part);
+    const Relationship* r = found != byId.end() ? found->second : nullptr;
+    sheet.part = r ? r->target : std::string();
+    sheet.worksheet = r && r->type.ends_with("/worksheet");
   }
   return book;
 }

@@ -62,6 +62,10 @@ void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
     ++skipping_;
     return;
   }
+  if (l == "rt") {
+    ++readingDepth_;
+    return;
+  }
   if (l == "t") {
     inText_ = true;
   } else if (l == "instrText") {
@@ -160,6 +164,16 @@ void WordPartText::EndElement(const XmlName& name) {
     return;
   }
   if (math) return;
+  if (l == "rt") {
+    if (readingDepth_ > 0) --readingDepth_;
+    return;
+  }
+  if (l == "ruby") {
+    // The reading comes first in the markup; it is shown after its base.
+    std::string reading = std::exchange(reading_, {});
+    if (readingDepth_ == 0 && !reading.empty() && !Hidden()) Emit("(" + reading + ")");
+    return;
+  }
   if (l == "instrText") {
     inInstruction_ = false;
     return;
@@ -233,6 +247,10 @@ void WordPartText::Characters(std::string_view text) {
 }
 
 void WordPartText::Emit(std::string_view text) {
+  if (readingDepth_ > 0) {
+    if (reading_.size() < limits::kMaxTextBytes) reading_.append(text);
+    return;
+  }
   if (afterNoteMark_) {
     const std::size_t start = text.find_first_not_of(" \t");
     if (start == std::string_view::npos) return;
@@ -250,6 +268,7 @@ void WordPartText::Emit(std::string_view text) {
 }
 
 void WordPartText::Write(std::string_view text) {
+  if (readingDepth_ > 0) return;  // a break inside a ruby reading
   if (frames_.size() > 1) {
     std::string& box = Top().text;
     if (box.size() < limits::kMaxTextBytes) box.append(text);

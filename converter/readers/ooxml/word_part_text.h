@@ -4,8 +4,9 @@
 // table separated by tabs with one row per line (paragraphs inside a cell
 // joined by a blank, nested tables flattened into their cell), text boxes
 // after the paragraph that anchors them, field results but never field
-// instructions, hyperlink and content-control text, insertions kept and
-// deletions (and text moved away) left out, separator notes left out.
+// instructions, hyperlink and content-control text, ruby as base (reading),
+// insertions kept and deletions (and text moved away) left out, separator
+// notes left out.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +72,8 @@ class WordPartText : public platform::xml::XmlHandler {
   bool inInstruction_ = false;
   std::vector<bool> simpleFields_;  // open w:fldSimple: whether each hides its result
   bool afterNoteMark_ = false;      // the blank after a note's number is dropped
+  int readingDepth_ = 0;            // inside w:rt, the reading of a ruby
+  std::string reading_;             // held until the ruby's base has been written
 };
 
 }  // namespace scrivo::ooxml

@@ -1,6 +1,7 @@
 #include "converter/readers/ooxml/wordprocessing_text.h"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "converter/readers/ooxml/word_part_text.h"
@@ -33,13 +34,13 @@ std::optional<std::string> WordprocessingText(OpcPackage& package) {
   BoundedText out;
   if (!AppendPart(package, main, out, &lists, &styles) && out.Empty()) return std::nullopt;
 
+  // Each part once, in relationship order; the set keeps a long list linear.
   auto partsOf = [&rels](std::string_view suffix) {
     std::vector<std::string> parts;
+    std::unordered_set<std::string_view> listed;
     for (const Relationship& r : rels) {
-      if (r.type.ends_with(suffix) && !r.target.empty() &&
-          std::find(parts.begin(), parts.end(), r.target) == parts.end()) {
+      if (r.type.ends_with(suffix) && !r.target.empty() && listed.insert(r.target).second)
         parts.push_back(r.target);
-      }
     }
     return parts;
   };
@@ -48,16 +49,16 @@ std::optional<std::string> WordprocessingText(OpcPackage& package) {
   }
   // Sections repeat headers and footers, often as separate parts with the
   // same words: each distinct text is given once.
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
   for (const std::string_view kind : {"/header", "/footer"}) {
     for (const std::string& part : partsOf(kind)) {
       BoundedText one;
       AppendPart(package, part, one, &lists, &styles);
       std::string text = one.Take();
       if (text.find_first_not_of("\r\n\t ") == std::string::npos) continue;
-      if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+      if (seen.contains(text)) continue;
       out.Append(text);
-      seen.push_back(std::move(text));
+      seen.insert(std::move(text));
     }
   }
   return out.Take();

@@ -110,6 +110,21 @@ TEST(OdfText, HeadersAndFootersOnceAroundBodyAndNotes) {
             expected);
 }
 
+// A document of tens of thousands of distinct page styles: each header is
+// checked against those already kept through an index, not a walk over them.
+TEST(OdfText, ManyDistinctHeadersKeptOnceEach) {
+  std::string masters;
+  std::string expected;
+  for (int i = 0; i < 25000; ++i) {
+    const std::string head = "h" + std::to_string(i);
+    masters += "<style:master-page><style:header><text:p>" + head +
+               "</text:p></style:header><style:header-left><text:p>h0</text:p></style:header-left>"
+               "</style:master-page>";
+    expected += head + "\r\n";
+  }
+  EXPECT_EQ(Text(Package(TextBody("<text:p>Body</text:p>"), masters)), expected + "Body\r\n");
+}
+
 TEST(OdfPresentation, SlidesInOrderEachWithItsNotesMastersLeftOut) {
   const std::string slides =
       "<office:presentation><draw:page draw:name=\"1\"><draw:frame presentation:class=\"title\">"

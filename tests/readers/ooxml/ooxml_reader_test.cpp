@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "converter/readers/ooxml/opc_package.h"
 #include "converter/spreadsheet/number_format.h"
 #include "tests/readers/ooxml/ooxml_package_builder.h"
@@ -92,6 +94,41 @@ TEST(OoxmlWord, BodyTextInReadingOrder) {
        P("<w:sdt><w:sdtContent>" + R("control") + "</w:sdtContent></w:sdt><w:smartTag>" +
          R(" tag") + "</w:smartTag>"),
        "control tag\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Docx(c.body)), c.text);
+  }
+}
+
+// Ruby as the Word 97 reader gives it: the base, then the reading in
+// parentheses (Word stores the reading first).
+TEST(OoxmlWord, RubyAsBaseThenReading) {
+  auto ruby = [](const std::string& reading, const std::string& base) {
+    return "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val='distributeSpace'/><w:hps w:val='10'/>"
+           "<w:lid w:val='ja-JP'/></w:rubyPr><w:rt>" + reading + "</w:rt><w:rubyBase>" + base +
+           "</w:rubyBase></w:ruby></w:r>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"base then reading", P(R("前") + ruby(R("かんじ"), R("漢字")) + R("後")),
+       "前漢字(かんじ)後\r\n"},
+      {"runs of either side joined", P(ruby(R("かん") + R("じ"), R("漢") + R("字"))),
+       "漢字(かんじ)\r\n"},
+      {"no reading, no parentheses", P(ruby("", R("漢字"))), "漢字\r\n"},
+      {"a break in the reading stays out of the line",
+       P(ruby("<w:r><w:t>か</w:t><w:br/><w:t>ん</w:t></w:r>", R("漢"))), "漢(かん)\r\n"},
+      {"in a table cell after another paragraph",
+       "<w:tbl><w:tr><w:tc>" + P(R("a")) + P(ruby(R("よみ"), R("読"))) + "</w:tc><w:tc>" +
+           P(R("b")) + "</w:tc></w:tr></w:tbl>",
+       "a 読(よみ)\tb\r\n"},
+      {"deleted ruby is left out",
+       P(R("x") + "<w:del>" + ruby("<w:r><w:delText>かんじ</w:delText></w:r>",
+                                  "<w:r><w:delText>漢字</w:delText></w:r>") + "</w:del>"),
+       "x\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,6 +410,100 @@ TEST(OoxmlPackage, BrokenPackagesFailOrKeepTheTextSoFar) {
   std::string deep;
   for (int i = 0; i < 1000000; ++i) deep += "<w:sdt>";
   EXPECT_EQ(Read(Docx(P(R("before")) + deep)), "before\r\n");
+}
+
+// The crafted package of a hostile list: a main part listing `count` items,
+// each naming a relationship (ids in reverse order of the relationships) to a
+// part the archive lacks, except item `found`, whose part is `foundXml`.
+std::string PackageOfMissingParts(const std::string& main, const std::string& mainType,
+                                  const std::string& relType, int count, int found,
+                                  const std::string& foundXml,
+                                  const std::function<std::string(int)>& item,
+                                  const std::string& mainOpen, const std::string& mainClose) {
+  const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string folder = main.substr(0, main.rfind('/') + 1);
+  std::string mainXml = mainOpen;
+  std::string rels =
+      "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>";
+  for (int i = 0; i < count; ++i) {
+    mainXml += item(count - 1 - i);
+    rels += "<Relationship Id='rId" + std::to_string(i) + "' Type='" + relNs + "/" + relType +
+            "' Target='p" + std::to_string(i) + ".xml'/>";
+  }
+  mainXml += mainClose;
+  rels += "</Relationships>";
+  std::vector<testsupport::ZipMember> members;
+  members.emplace_back("[Content_Types].xml",
+                       "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'>"
+                       "<Override PartName='/" + main + "' ContentType='" + mainType + "'/></Types>");
+  members.emplace_back("_rels/.rels",
+                       "<Relationships "
+                       "xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+                       "<Relationship Id='r' Type='" + relNs + "/officeDocument' Target='" + main +
+                           "'/></Relationships>");
+  // Stored, not deflated: the point is the look-ups.
+  members.emplace_back(main, mainXml, false);
+  members.emplace_back(folder + "_rels/" + main.substr(folder.size()) + ".rels", rels, false);
+  members.emplace_back(folder + "p" + std::to_string(found) + ".xml", foundXml);
+  return testsupport::BuildZip(members);
+}
+
+std::string Repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::string kOfficeType = "application/vnd.openxmlformats-officedocument.";
+
+// Lists at their cap whose items all name parts the archive lacks: each item
+// is one look-up of its relationship and of its part, where a walk per item
+// took minutes under the sanitizers.
+TEST(OoxmlPresentation, SlideListAtItsCapOfMissingSlides) {
+  constexpr int kSlides = 65536;
+  const std::string p = "xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main' "
+                        "xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main' "
+                        "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'";
+  const std::string deck = PackageOfMissingParts(
+      "ppt/presentation.xml", kOfficeType + "presentationml.presentation.main+xml", "slide",
+      kSlides, 7,
+      "<p:sld " + p + "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>the one slide</a:t>"
+      "</a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>",
+      [](int i) { return "<p:sldId r:id='rId" + std::to_string(i) + "'/>"; },
+      "<p:presentation " + p + "><p:sldIdLst>", "</p:sldIdLst></p:presentation>");
+  // A missing slide still ends with its empty line; the slide list runs from
+  // the last relationship to the first.
+  const scrivo::ExtractedText text = Read(deck);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(*text == Repeated("\r\n", kSlides - 1 - 7) + "the one slide\r\n\r\n" + Repeated("\r\n", 7));
+}
+
+// A quarter of the cap: each sheet costs more to write than a slide.
+TEST(OoxmlSpreadsheet, LongSheetListOfMissingSheets) {
+  constexpr int kSheets = 16384;
+  const std::string x = "xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main' "
+                        "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'";
+  const std::string book = PackageOfMissingParts(
+      "xl/workbook.xml", kOfficeType + "spreadsheetml.sheet.main+xml", "worksheet", kSheets,
+      kSheets - 1,
+      "<worksheet " + x + "><sheetData><row r='1'><c r='A1' t='inlineStr'><is><t>cell</t></is>"
+      "</c></row></sheetData></worksheet>",
+      [](int i) { return "<sheet name='s" + std::to_string(i) + "' r:id='rId" + std::to_string(i) + "'/>"; },
+      "<workbook " + x + "><sheets>", "</sheets></workbook>");
+  const scrivo::ExtractedText text = Read(book);
+  ASSERT_TRUE(text);
+  // Workbook order: the last relationship's sheet comes first.
+  EXPECT_TRUE(text->starts_with("\r\n[s16383]\r\ncell\r\n[s16382]\r\n\r\n[s16381]\r\n\r\n"));
+  EXPECT_TRUE(text->ends_with("\r\n\r\n[s1]\r\n\r\n[s0]\r\n\r\n"));
+}
+
+TEST(OoxmlWord, LongHeaderListOfMissingHeaders) {
+  const std::string w = ooxmltest::kW;
+  const std::string document = PackageOfMissingParts(
+      "word/document.xml", kOfficeType + "wordprocessingml.document.main+xml", "header", 16384, 3,
+      "<w:hdr " + w + ">" + P(R("Head")) + "</w:hdr>", [](int) { return std::string(); },
+      "<w:document " + w + "><w:body>" + P(R("body")), "</w:body></w:document>");
+  EXPECT_EQ(Read(document), "body\r\nHead\r\n");
 }
 
 }  // namespace
