@@ -7,7 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <random>
+#include <utility>
 
 namespace libravo {
 namespace {
@@ -26,6 +27,12 @@ class Fd {
   void reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
+  }
+  // Gives the descriptor away: the caller closes it.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
   }
   // Closes now and reports whether the close succeeded (write errors show here).
   bool Close() {
@@ -67,26 +74,97 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// "a/b/c" -> {"a/b", "c"}; "c" -> {"", "c"}.
+std::pair<std::string_view, std::string_view> SplitLast(std::string_view relative) {
+  const auto slash = relative.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), relative};
+  return {relative.substr(0, slash), relative.substr(slash + 1)};
+}
+
+// A whole path as a folder that is followed and the last name in it.
+std::pair<std::string, std::string_view> SplitPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), std::string_view(path).substr(slash + 1)};
+}
+
+// Opens `base` (followed) and then each part of `relative` without following a
+// link; with `make`, a missing part is created inside the folder above it first.
+// Returns the folder's descriptor (O_PATH: enough for the *at calls), or -1
+// with `check` naming the first part that is not a real folder.
+int OpenFolderBelow(const std::string& base, std::string_view relative, bool make, FolderCheck& check) {
+  check.path = base;
+  Fd dir(::open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.ok()) {
+    check.state = errno == ENOENT ? FolderState::Missing : FolderState::Other;
+    return -1;
+  }
+  while (!relative.empty()) {
+    const auto slash = relative.find('/');
+    const std::string part(relative.substr(0, slash));
+    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (!check.path.empty() && check.path.back() != '/') check.path += '/';
+    check.path += part;
+    if (make) ::mkdirat(dir.get(), part.c_str(), 0777);  // failures show in the open below
+    const int next = ::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      struct stat st {};
+      if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        check.state = FolderState::Missing;
+      } else {
+        check.state = S_ISLNK(st.st_mode) ? FolderState::Link : FolderState::Other;
+      }
+      return -1;
+    }
+    dir.reset(next);
+  }
+  check.state = FolderState::Folder;
+  return dir.release();
+}
+
+int OpenFolderBelow(const std::string& base, std::string_view relative) {
+  FolderCheck ignored;
+  return OpenFolderBelow(base, relative, false, ignored);
+}
+
+// Creates a new file `leaf` in `dir` under a fresh name "." + leaf + ".XXXXXX";
+// O_EXCL refuses any existing name, so nothing planted there is followed.
+int CreateFreshFile(int dir, std::string_view leaf, std::string& name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = "." + std::string(leaf) + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return false;
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
-                     name + ".XXXXXX";
-  std::vector<char> pattern(temp.begin(), temp.end());
-  pattern.push_back('\0');
-  // mkstemp creates the name exclusively: nothing planted there is followed.
-  Fd fd(::mkstemp(pattern.data()));
+bool ReplaceFileBelow(const std::string& base, std::string_view relative, std::string_view bytes) {
+  const auto [folders, leaf] = SplitLast(relative);
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  Fd dir(OpenFolderBelow(base, folders));
+  if (!dir.ok()) return false;
+  std::string temp;
+  Fd fd(CreateFreshFile(dir.get(), leaf, temp));
   if (!fd.ok()) return false;
-  temp.assign(pattern.data());
+  const std::string name(leaf);
   const bool written = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes);
-  if (!fd.Close() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (!fd.Close() || !written || ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) {
+    ::unlinkat(dir.get(), temp.c_str(), 0);
     return false;
   }
   return true;
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const auto [folder, name] = SplitPath(path);
+  return ReplaceFileBelow(folder, name, bytes);
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_t limit) {
@@ -108,12 +186,17 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_
   return bytes;
 }
 
-bool CopyToNewFile(const std::string& from, const std::string& to) {
+bool CopyToNewFileBelow(const std::string& from, const std::string& base, std::string_view relative) {
+  const auto [folders, leaf] = SplitLast(relative);
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
   if (!in.ok() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  Fd dir(OpenFolderBelow(base, folders));
+  if (!dir.ok()) return false;
+  const std::string name(leaf);
   // O_EXCL refuses any existing name, a dangling link included.
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  Fd out(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!out.ok()) return false;
   std::array<char, 65536> chunk;
   bool ok = true;
@@ -130,36 +213,39 @@ bool CopyToNewFile(const std::string& from, const std::string& to) {
     }
   }
   if (!out.Close() || !ok) {
-    ::unlink(to.c_str());
+    ::unlinkat(dir.get(), name.c_str(), 0);
     return false;
   }
   return true;
 }
 
-bool RemoveBelow(const std::string& base, std::string_view relative, RemoveKind kind) {
-  Fd dir(::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.ok()) return false;
-  while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
-  for (auto slash = relative.find('/'); slash != std::string_view::npos; slash = relative.find('/')) {
-    const std::string part(relative.substr(0, slash));
-    relative.remove_prefix(slash + 1);
-    if (part.empty()) continue;
-    const int next = ::openat(dir.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return false;  // a link in the way: nothing behind it is touched
-    dir.reset(next);
-  }
-  const std::string leaf(relative);
-  if (leaf.empty()) return false;
-  struct stat st {};
-  if (::fstatat(dir.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  const bool removable =
-      S_ISREG(st.st_mode) || (kind == RemoveKind::RegularFileOrLink && S_ISLNK(st.st_mode));
-  return removable && ::unlinkat(dir.get(), leaf.c_str(), 0) == 0;
+bool CopyToNewFile(const std::string& from, const std::string& to) {
+  const auto [folder, name] = SplitPath(to);
+  return CopyToNewFileBelow(from, folder, name);
 }
 
-void MakeOwnerWritable(const std::string& path) {
+bool RemoveBelow(const std::string& base, std::string_view relative, RemoveKind kind) {
+  while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+  const auto [folders, leaf] = SplitLast(relative);
+  if (leaf.empty()) return false;
+  Fd dir(OpenFolderBelow(base, folders));
+  if (!dir.ok()) return false;  // a link in the way: nothing behind it is touched
+  const std::string name(leaf);
+  struct stat st {};
+  if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const bool removable =
+      S_ISREG(st.st_mode) || (kind == RemoveKind::RegularFileOrLink && S_ISLNK(st.st_mode));
+  return removable && ::unlinkat(dir.get(), name.c_str(), 0) == 0;
+}
+
+void MakeOwnerWritable(const std::string& base, std::string_view relative) {
+  const auto [folders, leaf] = SplitLast(relative);
+  if (leaf.empty()) return;
+  Fd dir(OpenFolderBelow(base, folders));
+  if (!dir.ok()) return;
   // O_PATH with O_NOFOLLOW never opens what a link points to.
-  Fd fd(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  const std::string name(leaf);
+  Fd fd(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const mode_t wanted = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
@@ -169,9 +255,26 @@ void MakeOwnerWritable(const std::string& path) {
   ::chmod(self.c_str(), wanted);
 }
 
+void MakeOwnerWritable(const std::string& path) {
+  const auto [folder, name] = SplitPath(path);
+  MakeOwnerWritable(folder, name);
+}
+
 bool IsLink(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+FolderCheck CheckFolderBelow(const std::string& base, std::string_view relative) {
+  FolderCheck check;
+  const Fd folder(OpenFolderBelow(base, relative, false, check));
+  return check;
+}
+
+FolderCheck MakeFolderBelow(const std::string& base, std::string_view relative) {
+  FolderCheck check;
+  const Fd folder(OpenFolderBelow(base, relative, true, check));
+  return check;
 }
 
 }  // namespace libravo

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -44,18 +45,38 @@ bool CreateDirectoryPath(std::string path) {
   return true;
 }
 
+std::string LinkedFolderMessage(const std::string& folder) {
+  return "The folder " + folder +
+         " is a symbolic link; it must be a real folder. Remove the link (libravo makes the folder "
+         "when it starts). Nothing was written, compiled or deleted through it.";
+}
+
 PreparedLayout PrepareWorkDirectory(const std::string& workDir) {
   PreparedLayout layout;
   const std::string w = WithSlash(workDir);
+  // A link is reported once, however many groups lie behind it (iso/ holds all eight).
+  const auto reportLink = [&layout](const FolderCheck& check) {
+    const std::string message = LinkedFolderMessage(check.path);
+    if (std::find(layout.messages.begin(), layout.messages.end(), message) == layout.messages.end())
+      layout.messages.push_back(message);
+  };
   for (int n = 1; n <= kGroupCount; ++n) {
     GroupDirectories& g = layout.groups[static_cast<std::size_t>(n - 1)];
     const std::string digit(1, static_cast<char>('0' + n));
     g.groupDir = w + "GROUP" + digit + "/";
     g.title = "Group" + digit;
-    const std::string staging = w + "iso/GROUP" + digit + "/";
-    if (!CreateDirectoryPath(g.groupDir)) layout.messages.push_back("Directory creation failed");
-    if (CreateDirectoryPath(staging)) {
-      g.isoGroupDir = staging;
+    // Made part by part inside real folders only: never behind a planted link.
+    const FolderCheck group = MakeFolderBelow(w, "GROUP" + digit);
+    if (group.state == FolderState::Link) {
+      reportLink(group);
+    } else if (group.state == FolderState::Missing) {
+      layout.messages.push_back("Directory creation failed");
+    }
+    const FolderCheck staging = MakeFolderBelow(w, "iso/GROUP" + digit);
+    if (staging.state == FolderState::Folder) {
+      g.isoGroupDir = w + "iso/GROUP" + digit + "/";
+    } else if (staging.state == FolderState::Link) {
+      reportLink(staging);
     } else {
       layout.messages.push_back("ISO Directory creation failed");
     }
@@ -71,7 +92,7 @@ bool CopyLanguageFile(const std::string& programDir, const std::string& workDir)
   const std::optional<std::string> bytes =
       ReadRegularFile(ShippedFile(kLanguageFileName, WithSlash(programDir)), kMaxLanguageFileBytes);
   // Replaced, never written through: a link planted as iso/LANGUAGE stays untouched.
-  return bytes && ReplaceFileContents(WithSlash(workDir) + "iso/" + kLanguageFileName, *bytes);
+  return bytes && ReplaceFileBelow(WithSlash(workDir), std::string("iso/") + kLanguageFileName, *bytes);
 }
 
 }  // namespace libravo

@@ -18,9 +18,13 @@ inline constexpr const char* kStartupScriptName = "cd.sh";
 // afterwards as anything (an existing file counts, as it always has).
 bool CreateDirectoryPath(std::string path);
 
+// The message for a folder of W that libravo writes into or deletes from but
+// found to be a symbolic link: such a folder is never used.
+std::string LinkedFolderMessage(const std::string& folder);
+
 struct GroupDirectories {
   std::string groupDir;     // W/GROUP<n>/
-  std::string isoGroupDir;  // W/iso/GROUP<n>/, empty when it could not be created
+  std::string isoGroupDir;  // W/iso/GROUP<n>/, empty when it is no real folder
   std::string title;        // Group<n>
 };
 
@@ -31,11 +35,14 @@ struct PreparedLayout {
 
 // Creates the group and staging directories and deletes the previous run's
 // files: exactly iso/GROUP1..8/START and Group1.txt..Group8.txt, never through
-// a link (a link itself is removed). Books in W/GROUP<n>/ are kept.
+// a link (a link itself is removed). Books in W/GROUP<n>/ are kept. A group or
+// staging folder (or iso/) that is a symbolic link is reported, once, and
+// nothing is made or deleted behind it; W itself may be a link.
 PreparedLayout PrepareWorkDirectory(const std::string& workDir);
 
 // Copies M/LANGUAGE (an installed toolkit's shared LANGUAGE when M has none) over
-// W/iso/LANGUAGE through a new file renamed into place; false when that fails.
+// W/iso/LANGUAGE through a new file renamed into place; false when that fails
+// (W/iso a link included).
 bool CopyLanguageFile(const std::string& programDir, const std::string& workDir);
 
 // W plus a trailing '/'.

@@ -82,4 +82,10 @@ bool WriteCatalogFile(const std::filesystem::path& path,
                                                              bytes.size()));
 }
 
+bool WriteCatalogFile(const std::string& base, std::string_view relative,
+                      const std::array<std::uint8_t, kCatalogFileSize>& bytes) {
+  return ReplaceFileBelow(base, relative,
+                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 }  // namespace libravo::cd

@@ -58,5 +58,9 @@ std::array<std::uint8_t, kCatalogFileSize> CatalogBytes(const Selection& selecti
 // be written completely (the old file is then as it was).
 bool WriteCatalogFile(const std::filesystem::path& path,
                       const std::array<std::uint8_t, kCatalogFileSize>& bytes);
+// The same for `relative` below the folder `base`, whose parts are never
+// followed through a link (false then).
+bool WriteCatalogFile(const std::string& base, std::string_view relative,
+                      const std::array<std::uint8_t, kCatalogFileSize>& bytes);
 
 }  // namespace libravo::cd

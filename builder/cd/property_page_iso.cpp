@@ -24,6 +24,8 @@
 #include "builder/app/help.h"
 #include "builder/app/message_box.h"
 #include "builder/app/program_search.h"
+#include "builder/app/safe_files.h"
+#include "builder/app/work_layout.h"
 #include "builder/cd/booklist.h"
 #include "builder/cd/cdinfo.h"
 #include "builder/cd/iso_rules.h"
@@ -266,12 +268,37 @@ void CPropertyPageIso::OnCheckGroup(int groupNumber) {
   m_sheet.GroupPage(groupNumber - 1).OnClear();
 }
 
+std::pair<std::string, std::string> CPropertyPageIso::StagingBelowWork() const {
+  const std::string& w = m_sheet.m_workDir;
+  if (!w.empty() && m_isoRoot.size() > w.size() && m_isoRoot.compare(0, w.size(), w) == 0)
+    return {w, m_isoRoot.substr(w.size())};
+  return {m_isoRoot, std::string()};
+}
+
+std::string CPropertyPageIso::LinkedStagingMessage() const {
+  const auto [base, below] = StagingBelowWork();
+  const FolderCheck root = CheckFolderBelow(base, below);
+  if (root.state == FolderState::Link) return LinkedFolderMessage(root.path);
+  for (int n = 1; n <= cd::kGroupCount; ++n) {
+    const FolderCheck group = CheckFolderBelow(base, below + "GROUP" + std::to_string(n));
+    if (group.state == FolderState::Link) return LinkedFolderMessage(group.path);
+  }
+  return {};
+}
+
 int CPropertyPageIso::WriteCatalog() {
   RecountGroups();
   cd::Selection selection;
   selection.catalog = m_catalog;
   selection.selectedCount = m_selectedCount;
-  if (!cd::WriteCatalogFile(m_isoRoot + kCatalogName, cd::CatalogBytes(selection))) {
+  const auto [base, below] = StagingBelowWork();
+  // Written inside the real staging folder only: never into a linked iso/.
+  const FolderCheck root = CheckFolderBelow(base, below);
+  if (root.state == FolderState::Link) {
+    Messages().Show(this, QString::fromStdString(LinkedFolderMessage(root.path)));
+    return 0;
+  }
+  if (!cd::WriteCatalogFile(base, below + kCatalogName, cd::CatalogBytes(selection))) {
     Messages().Show(this, QStringLiteral("Failure in catalog write"));
     return 0;
   }
@@ -323,6 +350,11 @@ void CPropertyPageIso::OnGenerateIso() {
     Messages().Show(this, QStringLiteral("The ISO image cannot be written inside the folder %1, "
                                          "from which the image is made. Choose another DIRECTORY for ISO.")
                               .arg(Decode(m_isoRoot)));
+    return;
+  }
+  // Nothing is written into, or imaged from, a staging folder that is a link.
+  if (const std::string linked = LinkedStagingMessage(); !linked.empty()) {
+    Messages().Show(this, QString::fromStdString(linked));
     return;
   }
   if (cd::IsoNeedsSizeQuestion(m_selectedSize) &&

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder/app/polled_process.h"
@@ -92,6 +93,11 @@ class CPropertyPageIso : public CSheetPage {
   // whether it started and whether it ended cleanly.
   PolledRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
                     QProgressBar& bar, int range);
+  // The staging root below W (normally "iso/"); the root itself when it lies elsewhere.
+  std::pair<std::string, std::string> StagingBelowWork() const;
+  // The message for a staging root or iso/GROUP<n> that is a symbolic link
+  // (an image of it would hold the link's target or the bare link); empty when none is.
+  std::string LinkedStagingMessage() const;
 
   CFirstPropertySheet& m_sheet;
 };

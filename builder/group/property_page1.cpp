@@ -231,9 +231,15 @@ void CPropertyPage1::OnSetActive() {
 
 std::uint64_t CPropertyPage1::MaxSizeLimit() const { return libravo::MaxSizeLimit(m_maxSizeSpin->value()); }
 
+FolderCheck CPropertyPage1::CheckGroupFolder() const {
+  return CheckFolderBelow(m_sheet.m_workDir, BelowFolder(m_groupDir, m_sheet.m_workDir));
+}
+
 void CPropertyPage1::RefreshBookList() {
   m_books.Clear();
-  m_books.AddFolder(m_groupDir, kBookMask, true, RecordOrder::Append);
+  // A group folder replaced by a link is never scanned: it holds no books.
+  if (CheckGroupFolder().state != FolderState::Link)
+    m_books.AddFolder(m_groupDir, kBookMask, true, RecordOrder::Append);
   m_bookList->setUpdatesEnabled(false);
   m_bookList->clear();
   m_bookCount = static_cast<int>(std::min<std::size_t>(m_books.size(), INT_MAX));
@@ -318,13 +324,19 @@ int CPropertyPage1::CopyIncoming() {
     case CopyCheck::Copy:
       break;
   }
+  const FolderCheck group = CheckGroupFolder();
+  if (group.state == FolderState::Link) {
+    Messages().Show(this, QString::fromStdString(LinkedFolderMessage(group.path)));
+    return 0;
+  }
+  const std::string below(BelowFolder(m_groupDir, m_sheet.m_workDir));
   WaitCursor wait;
   for (std::size_t i = n; i-- > 0;) {
     const CFileRecord& record = m_incoming[i];
     if (!record.path.empty()) {
-      // Only regular files are copied; an existing target (a link included) is
-      // left unchanged. A new file is the owner's to read and change.
-      CopyToNewFile(record.path, m_groupDir + NormaliseBookName(FileNameOf(record.path)));
+      // Only regular files are copied, into the real group folder only; an
+      // existing target (a link included) is left unchanged.
+      CopyToNewFileBelow(record.path, m_sheet.m_workDir, below + NormaliseBookName(FileNameOf(record.path)));
     }
     m_progress->setValue(std::min(m_progress->value() + 1, m_progress->maximum()));
   }
@@ -359,11 +371,13 @@ void CPropertyPage1::OnBookListDblClk() {
 }
 
 void CPropertyPage1::RemoveBook(const std::string& path) {
-  // Never through a link: a book's folders are opened one by one without following.
-  const std::string_view below = BelowFolder(path, m_groupDir);
+  // Never through a link: from W down, the group folder included, a book's
+  // folders are opened one by one without following.
+  if (BelowFolder(path, m_groupDir).empty()) return;
+  const std::string_view below = BelowFolder(path, m_sheet.m_workDir);
   if (below.empty()) return;
-  MakeOwnerWritable(path);
-  RemoveBelow(m_groupDir, below, RemoveKind::RegularFile);
+  MakeOwnerWritable(m_sheet.m_workDir, below);
+  RemoveBelow(m_sheet.m_workDir, below, RemoveKind::RegularFile);
 }
 
 void CPropertyPage1::RemoveCompiledBook() {
@@ -374,20 +388,32 @@ void CPropertyPage1::RemoveCompiledBook() {
 }
 
 void CPropertyPage1::OnCompile() {
+  // A group folder replaced by a link is neither bound nor cleared.
+  const FolderCheck group = CheckGroupFolder();
+  if (group.state == FolderState::Link) {
+    Messages().Show(this, QString::fromStdString(LinkedFolderMessage(group.path)));
+    return;
+  }
   if (m_bookCount == 0) return;
   if (m_totalSize > MaxSizeLimit()) {
     Messages().Show(this, QString::fromLatin1(kMaxSizeMessage));
     return;
   }
-  if (m_isoGroupDir.empty()) {
-    // The staging directory could not be made at start-up; try once more.
-    const std::string staging = m_sheet.IsoRoot() + "GROUP" + std::to_string(m_groupNumber) + "/";
-    if (!CreateDirectoryPath(staging)) {
-      Messages().Show(this, QStringLiteral("ISO Directory creation failed"));
-      return;
-    }
-    m_isoGroupDir = staging;
+  // The compiler writes into iso/GROUP<n>/: only into a real folder (made
+  // again when it is missing), never into the target of a link at iso or there.
+  const std::string stagingBelow = "iso/GROUP" + std::to_string(m_groupNumber);
+  const FolderCheck staging = MakeFolderBelow(m_sheet.m_workDir, stagingBelow);
+  if (staging.state == FolderState::Link) {
+    m_isoGroupDir.clear();
+    Messages().Show(this, QString::fromStdString(LinkedFolderMessage(staging.path)));
+    return;
   }
+  if (staging.state != FolderState::Folder) {
+    m_isoGroupDir.clear();
+    Messages().Show(this, QStringLiteral("ISO Directory creation failed"));
+    return;
+  }
+  m_isoGroupDir = m_sheet.m_workDir + stagingBelow + "/";
   const std::string compiled = m_isoGroupDir + kCompiledBookName;
   // The previous compiled book is set aside, not deleted, until the new one is
   // made: a compile that fails leaves the group as it was.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/app/safe_files.h"
 #include "builder/app/sheet_page.h"
 #include "builder/group/file_record_list.h"
 
@@ -95,6 +96,8 @@ class CPropertyPage1 : public CSheetPage {
  private:
   void BuildControls();
   void ShowStateIcon();
+  // What W/GROUP<n> is, looked at without following links.
+  FolderCheck CheckGroupFolder() const;
   // Deletes a book found by the last scan, never through a link.
   void RemoveBook(const std::string& path);
   // Deletes W/iso/GROUP<n>/START (or a link there), never through a link.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,13 +60,18 @@ TEST(WorkLayout, PrepareCreatesGroupsAndClearsThePreviousRun) {
   fs::create_directory_symlink(outside.path() / "GROUP4", w + "iso/GROUP4");
 
   const PreparedLayout layout = PrepareWorkDirectory(w);
-  EXPECT_TRUE(layout.messages.empty());
+  // The linked staging folder is reported and not used.
+  EXPECT_EQ(layout.messages, std::vector<std::string>{LinkedFolderMessage(w + "iso/GROUP4")});
   for (int n = 1; n <= 8; ++n) {
     const auto& g = layout.groups[static_cast<std::size_t>(n - 1)];
     EXPECT_EQ(g.groupDir, w + "GROUP" + std::to_string(n) + "/");
-    EXPECT_EQ(g.isoGroupDir, w + "iso/GROUP" + std::to_string(n) + "/");
     EXPECT_EQ(g.title, "Group" + std::to_string(n));
     EXPECT_TRUE(fs::is_directory(g.groupDir));
+    if (n == 4) {
+      EXPECT_TRUE(g.isoGroupDir.empty());
+      continue;
+    }
+    EXPECT_EQ(g.isoGroupDir, w + "iso/GROUP" + std::to_string(n) + "/");
     EXPECT_TRUE(fs::is_directory(g.isoGroupDir));
   }
   EXPECT_FALSE(fs::exists(w + "iso/GROUP2/START"));
@@ -95,6 +101,45 @@ TEST(WorkLayout, FailuresAreReportedAndStartUpGoesOn) {
   w2.Write("iso/LANGUAGE", "old");
   EXPECT_TRUE(CopyLanguageFile(Slash(m), Slash(w2)));
   EXPECT_EQ(testsupport::ReadFileBytes(w2.path() / "iso" / "LANGUAGE"), "ja\r\n");
+}
+
+// The working folder's own folders are used only when they are real folders:
+// a link at GROUP<n>, iso or iso/GROUP<n> is reported once, nothing is made,
+// written or deleted behind it. The working folder itself may be a link.
+TEST(WorkLayout, LinkedFoldersInTheWorkingFolderAreReportedAndNeverUsed) {
+  testsupport::TempDir dir, outside;
+  const std::string w = Slash(dir);
+  outside.Write("books/START", "someone's START");
+  outside.Write("books/Group1.txt", "someone's list");
+  fs::create_directory_symlink(outside.path() / "books", w + "GROUP3");
+  fs::create_directory_symlink(outside.path() / "books", w + "iso");
+  const PreparedLayout layout = PrepareWorkDirectory(w);
+  EXPECT_EQ(layout.messages,
+            (std::vector<std::string>{LinkedFolderMessage(w + "iso"), LinkedFolderMessage(w + "GROUP3")}));
+  EXPECT_NE(layout.messages[0].find(" is a symbolic link; it must be a real folder."), std::string::npos);
+  for (const auto& g : layout.groups) EXPECT_TRUE(g.isoGroupDir.empty()) << g.title;
+  EXPECT_EQ(layout.groups[2].groupDir, w + "GROUP3/");
+  testsupport::TempDir m;
+  m.Write("LANGUAGE", "ja\r\n");
+  EXPECT_FALSE(CopyLanguageFile(Slash(m), w));
+  // Behind the links: nothing made, written or removed.
+  std::vector<std::string> behind;
+  for (const auto& e : fs::directory_iterator(outside.path() / "books")) behind.push_back(e.path().filename());
+  std::sort(behind.begin(), behind.end());
+  EXPECT_EQ(behind, (std::vector<std::string>{"Group1.txt", "START"}));
+  EXPECT_EQ(testsupport::ReadFileBytes(outside.path() / "books" / "START"), "someone's START");
+
+  // Started in a working folder reached through a link: all is made inside it.
+  testsupport::TempDir real;
+  const std::string linked = Slash(outside) + "w-link/";
+  fs::create_directory_symlink(real.path(), outside.path() / "w-link");
+  const PreparedLayout throughLink = PrepareWorkDirectory(linked);
+  EXPECT_TRUE(throughLink.messages.empty());
+  EXPECT_EQ(throughLink.groups[7].isoGroupDir, linked + "iso/GROUP8/");
+  EXPECT_TRUE(fs::is_directory(real.path() / "iso" / "GROUP8"));
+  EXPECT_TRUE(fs::is_directory(real.path() / "GROUP8"));
+  EXPECT_TRUE(CopyLanguageFile(Slash(m), linked));
+  EXPECT_EQ(testsupport::ReadFileBytes(real.path() / "iso" / "LANGUAGE"), "ja\r\n");
 }
 
 // M, then PATH; never the folder the builder was started in, whatever PATH says.

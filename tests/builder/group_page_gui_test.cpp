@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "builder/app/work_layout.h"
 #include "builder/group/file_record_list.h"
 #include "builder/group/folder_tree.h"
 #include "gui_fixture.h"
@@ -457,6 +458,77 @@ TEST_F(GroupPageTest, FourGibBookIsNotFiveHundredBytes) {
   EXPECT_EQ(Texts(), std::vector<std::string>{"This operation would exceed the MAX SIZE group limit"});
   EXPECT_FALSE(fs::exists(w.path() / "ran"));
   EXPECT_TRUE(fs::exists(w.path() / "GROUP1" / "Huge.txt"));
+}
+
+// A group folder that is a symbolic link is never scanned, filled, bound or
+// cleared, even when the link is planted after the books were listed: the page
+// says what to do and every book behind the link stays.
+TEST_F(GroupPageTest, LinkedGroupFolderIsNeverScannedFilledBoundOrCleared) {
+  fs::copy_file(SCRIVO_SOURCE_DIR "/tools/bindry", m.path() / "bindry");
+  src.Write("shelf/Own.txt", "someone else's");
+  src.Write("shelf/Far.txt", "far");
+  w.Write("GROUP1/Own.txt", "own");
+  page->RefreshBookList();
+  ASSERT_EQ(Listed(page->m_bookList), std::vector<std::string>{"Own"});
+  page->m_bookList->item(0)->setSelected(true);
+  fs::rename(w.path() / "GROUP1", w.path() / "moved away");
+  fs::create_directory_symlink(src.path() / "shelf", w.path() / "GROUP1");
+  const std::string message = LinkedFolderMessage(w_dir + "GROUP1");
+
+  page->OnCompile();  // with "Compile Clears List" checked
+  page->OnDelete();   // the book selected before the link came
+  Drop({Src("new.txt", "new")});
+  EXPECT_EQ(Texts(), (std::vector<std::string>{message, message}));
+  EXPECT_EQ(page->m_bookList->count(), 0);
+  EXPECT_EQ(page->m_filesEdit->text(), " 000");
+  EXPECT_EQ(page->m_isCompiled, 0);
+  EXPECT_FALSE(fs::exists(w.path() / "iso" / "GROUP1" / "START"));
+  EXPECT_FALSE(fs::exists(w.path() / "Group1.txt"));
+  std::vector<std::string> behind;
+  for (const auto& e : fs::directory_iterator(src.path() / "shelf")) behind.push_back(e.path().filename());
+  std::sort(behind.begin(), behind.end());
+  EXPECT_EQ(behind, (std::vector<std::string>{"Far.txt", "Own.txt"}));
+  EXPECT_EQ(testsupport::ReadFileBytes(src.path() / "shelf" / "Own.txt"), "someone else's");
+}
+
+// The compiler never writes into a linked iso/ or iso/GROUP<n>: the compile is
+// refused before it runs and every book stays. With the link removed, the
+// staging folder is made again and the compile goes through.
+TEST_F(GroupPageTest, LinkedStagingFolderIsNeverCompiledInto) {
+  fs::copy_file(SCRIVO_SOURCE_DIR "/tools/bindry", m.path() / "bindry");
+  w.Write("GROUP1/Book.txt", "book");
+  const std::string victim = src.Write("staging/START", "someone's START");
+  const std::string deeper = src.Write("root/GROUP1/START", "someone's START");
+  page->RefreshBookList();
+  struct Case {
+    const char* link;
+    const char* target;
+  } cases[] = {{"iso/GROUP1", "staging"}, {"iso", "root"}};
+  for (const Case& c : cases) {
+    fs::remove_all(w.path() / "iso");
+    fs::create_directories(w.path() / c.link);
+    fs::remove(w.path() / c.link);
+    fs::create_directory_symlink(src.path() / c.target, w.path() / c.link);
+    messages.texts.clear();
+    page->OnCompile();
+    EXPECT_EQ(Texts(), std::vector<std::string>{LinkedFolderMessage(w_dir + c.link)}) << c.link;
+    EXPECT_EQ(GroupFiles(), std::vector<std::string>{"Book.txt"}) << c.link;
+    EXPECT_EQ(page->m_isCompiled, 0) << c.link;
+    EXPECT_FALSE(fs::exists(w.path() / "Group1.txt")) << c.link;
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "someone's START");
+  EXPECT_EQ(testsupport::ReadFileBytes(deeper), "someone's START");
+  for (const char* folder : {"staging", "root/GROUP1"}) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(src.path() / folder)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"START"}) << folder;  // no temporary file either
+  }
+
+  fs::remove(w.path() / "iso");
+  messages.texts.clear();
+  page->OnCompile();
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Compile completed!"});
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso/GROUP1/START"), "BINDRY2\n1\n8 4\nBook.txtDATA\nbookEND\n");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/fixture_files.h"
 
@@ -93,6 +95,95 @@ TEST_F(SafeFiles, MakeOwnerWritableLeavesLinkTargetsAlone) {
   MakeOwnerWritable(own);
   ASSERT_EQ(::stat(own.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Folders below the base are looked at part by part: a link there is named,
+// never entered, and nothing is made behind it; the base itself may be a link.
+TEST_F(SafeFiles, FolderChecksNameTheFirstLinkAndMakeNothingBehindIt) {
+  fs::create_directories(outside.path() / "target");
+  fs::create_directories(w.path() / "iso" / "real");
+  fs::create_directory_symlink(outside.path() / "target", w.path() / "iso" / "linked");
+  fs::create_directory_symlink(outside.path() / "target", w.path() / "top");
+  w.Write("file", "x");
+  const std::string base = W("");
+  struct Case {
+    const char* relative;
+    FolderState state;
+    const char* at;  // below base
+  } cases[] = {
+      {"iso/real", FolderState::Folder, "iso/real"},
+      {"iso/real/", FolderState::Folder, "iso/real"},
+      {"iso/linked", FolderState::Link, "iso/linked"},
+      {"iso/linked/GROUP1", FolderState::Link, "iso/linked"},
+      {"top/iso/GROUP1", FolderState::Link, "top"},
+      {"file", FolderState::Other, "file"},
+      {"file/below", FolderState::Other, "file"},
+  };
+  for (const Case& c : cases) {
+    for (const bool make : {false, true}) {
+      const FolderCheck check = make ? MakeFolderBelow(base, c.relative) : CheckFolderBelow(base, c.relative);
+      EXPECT_EQ(check.state, c.state) << c.relative << " make=" << make;
+      EXPECT_EQ(check.path, base + c.at) << c.relative << " make=" << make;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(outside.path() / "target"));  // nothing made behind a link
+
+  const FolderCheck missing = CheckFolderBelow(base, "new/deeper");
+  EXPECT_EQ(missing.state, FolderState::Missing);
+  EXPECT_EQ(missing.path, base + "new");
+  EXPECT_FALSE(fs::exists(w.path() / "new"));
+  const FolderCheck made = MakeFolderBelow(base, "new/deeper");
+  EXPECT_EQ(made.state, FolderState::Folder);
+  EXPECT_EQ(made.path, base + "new/deeper");
+  EXPECT_TRUE(fs::is_directory(w.path() / "new" / "deeper"));
+
+  // The base is followed: a working folder that is itself a link is the user's choice.
+  const std::string linkedBase = (outside.path() / "w-link").native();
+  fs::create_directory_symlink(w.path(), linkedBase);
+  EXPECT_EQ(MakeFolderBelow(linkedBase, "iso/GROUP2").state, FolderState::Folder);
+  EXPECT_TRUE(fs::is_directory(w.path() / "iso" / "GROUP2"));
+  EXPECT_EQ(CheckFolderBelow(linkedBase + "/iso/linked", "").state, FolderState::Folder);
+}
+
+// Writing, copying, removing and opening up permissions below a base never
+// pass through a linked folder on the way; the same operations through a real
+// folder (and a base that is a link) work.
+TEST_F(SafeFiles, BelowFormsNeverActThroughALinkedFolder) {
+  const std::string victim = outside.Write("shelf/START", "not ours");
+  ::chmod(victim.c_str(), 0400);
+  const std::string book = outside.Write("book.txt", "book");
+  fs::create_directories(w.path() / "iso");
+  fs::create_directory_symlink(outside.path() / "shelf", w.path() / "iso" / "GROUP1");
+  fs::create_directory_symlink(outside.path() / "shelf", w.path() / "GROUP2");
+  const std::string base = W("");
+
+  EXPECT_FALSE(ReplaceFileBelow(base, "iso/GROUP1/START", "ours"));
+  EXPECT_FALSE(ReplaceFileBelow(base, "iso/GROUP1/LANGUAGE", "ours"));
+  EXPECT_FALSE(CopyToNewFileBelow(book, base, "GROUP2/Book.txt"));
+  MakeOwnerWritable(base, "iso/GROUP1/START");
+  EXPECT_FALSE(RemoveBelow(base, "GROUP2/START", RemoveKind::RegularFile));
+  EXPECT_EQ(ReadFileBytes(victim), "not ours");
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0400u);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(outside.path() / "shelf")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"START"});
+
+  // Through real folders, below a base reached through a link.
+  const std::string linkedBase = (outside.path() / "w-link").native() + "/";
+  fs::create_directory_symlink(w.path(), outside.path() / "w-link");
+  fs::create_directories(w.path() / "GROUP3" / "sub");
+  EXPECT_TRUE(ReplaceFileBelow(linkedBase, "iso/LANGUAGE", "en"));
+  EXPECT_EQ(ReadFileBytes(W("iso/LANGUAGE")), "en");
+  EXPECT_TRUE(CopyToNewFileBelow(book, linkedBase, "GROUP3/sub/Book.txt"));
+  EXPECT_EQ(ReadFileBytes(W("GROUP3/sub/Book.txt")), "book");
+  ::chmod(W("GROUP3/sub/Book.txt").c_str(), 0400);
+  MakeOwnerWritable(linkedBase, "GROUP3/sub/Book.txt");
+  ASSERT_EQ(::stat(W("GROUP3/sub/Book.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(RemoveBelow(linkedBase, "GROUP3/sub/Book.txt", RemoveKind::RegularFile));
+  EXPECT_FALSE(fs::exists(W("GROUP3/sub/Book.txt")));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "builder/app/startup.h"
+#include "builder/app/work_layout.h"
 #include "gui_fixture.h"
 
 namespace libravo {
@@ -56,6 +58,7 @@ TEST_F(SheetTest, HostileWorkingFolderIsLeftAlone) {
   for (const char* mine : {"Grouping ideas.txt", "group-photos.TXT"}) w.Write(mine, "mine");
   w.Write("cd.sh", "touch ran\n");  // no cdinfo.txt: cd.sh is wanted, but not this one
   Open();
+  EXPECT_EQ(Texts(), std::vector<std::string>{LinkedFolderMessage(w_dir + "iso/GROUP6")});
   EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
   EXPECT_FALSE(fs::is_symlink(w.path() / "iso" / "LANGUAGE"));
   EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso" / "LANGUAGE"), "en\r\n");
@@ -111,6 +114,41 @@ TEST_F(SheetTest, RefreshChannelDeliversRequests) {
   EXPECT_TRUE(SendRefresh(name));
   EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 3000));
   EXPECT_FALSE(SendRefresh(QString::fromStdString(w_dir + "nobody")));
+}
+
+// Start-up reports a group or staging folder that is a symbolic link and makes,
+// writes and deletes nothing behind it; a working folder reached through a
+// link is used as it is.
+TEST_F(SheetTest, LinkedFoldersOfTheWorkingFolderAreReportedAtStartUp) {
+  src.Write("root/START", "someone's");
+  src.Write("books/Book.txt", "someone's book");
+  fs::create_directory_symlink(src.path() / "root", w.path() / "iso");
+  fs::create_directory_symlink(src.path() / "books", w.path() / "GROUP2");
+  w.Write("cdinfo.txt", "");
+  Open();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{LinkedFolderMessage(w_dir + "iso"),
+                                               LinkedFolderMessage(w_dir + "GROUP2"),
+                                               "Language file copy failed"}));
+  EXPECT_EQ(Page(1).m_bookList->count(), 0);
+  sheet->setCurrentIndex(1);
+  EXPECT_EQ(Page(1).m_bookList->count(), 0);
+  std::vector<std::string> behind;
+  for (const auto& e : fs::recursive_directory_iterator(src.path())) behind.push_back(e.path().lexically_relative(src.path()));
+  std::sort(behind.begin(), behind.end());
+  EXPECT_EQ(behind, (std::vector<std::string>{"books", "books/Book.txt", "root", "root/START"}));
+
+  sheet.reset();
+  messages.texts.clear();
+  testsupport::TempDir real, links;
+  real.Write("cdinfo.txt", "");
+  fs::create_directory_symlink(real.path(), links.path() / "w-link");
+  w_dir = (links.path() / "w-link").native() + "/";
+  Open();
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(testsupport::ReadFileBytes(real.path() / "iso" / "LANGUAGE"), "en\r\n");
+  EXPECT_TRUE(fs::is_directory(real.path() / "iso" / "GROUP8"));
+  EXPECT_TRUE(fs::is_directory(real.path() / "GROUP8"));
+  sheet.reset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "builder/app/work_layout.h"
 #include "builder/cd/iso_rules.h"
 #include "tests/builder_cd/iso_page_fixture.h"
 
@@ -180,6 +181,41 @@ TEST_F(GenerateTest, CatalogAndBooklistNeverWriteThroughLinks) {
   EXPECT_FALSE(fs::is_symlink(w_.path() / "a_b c.txt"));
   EXPECT_EQ(testsupport::ReadFileBytes(w_.path() / "a_b c.txt"), std::string("Group 1:") + kList1);
   EXPECT_EQ(RecordedArguments("cdmake").at(1), "a/b c");
+}
+
+// Nothing is written into or imaged from a staging folder that is a symbolic
+// link, iso/ itself or one of its groups: the catalog behind it stays and the
+// image tool is not run.
+TEST_F(GenerateTest, LinkedStagingFoldersAreNeverWrittenOrImaged) {
+  Ready();
+  StandInTool("cdmake", kMakesImage);
+  testsupport::TempDir outside;
+  const std::string catalog = outside.Write("root/CATALOG", "not ours");
+  outside.Write("shelf/START", "not ours");
+  fs::create_directory(outside.path() / "images");
+  desktop_.folderAnswers.push_back((outside.path() / "images").string());
+  Page().m_isoDirButton->click();
+
+  fs::remove_all(w_.path() / "iso" / "GROUP1");
+  fs::create_directory_symlink(outside.path() / "shelf", w_.path() / "iso" / "GROUP1");
+  Generate();
+  EXPECT_EQ(Texts(), std::vector<QString>{QString::fromStdString(LinkedFolderMessage(W() + "iso/GROUP1"))});
+  EXPECT_FALSE(fs::exists(w_.path() / "iso" / "CATALOG"));
+
+  box_.texts.clear();
+  fs::remove_all(w_.path() / "iso");
+  fs::create_directory_symlink(outside.path() / "root", w_.path() / "iso");
+  Generate();
+  EXPECT_EQ(Page().WriteCatalog(), 0);
+  const QString linked = QString::fromStdString(LinkedFolderMessage(W() + "iso"));
+  EXPECT_EQ(Texts(), (std::vector<QString>{linked, linked}));
+  EXPECT_EQ(testsupport::ReadFileBytes(catalog), "not ours");
+  EXPECT_EQ(testsupport::ReadFileBytes(outside.path() / "shelf" / "START"), "not ours");
+  EXPECT_FALSE(fs::exists(m_.path() / "cdmake.args"));
+  EXPECT_TRUE(fs::is_empty(outside.path() / "images"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(outside.path() / "root")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"CATALOG"});  // no temporary file either
 }
 
 // The image tool is never taken from the working folder.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +130,58 @@ TEST(CdTools, PlantedLinksAreReplacedNotWrittenThrough) {
   EXPECT_TRUE(fs::is_empty(w.path() / "folder"));
   for (const auto& entry : fs::directory_iterator(w.path()))
     EXPECT_NE(entry.path().filename().native()[0], '.') << entry.path();  // no temporary file left
+}
+
+// bindry and cdmake refuse a group folder, an output folder or a staging folder
+// that is a symbolic link, or lies behind one below the current folder: nothing
+// is bound, written or imaged through it. The current folder may be a link.
+TEST(CdTools, LinkedFoldersAreRefused) {
+  testsupport::TempDir w, outside;
+  const std::string victim = outside.Write("shelf/START", "not ours");
+  outside.Write("shelf/Far.txt", "far");
+  fs::create_directories(outside.path() / "shelf" / "GROUP1");
+  w.Write("GROUP1/book.txt", "book");
+  w.Write("iso/CATALOG", "catalog");
+  fs::create_directory_symlink(outside.path() / "shelf", w.path() / "iso" / "GROUP2");
+  fs::create_directory_symlink(outside.path() / "shelf", w.path() / "GROUP3");
+  fs::create_directory_symlink(outside.path() / "shelf", w.path() / "linked-iso");
+  const std::string abs = w.path().string() + "/";
+  const Args bindryCases[] = {
+      {"GROUP1", "iso/GROUP2/START"},
+      {abs + "GROUP1/", abs + "iso/GROUP2/START"},
+      {"GROUP1", "linked-iso/GROUP1/START"},
+      {"GROUP3", "iso/START"},
+      {"GROUP3/", abs + "iso/START"},
+      {abs + "GROUP3", "iso/START"},
+      {"./GROUP3/GROUP1", "iso/START"},
+  };
+  for (const Args& args : bindryCases)
+    EXPECT_EQ(RunTool(kTools / "bindry", args, w.path(), "/usr/bin:/bin"), 1) << args[0] << " " << args[1];
+  const Args cdmakeCases[] = {
+      {"linked-iso", "L", "x.iso"},
+      {abs + "linked-iso/", "L", "x.iso"},
+      {"iso", "L", "x.iso"},  // iso/GROUP2 is a link
+      {"linked-iso/GROUP1", "L", "x.iso"},
+  };
+  for (const Args& args : cdmakeCases)
+    EXPECT_EQ(RunTool(kTools / "cdmake", args, w.path(), "/usr/bin:/bin"), 1) << args[0];
+  EXPECT_EQ(testsupport::ReadFileBytes(victim), "not ours");
+  std::vector<std::string> behind;
+  for (const auto& e : fs::directory_iterator(outside.path() / "shelf")) behind.push_back(e.path().filename());
+  std::sort(behind.begin(), behind.end());
+  EXPECT_EQ(behind, (Args{"Far.txt", "GROUP1", "START"}));
+  EXPECT_TRUE(fs::is_empty(outside.path() / "shelf" / "GROUP1"));
+  EXPECT_FALSE(fs::exists(w.path() / "iso" / "START"));
+  EXPECT_FALSE(fs::exists(w.path() / "x.iso"));
+
+  // Started in a folder reached through a link, with real folders below it.
+  fs::create_directory_symlink(w.path(), outside.path() / "w-link");
+  const fs::path linked = outside.path() / "w-link";
+  EXPECT_EQ(RunTool(kTools / "bindry", {"GROUP1", "iso/START"}, linked, "/usr/bin:/bin"), 0);
+  EXPECT_EQ(RunTool(kTools / "bindry", {(linked / "GROUP1").string(), (linked / "iso/START").string()}, linked,
+                    "/usr/bin:/bin"),
+            0);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso" / "START"), "BINDRY2\n1\n8 4\nbook.txtDATA\nbookEND\n");
 }
 
 TEST(CdTools, CdmakeFailuresLeaveNoImage) {
