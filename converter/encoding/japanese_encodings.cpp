@@ -231,8 +231,8 @@ int Reconsider(Bytes data, int scanned) {
 }
 
 // The JIS code (row << 8 | cell) of an IBM extension (leads 0xFA..0xFC): the
-// code of the same character among the NEC rows (the NEC-selected IBM
-// extensions, rows 89..92, and row 13), as nkf writes it; 0 when it has none.
+// code of the same character in JIS X 0208 or the NEC rows (row 13, the
+// NEC-selected rows 89..92), as nkf writes it; 0 when it has none.
 std::uint16_t IbmExtensionJisCode(std::uint8_t lead, std::uint8_t trail) {
   if (lead < 0xFA || lead > 0xFC) return 0;
   static const auto table = [] {

@@ -48,9 +48,9 @@ Utf16Text Utf8ToUtf16(Bytes data);
 std::string Utf8ToSjis(Bytes data);
 
 // Shift_JIS -> EUC-JP / JIS (ISO-2022-JP style escapes). The IBM extensions
-// take the codes of their NEC-selected rows 89..92, as nkf writes them; a
-// character with no code there becomes '?' (in ASCII, for JIS). A NUL is an
-// ordinary byte.
+// take the code of the same character in JIS X 0208 or the NEC rows (row 13,
+// the NEC-selected rows 89..92), as nkf writes them; a character with no code
+// there becomes '?' (in ASCII, for JIS). A NUL is an ordinary byte.
 std::string ToEuc(std::string_view sjis);
 std::string ToJis(std::string_view sjis);
 
