@@ -6,6 +6,7 @@
 #include "converter/core/dispatch_table.h"
 #include "converter/core/paths.h"
 #include "converter/core/plain_text_reader.h"
+#include "converter/encoding/japanese_encodings.h"
 #include "htmlfilter/html_text_filter.h"
 #include "platform/unicode/utf8.h"
 
@@ -23,27 +24,6 @@ bool IsSkippedExtension(std::string_view extension, std::string_view list) {
   }
   return false;
 }
-
-namespace {
-
-// Keeps valid UTF-8 and turns every byte that is not part of it into the
-// Latin-1 character of that value.
-std::string LatinBytesToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    const char32_t cp = platform::unicode::NextCodePoint(text, i);
-    if (cp == platform::unicode::kReplacementCharacter && text.substr(start, 3) != "\xEF\xBF\xBD") {
-      platform::unicode::AppendUtf8(out, static_cast<unsigned char>(text[start]));
-    } else {
-      out.append(text.substr(start, i - start));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<DocumentText> DocumentConverter::Convert(const std::string& path, ConvertOptions& options) {
   error_.clear();
@@ -113,16 +93,19 @@ std::optional<DocumentText> DocumentConverter::RunRow(const ReaderRow& row, cons
 
 std::optional<DocumentText> DocumentConverter::HtmlText(const InputFile& file, ConvertOptions& options) {
   // The filter drops the markup; what is left is read as any plain text is.
-  tagshed::HtmlTextFilter filter(tagshed::OutputMode::kAnsi);
-  std::string text;
   const auto bytes = file.Bytes();
   const std::string_view page(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // A UTF-8 (or ASCII) page gets its entities as UTF-8, every one of them
+  // (&euro;, &#8364;, &mdash;), so its text stays UTF-8 and is read as such; the
+  // output stage makes "?" of those the Japanese encodings lack. A page in a
+  // Japanese encoding keeps the Latin-1 entity bytes it always had.
+  const bool utf8Page = options.textEncoding == encoding::kDetect
+                            ? platform::unicode::IsValidUtf8(page) || encoding::DetectEncoding(bytes) == encoding::kUtf8
+                            : options.textEncoding == encoding::kUtf8;
+  tagshed::HtmlTextFilter filter(utf8Page ? tagshed::OutputMode::kUtf8 : tagshed::OutputMode::kAnsi);
+  std::string text;
   filter.Feed(page, text);
   filter.Finish(text);
-  // The filter writes entities as Latin-1 bytes; in a UTF-8 (or ASCII) page
-  // they would make the text invalid UTF-8 and its encoding misread, so they
-  // become UTF-8 too.
-  if (platform::unicode::IsValidUtf8(page)) text = LatinBytesToUtf8(text);
   const InputFile filtered = InputFile::FromBytes(file.FilePath(), std::vector<std::uint8_t>(text.begin(), text.end()));
   format_ = "HTML";
   PlainText plain = ReadPlainText(filtered, options.textEncoding, options.repairLineBreaks,

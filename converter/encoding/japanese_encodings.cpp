@@ -117,21 +117,35 @@ struct Candidate {
   int points = 0;
 };
 
+// A UTF-8 reading may hold one invalid byte for every this many valid
+// multi-byte characters: a UTF-8 file with a damaged byte or a pasted Latin-1
+// letter, which Shift_JIS and EUC-JP text never comes close to (their high
+// bytes seldom form UTF-8 at all). The bad bytes become U+FFFD or "?".
+constexpr std::size_t kValidPerInvalidByte = 16;
+
 Candidate CheckUtf8(Bytes data, bool cut) {
   Candidate c;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::size_t multibyte = 0, invalid = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t at = i;
     const char32_t cp = platform::unicode::NextCodePoint(text, i);
     if (cp == platform::unicode::kReplacementCharacter && i - at != 3) {
       if (cut && text.size() - at < 4 && static_cast<std::uint8_t>(text[at]) >= 0xC2) break;  // the window's end
-      c.valid = false;
-      return c;
+      ++invalid;
+      // Even a rest of nothing but two-byte characters would not outweigh them.
+      if (multibyte + (text.size() - i) / 2 < invalid * kValidPerInvalidByte) {
+        c.valid = false;
+        return c;
+      }
+    } else if (i - at > 1) {
+      ++multibyte;
     }
     const bool beside = (at > 0 && IsAsciiLetter(data[at - 1])) || (i < data.size() && IsAsciiLetter(data[i]));
     c.points += Points(cp, beside);
   }
+  c.valid = multibyte >= invalid * kValidPerInvalidByte;
   return c;
 }
 
@@ -194,9 +208,10 @@ Candidate CheckEuc(Bytes data) {
 }
 
 // The byte scan decides a Japanese text by its first telling byte, which a
-// short text may not have; both readings are then checked for validity and,
-// when several are valid, for how Japanese (or Western) the text they give
-// looks. The scan's answer wins ties.
+// short text may not have, and takes UTF-8 only when all of it is valid; the
+// readings are then checked for validity (UTF-8 allowing a rare invalid byte)
+// and, when several are valid, for how Japanese (or Western) the text they
+// give looks. The scan's answer wins ties.
 int Reconsider(Bytes data, int scanned) {
   const Bytes window = data.first(std::min(data.size(), kCheckWindow));
   const Candidate utf8 = CheckUtf8(window, window.size() < data.size());
@@ -216,8 +231,8 @@ int Reconsider(Bytes data, int scanned) {
 }
 
 // The JIS code (row << 8 | cell) of an IBM extension (leads 0xFA..0xFC): the
-// code of the same character among the NEC rows, as eucJP-ms and
-// ISO-2022-JP-MS write it; 0 when it has none.
+// code of the same character in JIS X 0208 or the NEC rows (row 13, the
+// NEC-selected rows 89..92), as nkf writes it; 0 when it has none.
 std::uint16_t IbmExtensionJisCode(std::uint8_t lead, std::uint8_t trail) {
   if (lead < 0xFA || lead > 0xFC) return 0;
   static const auto table = [] {

@@ -19,7 +19,7 @@ struct DetectSwitches {
   bool halfWidthKana = true;  // lone 0xA1..0xDF bytes mean EUC-JP
 };
 
-// Code 1..5 for the text.
+// Code 1..5 for the text. UTF-8 allows a rare invalid byte (see the .cpp).
 int DetectEncoding(Bytes data, DetectSwitches switches = {});
 // UTF-16 without a byte-order mark: NUL bytes in nearly every second position.
 // Sets `bigEndian` when the NULs come first in each pair.
@@ -48,8 +48,9 @@ Utf16Text Utf8ToUtf16(Bytes data);
 std::string Utf8ToSjis(Bytes data);
 
 // Shift_JIS -> EUC-JP / JIS (ISO-2022-JP style escapes). The IBM extensions
-// take their NEC-row codes (eucJP-ms, ISO-2022-JP-MS); a character with no
-// code there becomes '?' (in ASCII, for JIS). A NUL is an ordinary byte.
+// take the code of the same character in JIS X 0208 or the NEC rows (row 13,
+// the NEC-selected rows 89..92), as nkf writes them; a character with no code
+// there becomes '?' (in ASCII, for JIS). A NUL is an ordinary byte.
 std::string ToEuc(std::string_view sjis);
 std::string ToJis(std::string_view sjis);
 

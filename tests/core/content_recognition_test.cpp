@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "converter/core/content_sniffer.h"
 #include "converter/core/document_converter.h"
 #include "tests/support/compound_file_writer.h"
@@ -97,6 +99,52 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
     EXPECT_EQ(converter.Format(), c.format);
     EXPECT_NE(text->bytes.find(c.textPart), std::string::npos) << text->bytes.substr(0, 200);
     EXPECT_EQ(options.handled, std::string_view(c.format) != "Text");
+  }
+}
+
+// A page under a document's extension: in a UTF-8 (or ASCII) page every entity
+// is decoded as UTF-8, which -u keeps and the Japanese encodings hold or make
+// "?" of; a page in a Japanese encoding keeps its text and the entity bytes it
+// always had.
+TEST(ContentRecognition, EntitiesOfAUtf8PageStayWhole) {
+  const std::string entities = "&euro;5 &#8364; &#x20AC; &mdash; caf&eacute; &amp; &bogus;";
+  const std::string line = "Caf\u00E9 \u20AC \u0141\u00F3d\u017A \u0395\u03BB\u03BB\u03AC\u03B4\u03B1 "
+                           "\u4E2D\u6587 \uD55C\uAD6D\uC5B4 \u65E5\u672C\u8A9E\n";
+  struct Case {
+    const char* name;
+    std::string page;
+    bool unicode;
+    std::string text;
+  } cases[] = {
+      {"ASCII page, -u", "<html><body>" + entities + "</body></html>", true,
+       "\u20AC5 \u20AC \u20AC \u2014 caf\u00E9 & ~"},
+      {"ASCII page, -s", "<html><body>" + entities + "</body></html>", false, "?5 ? ? \x81\x5C caf? & ~"},
+      {"UTF-8 page, -u", "<html><body>\u65E5\u672C " + entities + "</body></html>", true,
+       "\u65E5\u672C \u20AC5 \u20AC \u20AC \u2014 caf\u00E9 & ~"},
+      {"UTF-8 page, -s", "<html><body>\u65E5\u672C " + entities + "</body></html>", false,
+       "\x93\xFA\x96\x7B ?5 ? ? \x81\x5C caf? & ~"},
+      {"UTF-8 page with a stray byte, -u", "<html><body>" + line + line + "x\xFFy &euro; &mdash;</body></html>",
+       true, line + line + "x\uFFFDy \u20AC \u2014"},
+      {"Shift_JIS page, -u (converted at the output)", "<html><body>\x93\xFA\x96\x7B &amp; &lt;x&gt;</body></html>",
+       true, "\x93\xFA\x96\x7B & <x>"},
+      {"Shift_JIS page, -s", "<html><body>\x93\xFA\x96\x7B &amp; &lt;x&gt;</body></html>", false,
+       "\x93\xFA\x96\x7B & <x>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InputFile file = InputFile::FromBytes("page.doc", std::vector<std::uint8_t>(c.page.begin(), c.page.end()));
+    ConvertOptions options;
+    options.unicodeOutput = c.unicode;
+    DocumentConverter converter;
+    const auto text = converter.Dispatch(file, options);
+    ASSERT_TRUE(text) << converter.LastError();
+    EXPECT_EQ(converter.Format(), "HTML");
+    // Line breaks aside (the text gets CR LF).
+    std::string bytes = text->bytes;
+    std::erase(bytes, '\r');
+    EXPECT_EQ(bytes, c.text);
+    const bool sjisPage = c.page.find('\x93') != std::string::npos;
+    EXPECT_EQ(text->encoding, c.unicode && !sjisPage ? scrivo::TextEncoding::kUtf8 : scrivo::TextEncoding::kShiftJis);
   }
 }
 

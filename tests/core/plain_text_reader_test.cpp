@@ -42,6 +42,8 @@ TEST(PlainTextReader, DecodesEachEncodingToShiftJis) {
 TEST(PlainTextReader, UnicodeSourcesStayUnicodeWhenTheOutputIsUnicode) {
   using scrivo::TextEncoding;
   const std::string multi = "Caf\xC3\xA9 \xE2\x82\xAC \xED\x95\x9C \xF0\x9D\x90\x80\r\n";
+  std::string many;
+  for (int i = 0; i < 8; ++i) many += multi;
   struct Case {
     const char* name;
     std::string in;
@@ -52,6 +54,8 @@ TEST(PlainTextReader, UnicodeSourcesStayUnicodeWhenTheOutputIsUnicode) {
       {"UTF-8 kept whole", multi, 0, multi, TextEncoding::kUtf8},
       {"UTF-8 mark dropped", "\xEF\xBB\xBF" + multi, 0, multi, TextEncoding::kUtf8},
       {"UTF-8 given, invalid byte repaired", "a\xFF", 4, "a\xEF\xBF\xBD", TextEncoding::kUtf8},
+      {"UTF-8 detected in spite of a stray byte, which is repaired", many + "x\xFFy\r\n" + many, 0,
+       many + "x\xEF\xBF\xBDy\r\n" + many, TextEncoding::kUtf8},
       {"UTF-16LE with a pair and a lone surrogate",
        std::string("\xFF\xFE\x35\xD8\x00\xDC\x00\xDC" "a\0", 10), 0, "\xF0\x9D\x90\x80\xEF\xBF\xBD" "a",
        TextEncoding::kUtf8},

@@ -65,9 +65,18 @@ TEST(DetectEncoding, FollowsTheRulesInOrder) {
   for (const Case& c : cases) EXPECT_EQ(enc::DetectEncoding(B(c.data)), c.code) << c.name;
 }
 
+// Forty-odd characters of Western, Greek, Chinese, Korean and Japanese text in
+// UTF-8: enough valid multi-byte characters to outweigh a stray byte.
+const std::string kMultiScriptLine =
+    "Caf\u00E9 r\u00E9sum\u00E9 costs \u20AC5 \u00A9 2024 \u2122 \u2022 na\u00EFve \u2014 Stra\u00DFe "
+    "\u0141\u00F3d\u017A \u0395\u03BB\u03BB\u03AC\u03B4\u03B1 \u4E2D\u6587\u7B80\u4F53 "
+    "\uD55C\uAD6D\uC5B4 \u65E5\u672C\u8A9E\n";
+
 // The byte scan alone took short texts for the wrong encoding; both readings
-// are now checked and the more plausible valid one wins.
+// are now checked and the more plausible valid one wins. A UTF-8 reading may
+// hold a rare invalid byte; a few are not enough to outweigh one.
 TEST(DetectEncoding, ShortTextsAreDecidedByTheirValidReadings) {
+  const std::string line = kMultiScriptLine;
   struct Case {
     const char* name;
     std::string data;
@@ -83,8 +92,56 @@ TEST(DetectEncoding, ShortTextsAreDecidedByTheirValidReadings) {
       {"UTF-8 Japanese stays UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 4},
       {"Shift_JIS text stays Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA\x82\xC5\x82\xB7", 1},
       {"EUC-JP hiragana stays EUC-JP", "\xA4\xA2\xA4\xA4\xA4\xA6", 3},
+      {"UTF-8 with one invalid byte", line + line + "x\xFFy\n" + line, 4},
+      {"UTF-8 with one invalid byte first", "x\xFFy\n" + line, 4},
+      {"UTF-8 with a Latin-1 letter", line + "caf\xE9\n", 4},
+      {"UTF-8 cut inside its last character", line + line + "\xE6\x97", 4},
+      {"UTF-8 with a broken character inside", line + "\xE6\x97" "abc" + line, 4},
+      {"UTF-8 with too many invalid bytes", line + "\xFF\xFF\xFF\xFF", 1},
+      {"few UTF-8 characters do not outweigh an invalid byte", "caf\xC3\xA9 x\xFFy", 3},
+      {"Shift_JIS with an invalid byte stays Shift_JIS", "\x93\xFA\x96\x7B\xFF\x8C\xEA", 1},
+      {"EUC-JP with an invalid byte stays EUC-JP", "\xA4\xA2\xFF\xA4\xA4\xA4\xA6", 3},
+      {"EUC-JP kanji and an invalid byte stay EUC-JP", "\xC7\xAF\xC2\xBC\x80", 3},
   };
   for (const Case& c : cases) EXPECT_EQ(enc::DetectEncoding(B(c.data)), c.code) << c.name;
+}
+
+// A stray byte in a longer Japanese text leaves its encoding as it was, and a
+// UTF-8 text longer than the check window stays UTF-8 with one anywhere. (The
+// first high byte of a Shift_JIS or EUC-JP text decides the byte scan, so a
+// stray byte there is not tried.)
+TEST(DetectEncoding, AStrayByteDoesNotChangeTheDecision) {
+  std::string japanese;
+  for (int i = 0; i < 20; ++i) {
+    japanese += "\u543E\u8F29\u306F\u732B\u3067\u3042\u308B\u3002\u540D\u524D\u306F\u307E\u3060"
+                "\u7121\u3044\u3002\u30AB\u30BF\u30AB\u30CA\u3082\u3042\u308B\r\n";
+  }
+  const std::string sjis = enc::Utf8ToSjis(B(japanese));
+  const std::string euc = enc::ToEuc(sjis);
+  std::string longUtf8;
+  while (longUtf8.size() < (std::size_t{80} << 10)) longUtf8 += kMultiScriptLine;
+  struct Case {
+    const char* name;
+    std::string text;
+    int code;
+    bool strayFirst;
+  } cases[] = {
+      {"Shift_JIS", sjis, 1, false},
+      {"EUC-JP", euc, 3, false},
+      {"UTF-8", japanese, 4, true},
+      {"long UTF-8", longUtf8, 4, true},
+  };
+  for (const Case& c : cases) {
+    for (const char* stray : {"\xFF", "\x80", "\xE9", "\xA1", "\xFD"}) {
+      for (std::size_t at : {c.strayFirst ? std::size_t{0} : c.text.size() / 3, c.text.size() / 2, c.text.size()}) {
+        // Not inside a character: after the line break before `at`.
+        const std::size_t cut = at == 0 ? 0 : c.text.rfind('\n', at - 1) + 1;
+        const std::string damaged = c.text.substr(0, cut) + stray + c.text.substr(cut);
+        EXPECT_EQ(enc::DetectEncoding(B(damaged)), c.code) << c.name << " with " << std::hex
+                                                            << int(static_cast<std::uint8_t>(*stray)) << " at " << cut;
+      }
+    }
+  }
 }
 
 TEST(DetectEncoding, SwitchesChangeTheDecision) {
