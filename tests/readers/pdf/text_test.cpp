@@ -11,6 +11,7 @@
 #include "converter/readers/pdf/embedded_fonts.h"
 #include "converter/readers/pdf/page_layout.h"
 #include "converter/readers/pdf/pdf_reader.h"
+#include "converter/readers/pdf/text_limits.h"
 #include "tests/readers/pdf/pdf_builder.h"
 
 namespace scrivo::pdf {
@@ -43,6 +44,23 @@ TEST(PdfText, DuplicateShowsOnlyWhereThePenStayed) {
   std::string glyphs = "BT /F1 6 Tf 72 700 Td ";
   for (char c : std::string_view("little office will")) glyphs += std::string("(") + c + ") Tj ";
   glyphs += "ET";
+  // A fake bold drawn one glyph at a time, each glyph again a little to the
+  // right: "little office will" at 6 points (offset 0.3), "Bold text" at 10 (offset 0.5).
+  const auto fakeBold = [](std::string_view text, float size, float offset) {
+    std::string content = "BT /F1 " + std::to_string(size) + " Tf ";
+    float x = 72;
+    for (const char c : text) {
+      for (const float at : {x, x + offset}) content += "1 0 0 1 " + std::to_string(at) + " 700 Tm (" + c + ") Tj ";
+      x += 0.5f * size;
+    }
+    return content + "ET";
+  };
+  for (const bool contentOrder : {false, true}) {
+    SCOPED_TRACE(contentOrder);
+    EXPECT_EQ(Read(PageWithFont(fakeBold("little office will", 6, 0.3f)), {.contentOrder = contentOrder}),
+              "\r\nlittle office will");
+    EXPECT_EQ(Read(PageWithFont(fakeBold("Bold text", 10, 0.5f)), {.contentOrder = contentOrder}), "\r\nBold text");
+  }
   for (const bool contentOrder : {false, true}) {
     SCOPED_TRACE(contentOrder);
     EXPECT_EQ(Read(PageWithFont(glyphs), {.contentOrder = contentOrder}), "\r\nlittle office will");
@@ -75,6 +93,43 @@ TEST(PdfText, FormXObjectsRunWithTheirResourcesAndMatrix) {
   const std::string file = b.Finish();
   EXPECT_EQ(Read(file), "\r\npage\r\n\u201Cform\u201D\r\nloop");
   EXPECT_EQ(Read(file, {.contentOrder = true}), "\r\npage\r\n\u201Cform\u201D\r\nloop");
+}
+
+TEST(PdfText, FormsThatMultiplyStopAtTheirBudget) {
+  // Twelve forms deep, each drawing the next four times: 16 million runs
+  // unbounded. The page's own text before and after them stays, and so does
+  // the next page.
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /X 10 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT 72 750 Td (start) Tj ET /X Do BT 72 100 Td (end) Tj ET");
+  b.Object(5, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+  b.Stream(6, "", "BT 72 700 Td (next page) Tj ET");
+  constexpr int kDepth = 12;
+  for (int i = 0; i < kDepth; ++i) {
+    const std::string next = std::to_string(11 + i);
+    const bool leaf = i == kDepth - 1;
+    b.Stream(10 + i, leaf ? "/Subtype /Form /Resources << /Font << /F1 9 0 R >> >>"
+                          : "/Subtype /Form /Resources << /XObject << /X " + next + " 0 R >> >>",
+             leaf ? "BT /F1 10 Tf 72 412 Td 12 TL (leaf) ' ET" : "/X Do /X Do /X Do /X Do");
+  }
+  b.Object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 97 /LastChar 108 "
+              "/Widths [500 500 500 500 500 500 500 500 500 500 500 500] >>");
+  const std::string file = b.Finish();
+  // In content order every run writes its line.
+  const std::string raw = Read(file, {.contentOrder = true});
+  const auto leaves = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), 'f'));
+  EXPECT_GT(leaves, 1000u);
+  EXPECT_LE(leaves, text_limits::kMaxFormRunsPerPage);
+  EXPECT_TRUE(raw.starts_with("\r\nstart\r\nleaf")) << raw.substr(0, 100);
+  EXPECT_TRUE(raw.ends_with("leaf\r\nend\r\nnext page"));
+  // The copies fall on one another and read once (once per part when the
+  // page's glyphs are laid out in parts).
+  const std::string laidOut = Read(file);
+  EXPECT_TRUE(laidOut.starts_with("\r\nstart\r\nleaf\r\n")) << laidOut.substr(0, 100);
+  EXPECT_TRUE(laidOut.ends_with("\r\nleaf\r\nend\r\nnext page")) << laidOut.substr(0, 100);
+  EXPECT_LT(laidOut.size(), 100u);
 }
 
 TEST(PdfText, LayoutOfCraftedPages) {
