@@ -229,19 +229,59 @@ TEST(PdfText, HugePagesStayBounded) {
   EXPECT_NE(overflow.find('b'), std::string::npos);
 }
 
+// An embedded CMap: `dict` adds to its dictionary, `defs` to its program
+// before the code space; its codes are CIDs.
+std::string EmbeddedCMap(std::string_view dict, std::string_view defs) {
+  return "/Type /CMap /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> " + std::string(dict) +
+         "\nstream\n/CIDInit /ProcSet findresource begin 12 dict begin begincmap " + std::string(defs) +
+         " 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 begincidrange <0000> <FFFF> 0 endcidrange "
+         "endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
 TEST(PdfText, VerticalWritingReadsTopToBottomRightToLeft) {
   const std::string cmap =
-      "1 begincodespacerange <0000> <FFFF> endcodespacerange 4 beginbfchar <0001> <7E26> <0002> <66F8> "
-      "<0003> <304D> <0004> <6587> endbfchar";
-  PdfBuilder b;
-  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /V 5 0 R >> >> /Contents 4 0 R >>");
-  // Right column 縦書, left column き文; the left one is drawn first.
-  b.Stream(4, "", "BT /V 10 Tf 1 0 0 1 480 700 Tm <00030004> Tj 1 0 0 1 500 700 Tm <00010002> Tj ET");
-  b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-V /ToUnicode 6 0 R >>");
-  b.Stream(6, "", cmap);
-  EXPECT_EQ(Read(b.Finish()), "\r\n縦書\r\nき文");
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange 4 beginbfchar <0B01> <7E26> <0B02> <66F8> "
+      "<0B03> <304D> <0B04> <6587> endbfchar";
+  struct Case {
+    const char* name;
+    std::string encoding;                 // the font's /Encoding value
+    std::string cmap, usedCMap;           // objects 7 and 8: "dict\nstream\ndata"
+    const char* expected;
+  };
+  const char* vertical = "\r\n縦書\r\nき文";
+  const Case cases[] = {
+      {"Identity-V", "/Identity-V", "", "", vertical},
+      {"embedded /WMode", "7 0 R", EmbeddedCMap("/CMapName /Custom /WMode 1", "/CMapName /Custom def"), "", vertical},
+      {"embedded WMode def", "7 0 R", EmbeddedCMap("/CMapName /Custom", "/CMapName /Custom def /WMode 1 def"), "", vertical},
+      {"embedded -V name", "7 0 R", EmbeddedCMap("", "/CMapName /Custom-V def"), "", vertical},
+      {"based on Identity-V", "7 0 R", EmbeddedCMap("/UseCMap /Identity-V", "/CMapName /Custom def"), "", vertical},
+      {"usecmap Identity-V", "7 0 R", EmbeddedCMap("", "/Identity-V usecmap /CMapName /Custom def"), "", vertical},
+      {"based on a vertical stream", "7 0 R", EmbeddedCMap("/UseCMap 8 0 R", "/CMapName /Custom def"),
+       EmbeddedCMap("/WMode 1", "/CMapName /Base def"), vertical},
+      {"a chain that loops", "7 0 R", EmbeddedCMap("/UseCMap 8 0 R", ""), EmbeddedCMap("/UseCMap 7 0 R", ""),
+       "\r\nき文縦書"},
+      {"embedded horizontal", "7 0 R", EmbeddedCMap("/CMapName /Custom", "/CMapName /Custom def /WMode 0 def"), "",
+       "\r\nき文縦書"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /V 5 0 R >> >> /Contents 4 0 R >>");
+    // Right column 縦書, left column き文; the left one is drawn first.
+    b.Stream(4, "", "BT /V 10 Tf 1 0 0 1 480 700 Tm <0B030B04> Tj 1 0 0 1 500 700 Tm <0B010B02> Tj ET");
+    b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding " + c.encoding + " /ToUnicode 6 0 R /DescendantFonts [9 0 R] >>");
+    b.Stream(6, "", cmap);
+    for (const auto& [n, text] : {std::pair{7, c.cmap}, std::pair{8, c.usedCMap}}) {
+      if (text.empty()) continue;
+      const std::size_t split = text.find("\nstream\n");
+      b.Stream(n, text.substr(0, split), text.substr(split + 8));
+    }
+    b.Object(9, "<< /Type /Font /Subtype /CIDFontType0 /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                "/Supplement 0 >> >>");
+    EXPECT_EQ(Read(b.Finish()), c.expected);
+  }
 }
 
 // A TrueType font holding only a format 4 cmap: space -> glyph 3, "A".."C" -> 36..38.
