@@ -147,6 +147,8 @@ TEST(PdfText, LayoutOfCraftedPages) {
        "\r\nLine A first\r\nLine B second"},
       {"rotated by cm", "q 0 1 -1 0 300 200 cm BT /F1 10 Tf 0 0 Td (Line A first) Tj 0 -20 Td (Line B second) Tj ET Q",
        "\r\nLine A first\r\nLine B second"},
+      {"two text objects on one line",
+       "BT /F1 10 Tf 1 0 0 1 72 700 Tm (left) Tj ET BT /F1 10 Tf 1 0 0 1 250 700 Tm (right) Tj ET", "\r\nleft right"},
       // Word gaps from TJ numbers and from positions.
       {"TJ gaps", "BT /F1 10 Tf 72 700 Td [(Hel) -100 (lo) -300 (world)] TJ ET", "\r\nHello world"},
       {"Tc and Tw spacing", "BT /F1 10 Tf 3 Tw 72 700 Td (a b) Tj ET BT /F1 10 Tf 72 680 Td 4 Tc (spaced) Tj ET",
