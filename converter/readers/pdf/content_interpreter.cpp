@@ -20,6 +20,8 @@ void TextState::Reset() {
   fresh.mode = mode;
   fresh.glyphs = glyphs;
   fresh.forms = std::move(forms);
+  fresh.documentForms = documentForms;
+  fresh.inertForms = std::move(inertForms);
   *this = std::move(fresh);
 }
 
@@ -117,6 +119,7 @@ class Interpreter {
   }
 
   void Emit(std::string_view bytes) {
+    shows_ = true;
     if (s_.glyphs) return;  // the layout pass writes the page
     const std::size_t room = cap_ > out_.size() ? cap_ - out_.size() : 0;
     out_.append(bytes.substr(0, std::min(room, bytes.size())));
@@ -154,6 +157,7 @@ class Interpreter {
       return p + 2;
     }
     if (c == 'D' && Operator(p, "Do")) {
+      shows_ = true;  // a form drawn from here may show text
       RunForm(s_.lastName);
       return p + 2;
     }
@@ -191,32 +195,61 @@ class Interpreter {
     return d_.size();
   }
 
+  // Within the page's and the document's form work; counts a run of `bytes`.
+  bool FormWorkLeft(std::size_t bytes) {
+    FormWork& page = s_.pageForms;
+    FormWork& document = s_.documentForms;
+    // A bound is checked before a run, so one form, however long, still runs.
+    if (page.runs >= text_limits::kMaxFormRunsPerPage || page.bytes >= text_limits::kMaxFormBytesPerPage ||
+        document.runs >= text_limits::kMaxFormRunsPerDocument || document.bytes >= text_limits::kMaxFormBytesPerDocument) {
+      return false;
+    }
+    ++page.runs;
+    ++document.runs;
+    page.bytes += bytes;
+    document.bytes += bytes;
+    return true;
+  }
+
   void RunForm(const std::string& name) {
     if (!res_ || !s_.forms) return;
     const std::int32_t n = res_->FindXObject(name);
-    if (n == 0 || s_.activeForms.size() >= text_limits::kMaxFormDepth ||
+    if (n == 0 || s_.activeForms.size() >= text_limits::kMaxFormDepth || s_.inertForms.contains(n) ||
         std::find(s_.activeForms.begin(), s_.activeForms.end(), n) != s_.activeForms.end()) {
       return;
     }
     FormXObject form;
-    if (!s_.forms(n, form)) return;
-    // The form runs in a graphics state of its own, as inside q ... Q.
+    if (!s_.forms(n, form) || !FormWorkLeft(form.data.size())) return;
+    // The form runs in a graphics state of its own, as inside q ... Q. Codes
+    // waiting for their show operator and the document's inert forms are
+    // moved, not copied, at every run.
+    std::vector<PendingCode> pending = std::move(s_.pending);
+    std::unordered_set<std::int32_t> inert = std::move(s_.inertForms);
+    s_.pending.clear();
+    s_.inertForms.clear();
     TextState saved = s_;
+    saved.pending = std::move(pending);
+    s_.inertForms = std::move(inert);
     s_.ctm = Multiply(form.matrix, s_.ctm);
     s_.inText = false;
     s_.inArray = false;
-    s_.pending.clear();
     s_.pendingBytes = 0;
     s_.stack.Reset();
     s_.activeForms.push_back(n);
     const ResourceSet* resources = form.resources ? form.resources.get() : res_;
-    Interpreter(form.data, out_, cap_, resources, s_).Run();
-    // What was shown inside stays known to the duplicate test.
+    Interpreter inner(form.data, out_, cap_, resources, s_);
+    inner.Run();
+    // What was shown inside stays known to the duplicate test; the form
+    // records are the document's.
     saved.lastShown = std::move(s_.lastShown);
     saved.startX = s_.startX;
     saved.startY = s_.startY;
     saved.endX = s_.endX;
     saved.endY = s_.endY;
+    saved.pageForms = s_.pageForms;
+    saved.documentForms = s_.documentForms;
+    saved.inertForms = std::move(s_.inertForms);
+    if (!inner.shows_ && out_.size() < cap_) saved.inertForms.insert(n);
     s_ = std::move(saved);
   }
 
@@ -340,6 +373,7 @@ class Interpreter {
 
   // Shows the pending codes from the current text matrix; returns their text.
   std::string Place() {
+    shows_ = true;
     std::string text;
     const bool vertical = s_.font && s_.font->vertical;
     const float scale = s_.th * 0.01f;
@@ -557,6 +591,7 @@ class Interpreter {
   std::size_t start_;
   std::string bytes_;
   std::vector<ShownCode> codes_;
+  bool shows_ = false;  // text was shown or placed, or a form drawn
 };
 
 }  // namespace

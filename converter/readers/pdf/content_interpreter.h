@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "converter/readers/pdf/fonts.h"
@@ -61,6 +62,12 @@ struct PendingCode {
   bool isAdjustment = false;
 };
 
+// Form runs started and form content bytes they were given.
+struct FormWork {
+  std::size_t runs = 0;
+  std::size_t bytes = 0;
+};
+
 // What the interpreter knows about the page so far; lives for one document and
 // is reset at every page, so it may span several content streams of a page.
 struct TextState {
@@ -86,8 +93,13 @@ struct TextState {
   PageGlyphs* glyphs = nullptr;
   FormLoader forms;
   std::vector<std::int32_t> activeForms;  // forms being run, against loops
+  FormWork pageForms, documentForms;      // against forms that multiply
+  // Forms whose run showed nothing and drew no other form: running them again
+  // would show nothing either.
+  std::unordered_set<std::int32_t> inertForms;
 
-  // Back to the start of a page, keeping mode, glyph sink and form loader.
+  // Back to the start of a page, keeping mode, glyph sink, form loader and the
+  // document's form records.
   void Reset();
 };
 

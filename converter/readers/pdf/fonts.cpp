@@ -113,6 +113,65 @@ int EncodingOfName(std::string_view name) {
   return kEncodingNone;
 }
 
+// What a font takes from its CMap: the encoding its codes are read in and
+// the writing mode (1: vertical).
+struct CMapInfo {
+  int encoding = kEncodingNone;
+  int wmode = 0;
+};
+
+// A predefined CMap by name ("/UniJIS-UCS2-V"): -V names write vertically.
+CMapInfo NamedCMap(std::string_view name) { return {EncodingOfName(name), name.ends_with("-V") ? 1 : 0}; }
+
+// Links of a /UseCMap chain followed; the definitions and code space of a
+// CMap lie before its mappings, so no more of it than this is read.
+constexpr int kMaxCMapChain = 8;
+constexpr std::size_t kCMapHeadBytes = 64 << 10;
+
+// An embedded CMap (an /Encoding stream). Its encoding is that of the
+// predefined CMap it names or is based on (/UseCMap, "usecmap"); a CMap of its
+// own with a two-byte code space reads its codes as CIDs, as producers write
+// them (a ToUnicode map still comes first). Its writing mode is its /WMode
+// (the dictionary's, or "/WMode 1 def" in the stream), else 1 for a -V name,
+// else that of the CMap it is based on.
+CMapInfo ReadEmbeddedCMap(PdfDocument& doc, std::int32_t n, int depth) {
+  const PdfObject* obj = doc.LoadObject(n);
+  if (!obj || obj->type != kStream) return {};
+  std::string name;
+  int wmode = -1;
+  Token use = ValueOfKey(obj->body, "/UseCMap");
+  if (const Token t = ValueOfKey(obj->body, "/CMapName"); t.kind == kName) name = t.text;
+  if (const Token t = ValueOfKey(obj->body, "/WMode"); t.kind == kNumber) wmode = t.value;
+  bool oneByte = false, twoByte = false;
+  TokenCursor cursor(obj->StreamData().substr(0, kCMapHeadBytes));
+  Token before, last;
+  for (Token t = cursor.Next(); t.kind != kEnd; before = std::move(last), last = std::move(t), t = cursor.Next()) {
+    if (t.kind != kString) continue;
+    if (t.text == "def" && before.kind == kName) {
+      if (before.text == "/WMode" && last.kind == kNumber && wmode < 0) wmode = last.value;
+      if (before.text == "/CMapName" && last.kind == kName && name.empty()) name = last.text;
+    } else if (t.text == "usecmap" && use.kind == kEnd && last.kind == kName) {
+      use = last;
+    } else if (t.text == "begincodespacerange") {
+      for (Token lo = cursor.Next(); lo.kind == kString && lo.text != "endcodespacerange"; lo = cursor.Next()) {
+        (lo.text.size() >= 2 ? twoByte : oneByte) = true;
+        cursor.Next();  // the range's high end
+      }
+    } else if (t.text == "endcmap" || t.text.ends_with("range") || t.text.ends_with("char")) {
+      break;  // the mappings: begincidrange, beginbfchar, ...
+    }
+  }
+  CMapInfo base;
+  if (use.kind == kName) base = NamedCMap(use.text);
+  if (use.kind == kReference && use.value != n && depth < kMaxCMapChain) base = ReadEmbeddedCMap(doc, use.value, depth + 1);
+  CMapInfo info;
+  info.encoding = EncodingOfName(name);
+  if (info.encoding == kEncodingNone) info.encoding = base.encoding;
+  if (info.encoding == kEncodingNone && twoByte && !oneByte) info.encoding = kEncodingIdentity;
+  info.wmode = wmode >= 0 ? wmode : name.ends_with("-V") ? 1 : base.wmode;
+  return info;
+}
+
 const ToUnicodeMap* LoadToUnicode(PdfDocument& doc, std::int32_t n) {
   PdfObject* obj = doc.LoadObject(n);
   if (!obj) return nullptr;
@@ -482,7 +541,14 @@ PdfFont* LoadFont(PdfDocument& doc, std::int32_t n) {
         font.encoding = EncodingOfName(v.text);
         font.vertical = v.text.ends_with("-V");
       } else if (v.kind == kReference) {
-        ReadDifferences(doc.DictionaryText(v.value), font);
+        const PdfObject* target = doc.LoadObject(v.value);
+        if (target && target->type == kStream) {
+          const CMapInfo cmap = ReadEmbeddedCMap(doc, v.value, 0);
+          font.encoding = cmap.encoding;
+          font.vertical = cmap.wmode == 1;
+        } else {
+          ReadDifferences(doc.DictionaryText(v.value), font);
+        }
       } else if (IsDelimiter(v, "<<")) {
         ReadDifferences(obj->body.substr(cursor.pos()), font);
       }

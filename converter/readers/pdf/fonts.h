@@ -62,7 +62,7 @@ struct PdfFont {
   std::int32_t objectNumber = 0;
   const ToUnicodeMap* toUnicode = nullptr;  // owned by its stream object
   int encoding = kEncodingNone;
-  bool vertical = false;   // writing mode 1 (an Identity-V or -V CMap)
+  bool vertical = false;   // writing mode 1 (a -V CMap, an embedded CMap's /WMode 1)
   std::int32_t firstChar = 0;
   std::int32_t lastChar = 0;
   std::vector<std::int16_t> widths;

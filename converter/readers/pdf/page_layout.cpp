@@ -36,7 +36,7 @@ constexpr float kWordGap = 0.2f;
 constexpr float kGutterWidth = 1.0f;
 constexpr std::size_t kMinColumnLines = 3;
 constexpr float kColumnTextWidth = 10.0f;
-// Kept chunks a chunk is compared with when looking for overprints.
+// Kept chunks (glyphs) a chunk (glyph) is compared with when looking for overprints.
 constexpr std::size_t kOverprintWindow = 4;
 
 class PageLayout {
@@ -97,6 +97,7 @@ class PageLayout {
     for (std::size_t i = 0; i < glyphs_.size(); ++i) {
       if (Key(glyphs_[i]) == key) frame_.push_back(ToFrame(glyphs_[i], i));
     }
+    DropOverprintedGlyphs();
     BuildChunks();
     BuildLines();
     if (lines_.empty()) return;
@@ -121,6 +122,27 @@ class PageLayout {
       }
       i = end;
     }
+  }
+
+  // A glyph drawn again with the same text at nearly its own origin (a fake
+  // bold or a shadow drawn one glyph at a time) is dropped. The letters of a
+  // word lie a whole advance apart, so doubled letters stay; glyphs that do
+  // not move the pen (no widths known) tell nothing and are all kept.
+  void DropOverprintedGlyphs() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < frame_.size(); ++i) {
+      const FrameGlyph g = frame_[i];
+      const std::string& text = glyphs_[g.index].text;
+      bool copy = false;
+      for (std::size_t k = kept; !text.empty() && k > 0 && k + kOverprintWindow > kept && !copy; --k) {
+        const FrameGlyph& other = frame_[k - 1];
+        const float advance = other.u1 - other.u0;
+        copy = advance > 0.05f * other.size && std::fabs(g.u0 - other.u0) < 0.3f * advance &&
+               std::fabs(g.v - other.v) < 0.2f * other.size && glyphs_[other.index].text == text;
+      }
+      if (!copy) frame_[kept++] = g;
+    }
+    frame_.resize(kept);
   }
 
   void BuildChunks() {

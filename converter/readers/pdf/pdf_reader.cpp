@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <unordered_map>
 
 #include "converter/core/limits.h"
 #include "converter/readers/pdf/content_interpreter.h"
@@ -87,7 +89,18 @@ ExtractedText PdfReader::Read(const InputFile& file, const ProgressCallback& pro
   TextState state;
   state.mode.unicode = options.unicode;
   state.glyphs = options.contentOrder ? nullptr : &glyphs;
-  state.forms = [&doc](std::int32_t n, FormXObject& form) { return LoadForm(doc, n, form); };
+  // A form is read once however often it is drawn (its resources may be inline).
+  std::unordered_map<std::int32_t, std::optional<FormXObject>> forms;
+  state.forms = [&doc, &forms](std::int32_t n, FormXObject& form) {
+    auto [it, fresh] = forms.try_emplace(n);
+    if (fresh) {
+      FormXObject loaded;
+      if (LoadForm(doc, n, loaded)) it->second = std::move(loaded);
+    }
+    if (!it->second) return false;
+    form = *it->second;
+    return true;
+  };
   int k = 0;
   for (const PdfPage* page : pages) {
     state.Reset();

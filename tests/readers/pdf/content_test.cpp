@@ -46,6 +46,8 @@ TEST(PdfContent, PositionsBecomeLineBreaksAndSpaces) {
       {"q Q restore", "q 1 0 0 1 0 100 cm Q BT (a) Tj ET", "a"},
       {"cm moves", "q 1 0 0 1 0 100 cm BT (a) Tj ET", "\r\na"},
       {"Tm", "BT 1 0 0 1 50 600 Tm (a) Tj 1 0 0 1 50 580 Tm (b) Tj ET", "\r\na\r\nb"},
+      {"two text objects on one line", "BT 1 0 0 1 72 700 Tm (left) Tj ET BT 1 0 0 1 250 700 Tm (right) Tj ET",
+       "\r\nleft right"},
       {"marked content dict", "BT /Span <</ActualText (XYZ) /Alt <</X (>>)>> >> BDC (a) Tj EMC ET", "a"},
       {"unterminated string", "BT (abc", ""},
   };

@@ -11,6 +11,7 @@
 #include "converter/readers/pdf/embedded_fonts.h"
 #include "converter/readers/pdf/page_layout.h"
 #include "converter/readers/pdf/pdf_reader.h"
+#include "converter/readers/pdf/text_limits.h"
 #include "tests/readers/pdf/pdf_builder.h"
 
 namespace scrivo::pdf {
@@ -43,6 +44,23 @@ TEST(PdfText, DuplicateShowsOnlyWhereThePenStayed) {
   std::string glyphs = "BT /F1 6 Tf 72 700 Td ";
   for (char c : std::string_view("little office will")) glyphs += std::string("(") + c + ") Tj ";
   glyphs += "ET";
+  // A fake bold drawn one glyph at a time, each glyph again a little to the
+  // right: "little office will" at 6 points (offset 0.3), "Bold text" at 10 (offset 0.5).
+  const auto fakeBold = [](std::string_view text, float size, float offset) {
+    std::string content = "BT /F1 " + std::to_string(size) + " Tf ";
+    float x = 72;
+    for (const char c : text) {
+      for (const float at : {x, x + offset}) content += "1 0 0 1 " + std::to_string(at) + " 700 Tm (" + c + ") Tj ";
+      x += 0.5f * size;
+    }
+    return content + "ET";
+  };
+  for (const bool contentOrder : {false, true}) {
+    SCOPED_TRACE(contentOrder);
+    EXPECT_EQ(Read(PageWithFont(fakeBold("little office will", 6, 0.3f)), {.contentOrder = contentOrder}),
+              "\r\nlittle office will");
+    EXPECT_EQ(Read(PageWithFont(fakeBold("Bold text", 10, 0.5f)), {.contentOrder = contentOrder}), "\r\nBold text");
+  }
   for (const bool contentOrder : {false, true}) {
     SCOPED_TRACE(contentOrder);
     EXPECT_EQ(Read(PageWithFont(glyphs), {.contentOrder = contentOrder}), "\r\nlittle office will");
@@ -77,6 +95,43 @@ TEST(PdfText, FormXObjectsRunWithTheirResourcesAndMatrix) {
   EXPECT_EQ(Read(file, {.contentOrder = true}), "\r\npage\r\n\u201Cform\u201D\r\nloop");
 }
 
+TEST(PdfText, FormsThatMultiplyStopAtTheirBudget) {
+  // Twelve forms deep, each drawing the next four times: 16 million runs
+  // unbounded. The page's own text before and after them stays, and so does
+  // the next page.
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /X 10 0 R >> >> /Contents 4 0 R >>");
+  b.Stream(4, "", "BT 72 750 Td (start) Tj ET /X Do BT 72 100 Td (end) Tj ET");
+  b.Object(5, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+  b.Stream(6, "", "BT 72 700 Td (next page) Tj ET");
+  constexpr int kDepth = 12;
+  for (int i = 0; i < kDepth; ++i) {
+    const std::string next = std::to_string(11 + i);
+    const bool leaf = i == kDepth - 1;
+    b.Stream(10 + i, leaf ? "/Subtype /Form /Resources << /Font << /F1 9 0 R >> >>"
+                          : "/Subtype /Form /Resources << /XObject << /X " + next + " 0 R >> >>",
+             leaf ? "BT /F1 10 Tf 72 412 Td 12 TL (leaf) ' ET" : "/X Do /X Do /X Do /X Do");
+  }
+  b.Object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 97 /LastChar 108 "
+              "/Widths [500 500 500 500 500 500 500 500 500 500 500 500] >>");
+  const std::string file = b.Finish();
+  // In content order every run writes its line.
+  const std::string raw = Read(file, {.contentOrder = true});
+  const auto leaves = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), 'f'));
+  EXPECT_GT(leaves, 1000u);
+  EXPECT_LE(leaves, text_limits::kMaxFormRunsPerPage);
+  EXPECT_TRUE(raw.starts_with("\r\nstart\r\nleaf")) << raw.substr(0, 100);
+  EXPECT_TRUE(raw.ends_with("leaf\r\nend\r\nnext page"));
+  // The copies fall on one another and read once (once per part when the
+  // page's glyphs are laid out in parts).
+  const std::string laidOut = Read(file);
+  EXPECT_TRUE(laidOut.starts_with("\r\nstart\r\nleaf\r\n")) << laidOut.substr(0, 100);
+  EXPECT_TRUE(laidOut.ends_with("\r\nleaf\r\nend\r\nnext page")) << laidOut.substr(0, 100);
+  EXPECT_LT(laidOut.size(), 100u);
+}
+
 TEST(PdfText, LayoutOfCraftedPages) {
   struct Case {
     const char* name;
@@ -92,6 +147,8 @@ TEST(PdfText, LayoutOfCraftedPages) {
        "\r\nLine A first\r\nLine B second"},
       {"rotated by cm", "q 0 1 -1 0 300 200 cm BT /F1 10 Tf 0 0 Td (Line A first) Tj 0 -20 Td (Line B second) Tj ET Q",
        "\r\nLine A first\r\nLine B second"},
+      {"two text objects on one line",
+       "BT /F1 10 Tf 1 0 0 1 72 700 Tm (left) Tj ET BT /F1 10 Tf 1 0 0 1 250 700 Tm (right) Tj ET", "\r\nleft right"},
       // Word gaps from TJ numbers and from positions.
       {"TJ gaps", "BT /F1 10 Tf 72 700 Td [(Hel) -100 (lo) -300 (world)] TJ ET", "\r\nHello world"},
       {"Tc and Tw spacing", "BT /F1 10 Tf 3 Tw 72 700 Td (a b) Tj ET BT /F1 10 Tf 72 680 Td 4 Tc (spaced) Tj ET",
@@ -174,19 +231,59 @@ TEST(PdfText, HugePagesStayBounded) {
   EXPECT_NE(overflow.find('b'), std::string::npos);
 }
 
+// An embedded CMap: `dict` adds to its dictionary, `defs` to its program
+// before the code space; its codes are CIDs.
+std::string EmbeddedCMap(std::string_view dict, std::string_view defs) {
+  return "/Type /CMap /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> " + std::string(dict) +
+         "\nstream\n/CIDInit /ProcSet findresource begin 12 dict begin begincmap " + std::string(defs) +
+         " 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 begincidrange <0000> <FFFF> 0 endcidrange "
+         "endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
 TEST(PdfText, VerticalWritingReadsTopToBottomRightToLeft) {
   const std::string cmap =
-      "1 begincodespacerange <0000> <FFFF> endcodespacerange 4 beginbfchar <0001> <7E26> <0002> <66F8> "
-      "<0003> <304D> <0004> <6587> endbfchar";
-  PdfBuilder b;
-  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /V 5 0 R >> >> /Contents 4 0 R >>");
-  // Right column 縦書, left column き文; the left one is drawn first.
-  b.Stream(4, "", "BT /V 10 Tf 1 0 0 1 480 700 Tm <00030004> Tj 1 0 0 1 500 700 Tm <00010002> Tj ET");
-  b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding /Identity-V /ToUnicode 6 0 R >>");
-  b.Stream(6, "", cmap);
-  EXPECT_EQ(Read(b.Finish()), "\r\n縦書\r\nき文");
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange 4 beginbfchar <0B01> <7E26> <0B02> <66F8> "
+      "<0B03> <304D> <0B04> <6587> endbfchar";
+  struct Case {
+    const char* name;
+    std::string encoding;                 // the font's /Encoding value
+    std::string cmap, usedCMap;           // objects 7 and 8: "dict\nstream\ndata"
+    const char* expected;
+  };
+  const char* vertical = "\r\n縦書\r\nき文";
+  const Case cases[] = {
+      {"Identity-V", "/Identity-V", "", "", vertical},
+      {"embedded /WMode", "7 0 R", EmbeddedCMap("/CMapName /Custom /WMode 1", "/CMapName /Custom def"), "", vertical},
+      {"embedded WMode def", "7 0 R", EmbeddedCMap("/CMapName /Custom", "/CMapName /Custom def /WMode 1 def"), "", vertical},
+      {"embedded -V name", "7 0 R", EmbeddedCMap("", "/CMapName /Custom-V def"), "", vertical},
+      {"based on Identity-V", "7 0 R", EmbeddedCMap("/UseCMap /Identity-V", "/CMapName /Custom def"), "", vertical},
+      {"usecmap Identity-V", "7 0 R", EmbeddedCMap("", "/Identity-V usecmap /CMapName /Custom def"), "", vertical},
+      {"based on a vertical stream", "7 0 R", EmbeddedCMap("/UseCMap 8 0 R", "/CMapName /Custom def"),
+       EmbeddedCMap("/WMode 1", "/CMapName /Base def"), vertical},
+      {"a chain that loops", "7 0 R", EmbeddedCMap("/UseCMap 8 0 R", ""), EmbeddedCMap("/UseCMap 7 0 R", ""),
+       "\r\nき文縦書"},
+      {"embedded horizontal", "7 0 R", EmbeddedCMap("/CMapName /Custom", "/CMapName /Custom def /WMode 0 def"), "",
+       "\r\nき文縦書"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /V 5 0 R >> >> /Contents 4 0 R >>");
+    // Right column 縦書, left column き文; the left one is drawn first.
+    b.Stream(4, "", "BT /V 10 Tf 1 0 0 1 480 700 Tm <0B030B04> Tj 1 0 0 1 500 700 Tm <0B010B02> Tj ET");
+    b.Object(5, "<< /Type /Font /Subtype /Type0 /Encoding " + c.encoding + " /ToUnicode 6 0 R /DescendantFonts [9 0 R] >>");
+    b.Stream(6, "", cmap);
+    for (const auto& [n, text] : {std::pair{7, c.cmap}, std::pair{8, c.usedCMap}}) {
+      if (text.empty()) continue;
+      const std::size_t split = text.find("\nstream\n");
+      b.Stream(n, text.substr(0, split), text.substr(split + 8));
+    }
+    b.Object(9, "<< /Type /Font /Subtype /CIDFontType0 /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                "/Supplement 0 >> >>");
+    EXPECT_EQ(Read(b.Finish()), c.expected);
+  }
 }
 
 // A TrueType font holding only a format 4 cmap: space -> glyph 3, "A".."C" -> 36..38.
