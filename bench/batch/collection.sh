@@ -58,7 +58,9 @@ if [ ! -f "$corpus/list" ]; then
 fi
 echo "$(wc -l <"$corpus/list") documents, $(cat $(cat "$corpus/list") | wc -c) bytes in all; $(nproc) cores; load $(cut -d' ' -f1 /proc/loadavg)"
 cat $(cat "$corpus/list") >/dev/null  # warm the page cache
-out=$(mktemp -d)
+# Records go to memory where it can hold them (about 700 MB a command), so that
+# the disk's writeback of earlier runs does not decide the figures.
+out=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 # A cluster that is already running (the form a cluster of machines takes):
 # a scheduler and two single-threaded workers on this machine.
 dask-scheduler --host 127.0.0.1 --port 8797 --dashboard-address :0 >"$out/scheduler.log" 2>&1 &

@@ -28,8 +28,6 @@ def parse_arguments(argv):
                         help="the scrivo program on the workers (default: $SCRIVO, else scrivo on PATH)")
     parser.add_argument("--timeout", type=int, default=60, help="seconds per document (default 60)")
     parser.add_argument("--max-memory", type=int, default=2048, help="MB per document worker (default 2048)")
-    parser.add_argument("--jobs", type=int, default=2,
-                        help="documents converted at once within a partition (scrivo --jobs; default 2)")
     parser.add_argument("--partition-bytes", type=int, default=256 << 20, help="about this many bytes per partition")
     parser.add_argument("--partition-documents", type=int, default=2000, help="at most this many documents per partition")
     parser.add_argument("--retries", type=int, default=2, help="new attempts for a failed partition (default 2)")
@@ -80,11 +78,8 @@ def run(arguments):
         partitions = balanced_partitions(documents, workers, arguments.partition_bytes,
                                          arguments.partition_documents)
         out_dir = os.path.abspath(arguments.out)
-        # Each partition converts two documents at once by default: while the
-        # other workers still run, the processors are shared; once a worker
-        # has no partition left, the last partitions use its processor too.
         futures = [client.submit(convert_partition, index, part, arguments.scrivo, out_dir,
-                                 arguments.timeout, arguments.max_memory, arguments.jobs,
+                                 arguments.timeout, arguments.max_memory,
                                  key="scrivo-partition-%05d" % index, retries=arguments.retries, pure=False)
                    for index, part in enumerate(partitions)]
         if sys.stderr.isatty() and futures:

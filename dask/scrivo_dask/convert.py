@@ -11,11 +11,10 @@ class PartitionFailed(RuntimeError):
     """scrivo ended without a record for every document; Dask retries."""
 
 
-def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, jobs=1):
-    """Converts `paths` with ``scrivo --json --isolate --jobs=JOBS`` (the list
-    goes to its standard input, NUL-separated: no shell, no length limit) and
-    writes the records to ``out_dir/part-NNNNN.jsonl``, replacing any earlier
-    attempt.
+def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory):
+    """Converts `paths` with ``scrivo --json --isolate`` (the list goes to its
+    standard input, NUL-separated: no shell, no length limit) and writes the
+    records to ``out_dir/part-NNNNN.jsonl``, replacing any earlier attempt.
 
     Returns the partition's statistics. Raises PartitionFailed when scrivo
     does not give one record per document, so that the partition is retried.
@@ -24,10 +23,11 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, jobs=1
     temporary = "%s.%s.%d.tmp" % (target, os.uname().nodename, os.getpid())
     names = b"".join(os.fsencode(path) + b"\0" for path in paths)
     command = [scrivo, "--json", "--isolate", "--null", "--files-from=-",
-               "--timeout=%d" % timeout, "--max-memory=%d" % max_memory, "--jobs=%d" % jobs]
+               "--timeout=%d" % timeout, "--max-memory=%d" % max_memory]
     started = time.monotonic()
     with open(temporary, "wb") as output:
-        result = subprocess.run(command, input=names, stdout=output, stderr=subprocess.PIPE, check=False)
+        result = subprocess.run(command, input=names, stdout=output, stderr=subprocess.PIPE, check=False,
+                                env=scrivo_environment())
     try:
         stats = _statistics(temporary)
         if result.returncode != 0 or stats["documents"] != len(paths):
@@ -42,6 +42,24 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, jobs=1
     stats["index"] = index
     stats["wall_seconds"] = time.monotonic() - started
     return stats
+
+
+def scrivo_environment():
+    """The worker's environment without the allocator setting Dask's nanny
+    gives its workers (MALLOC_TRIM_THRESHOLD_=65536: freed memory is handed
+    back to the system at once). scrivo allocates and frees a document's
+    buffers for every document; with that setting it spent a fifth more time,
+    most of it on page faults. A value the user set differently is kept."""
+    environment = dict(os.environ)
+    try:
+        import dask
+        import distributed.config  # noqa: F401 (puts the nanny's settings into dask.config)
+        dasks = dask.config.get("distributed.nanny.pre-spawn-environ", {}).get("MALLOC_TRIM_THRESHOLD_")
+    except ImportError:
+        dasks = None
+    if dasks is not None and environment.get("MALLOC_TRIM_THRESHOLD_") == str(dasks):
+        del environment["MALLOC_TRIM_THRESHOLD_"]
+    return environment
 
 
 def _fields(records, start, end):

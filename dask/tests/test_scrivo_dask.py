@@ -14,6 +14,7 @@ import time
 import unittest
 
 from scrivo_dask import balanced_partitions, list_documents
+from scrivo_dask.convert import scrivo_environment
 
 SCRIVO = os.environ.get("SCRIVO", "scrivo")
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -57,6 +58,22 @@ def records_of(out_dir):
 def comparable(records):
     """The records as a set, timing left out."""
     return sorted(json.dumps({k: v for k, v in r.items() if k != "seconds"}, sort_keys=True) for r in records)
+
+
+class ScrivoEnvironment(unittest.TestCase):
+    def test_drops_only_the_allocator_setting_dask_gives_its_workers(self):
+        saved = os.environ.get("MALLOC_TRIM_THRESHOLD_")
+        try:
+            for value, kept in (("65536", False), ("131072", True)):
+                os.environ["MALLOC_TRIM_THRESHOLD_"] = value
+                environment = scrivo_environment()
+                self.assertEqual("MALLOC_TRIM_THRESHOLD_" in environment, kept, value)
+                self.assertEqual(environment.get("PATH"), os.environ.get("PATH"))
+        finally:
+            if saved is None:
+                os.environ.pop("MALLOC_TRIM_THRESHOLD_", None)
+            else:
+                os.environ["MALLOC_TRIM_THRESHOLD_"] = saved
 
 
 class Partitions(unittest.TestCase):
