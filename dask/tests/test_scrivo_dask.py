@@ -158,7 +158,24 @@ class Runner(unittest.TestCase):
         self.assertEqual([n for n in os.listdir(self.out) if n.endswith(".tmp")], [])
 
     @staticmethod
-    def kill_worker_of_slow_partition(runner, after, within):
+    def parent_of(pid):
+        with open("/proc/%s/stat" % pid) as handle:
+            return int(handle.read().rsplit(")", 1)[1].split()[1])
+
+    @classmethod
+    def descends_from(cls, pid, ancestor):
+        # Other tests run scrivo --isolate at the same time: only this
+        # runner's workers are candidates.
+        for _ in range(8):
+            if pid == ancestor:
+                return True
+            if pid <= 1:
+                return False
+            pid = cls.parent_of(pid)
+        return False
+
+    @classmethod
+    def kill_worker_of_slow_partition(cls, runner, after, within):
         first_seen = {}
         deadline = time.monotonic() + within
         while time.monotonic() < deadline and runner.poll() is None:
@@ -168,11 +185,11 @@ class Runner(unittest.TestCase):
                 try:
                     with open("/proc/%s/cmdline" % pid, "rb") as handle:
                         words = handle.read().split(b"\0")
-                    with open("/proc/%s/stat" % pid) as handle:
-                        parent = int(handle.read().rsplit(")", 1)[1].split()[1])
+                    parent = cls.parent_of(pid)
+                    if b"--files-from=-" not in words or b"--isolate" not in words \
+                            or not cls.descends_from(parent, runner.pid):
+                        continue
                 except OSError:
-                    continue
-                if b"--files-from=-" not in words or b"--isolate" not in words:
                     continue
                 seen = first_seen.setdefault(pid, time.monotonic())
                 if time.monotonic() - seen >= after:
