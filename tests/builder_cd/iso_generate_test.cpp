@@ -1,4 +1,5 @@
 // Image generation and burning with stand-in tools that record their arguments.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -258,6 +259,59 @@ TEST_F(GenerateTest, ToolFailuresAreReported) {
   box_.texts.clear();
   Burn();
   EXPECT_EQ(Texts(), std::vector<QString>{"ISO file doesn't exist yet!"});
+}
+
+// A group whose compile failed stays uncompiled: its box stays off, GENERATE
+// ISO with nothing else compiled does nothing, and with another group compiled
+// the catalog, the image's staging tree and the book list hold that group only.
+TEST_F(GenerateTest, FailedCompileKeepsTheGroupOffTheImage) {
+  w_.Write("cdinfo.txt", "");
+  w_.Write("GROUP1/alpha.txt", "first book");
+  w_.Write("GROUP2/beta.txt", "second book");
+  StandInTool("bindry", "case \"$1\" in */GROUP2/) echo partial > \"$2\"; exit 3 ;; esac\n"
+                        "echo bound > \"$2\"");
+  StandInTool("cdmake", kMakesImage);
+  MakeSheet();
+  const auto compile = [&](int index) {
+    sheet_->setCurrentIndex(index);
+    sheet_->GroupPage(index).OnCompile();
+  };
+
+  compile(1);
+  ASSERT_EQ(Texts(), std::vector<QString>{
+      "Compile failed: the book compiler reported an error. The books were kept."});
+  ASSERT_EQ(sheet_->GroupPage(1).m_isCompiled, 0);
+  box_.texts.clear();
+  ShowPage();
+  EXPECT_FALSE(Page().m_groupCheck[1]->isEnabled());
+  EXPECT_FALSE(Page().m_groupCheck[1]->isChecked());
+  Generate();
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_FALSE(fs::exists(m_.path() / "cdmake.args"));
+  EXPECT_FALSE(fs::exists(w_.path() / "iso" / "CATALOG"));
+  EXPECT_FALSE(fs::exists(w_.path() / (DateLabel() + ".txt")));
+
+  compile(0);
+  ASSERT_EQ(sheet_->GroupPage(0).m_isCompiled, 1);
+  box_.texts.clear();
+  ShowPage();
+  EXPECT_TRUE(Page().m_groupCheck[0]->isChecked());
+  EXPECT_FALSE(Page().m_groupCheck[1]->isEnabled());
+  EXPECT_EQ(Page().m_booksEdit->text(), "0001");
+  Generate();
+  EXPECT_EQ(Texts(), std::vector<QString>{"ISO finished!"});
+  const std::string catalog = testsupport::ReadFileBytes(w_.path() / "iso" / "CATALOG");
+  ASSERT_EQ(catalog.size(), 336u);
+  EXPECT_EQ(catalog[1], 1);
+  EXPECT_EQ(catalog.substr(16, 40), std::string("\x01\0Group 1", 9) + std::string(23, '\0') + "GROUP1" + std::string(2, '\0'));
+  EXPECT_EQ(catalog.substr(56), std::string(280, '\0'));
+  EXPECT_EQ(testsupport::ReadFileBytes(w_.path() / "iso" / "GROUP1" / "START"), "bound\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(w_.path() / "iso" / "GROUP2" / "START")));
+  EXPECT_FALSE(fs::exists(w_.path() / "Group2.txt"));
+  const std::string booklist = testsupport::ReadFileBytes(w_.path() / (DateLabel() + ".txt"));
+  EXPECT_EQ(booklist, "Group 1:" + testsupport::ReadFileBytes(w_.path() / "Group1.txt"));
+  // The failed group's books are where they were.
+  EXPECT_EQ(testsupport::ReadFileBytes(w_.path() / "GROUP2" / "beta.txt"), "second book");
 }
 
 TEST_F(GenerateTest, BurnChecksWriterThenImage) {

@@ -62,7 +62,7 @@ std::string Docx(const std::string& body, const std::vector<Part>& parts) {
 
 std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
                  const std::vector<std::string>& sharedStrings, const std::string& styles,
-                 const std::string& workbookPr) {
+                 const std::string& workbookPr, const std::vector<std::string>& states) {
   const std::string ns =
       "xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main' xmlns:r='" + kRelNs + "'";
   std::string workbook = "<?xml version='1.0'?><workbook " + ns + ">" + workbookPr + "<sheets>";
@@ -70,8 +70,10 @@ std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     // Parts numbered backwards: the workbook, not the part names, sets the order.
     const std::string part = "xl/worksheets/sheet" + std::to_string(sheets.size() - i) + ".xml";
+    const std::string state =
+        i < states.size() && !states[i].empty() ? " state='" + states[i] + "'" : "";
     workbook += "<sheet name='" + sheets[i].first + "' sheetId='" + std::to_string(i + 1) +
-                "' r:id='rId" + std::to_string(i + 1) + "'/>";
+                "'" + state + " r:id='rId" + std::to_string(i + 1) + "'/>";
     parts.push_back(
         {part, "worksheet",
          "<worksheet " + ns + "><sheetData>" + sheets[i].second + "</sheetData></worksheet>"});

@@ -29,10 +29,12 @@ std::string BuildPackage(const std::string& main, const std::string& mainType,
                          const std::vector<Part>& extra = {});
 
 std::string Docx(const std::string& body, const std::vector<Part>& parts = {});
-// Sheets as (name, sheetData inner XML); shared strings as <si> items.
+// Sheets as (name, sheetData inner XML); shared strings as <si> items;
+// states ("hidden", "veryHidden") by sheet index, empty or missing: visible.
 std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
                  const std::vector<std::string>& sharedStrings = {}, const std::string& styles = {},
-                 const std::string& workbookPr = {});
+                 const std::string& workbookPr = {},
+                 const std::vector<std::string>& states = {});
 // Slides as (spTree inner XML, notes inner XML or empty), listed in
 // presentation order `order` (indexes into `slides`).
 std::string Pptx(const std::vector<std::pair<std::string, std::string>>& slides,

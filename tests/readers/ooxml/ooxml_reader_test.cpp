@@ -270,6 +270,22 @@ TEST(OoxmlSpreadsheet, NumbersThroughTheirStyles) {
   EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, styles)).value_or("").substr(0, 13), "\r\n[S]\r\n12.5%\t");
 }
 
+// Hidden and very hidden sheets still hold the workbook's text: they come out
+// in workbook order like the visible ones, whatever their parts are called.
+TEST(OoxmlSpreadsheet, HiddenSheetsIncludedInWorkbookOrder) {
+  const auto cell = [](const std::string& text) {
+    return "<row r='1'><c r='A1' t='inlineStr'><is><t>" + text + "</t></is></c></row>";
+  };
+  const auto book = Xlsx({{"Shown", cell("first")},
+                          {"Hidden", cell("second")},
+                          {"Shown too", cell("third")},
+                          {"Very hidden", "<row r='2'><c r='B2' t='s'><v>0</v></c></row>"}},
+                         {"<t>fourth</t>"}, {}, {}, {"", "hidden", "", "veryHidden"});
+  EXPECT_EQ(Read(book),
+            "\r\n[Shown]\r\nfirst\r\n[Hidden]\r\nsecond\r\n[Shown too]\r\nthird\r\n"
+            "[Very hidden]\r\n\tfourth\r\n");
+}
+
 TEST(OoxmlSpreadsheet, CellsWithoutReferencesAndHostileReferences) {
   const auto book = Xlsx(
       {{"S",
