@@ -14,6 +14,15 @@ namespace scrivo::pdf {
 PdfObject::PdfObject() = default;
 PdfObject::~PdfObject() = default;
 
+void PdfObject::ReleaseContentData() {
+  if (!decoded || objectStream) return;
+  const Token type = ValueOfKey(body, "/Type");
+  const Token subtype = ValueOfKey(body, "/Subtype");
+  if ((type.kind == kName && type.text == "/ObjStm") || (subtype.kind == kName && subtype.text == "/Form")) return;
+  decoded.reset();
+  raw = {};
+}
+
 namespace {
 
 // Marks the nesting of object loads (an indirect /Length, an object stream).
@@ -275,6 +284,7 @@ bool PdfDocument::ReadXrefStream(std::size_t at, TrailerInfo* info) {
   ParseBody(text_, p + 3, obj, true);
   readingXref_ = false;
   if (obj.type != kStream) return false;
+  DecodeStream(obj);
   const std::string_view dict = obj.body;
   const Token type = ValueOfKey(dict, "/Type");
   if (type.kind != kName || type.text != "/XRef") return false;
@@ -345,6 +355,12 @@ ObjectSlot* PdfDocument::Slot(std::int32_t n) {
 }
 
 PdfObject* PdfDocument::LoadObject(std::int32_t n) {
+  PdfObject* obj = LoadObjectUndecoded(n);
+  if (obj && obj->decodePending) DecodeStream(*obj);
+  return obj;
+}
+
+PdfObject* PdfDocument::LoadObjectUndecoded(std::int32_t n) {
   if (readingXref_ || n < 0 || static_cast<std::size_t>(n) >= limits::kMaxObjects) return nullptr;
   XrefEntry entry;
   if (const ObjectSlot* slot = Slot(n)) {
@@ -496,43 +512,10 @@ std::size_t PdfDocument::LoadStream(PdfObject& obj, std::string_view src, std::s
   const std::size_t n = std::min(static_cast<std::size_t>(length), src.size() - rawStart);
   const std::string_view data = src.substr(rawStart, n);
 
-  const std::size_t filterKey = dict.find("/Filter");
-  if (filterKey == std::string_view::npos) {
-    obj.raw = data;
-  } else {
-    std::vector<std::string> filters;
-    TokenCursor cursor(dict, filterKey + 7);
-    Token t = cursor.Next();
-    if (t.kind == kDelimiter && t.text == "[") {
-      for (t = cursor.Next(); t.kind == kName; t = cursor.Next()) filters.push_back(t.text);
-    } else if (t.kind == kName) {
-      filters.push_back(t.text);
-    }
-    std::optional<std::string> current;
-    for (const std::string& f : filters) {
-      const std::string_view input = current ? std::string_view(*current) : data;
-      std::optional<std::string> out;
-      if (f.starts_with("/FlateDecode")) {
-        std::optional<InflateResult> r = Inflate(input, std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_));
-        if (r) {
-          const PredictorParams params = ReadPredictor(dict);
-          if (params.predictor >= 2) {
-            out = UndoPredictor(r->data, params);
-          } else {
-            out = std::move(r->data);
-          }
-        }
-      } else if (f.starts_with("/ASCII85Decode")) {
-        out = Ascii85Decode(input);
-      } else {
-        break;  // a filter we do not decode: keep what we have
-      }
-      if (!out) return fallback();
-      SpendDecodeBudget(out->size());
-      current = std::move(out);
-    }
-    obj.decoded = std::move(current);
-  }
+  obj.raw = data;
+  // Decoded when first asked for, so that learning an object's type does not
+  // hold its data.
+  obj.decodePending = dict.find("/Filter") != std::string_view::npos;
   p = rawStart + n;
   p += SkipSpace(src, p);
   if (StartsWithAt(src, p, "endstream")) {
@@ -540,6 +523,49 @@ std::size_t PdfDocument::LoadStream(PdfObject& obj, std::string_view src, std::s
     p += SkipSpace(src, p);
   }
   return p - at;
+}
+
+void PdfDocument::DecodeStream(PdfObject& obj) {
+  obj.decodePending = false;
+  const std::string_view dict = obj.body;
+  const std::string_view data = obj.raw;
+  // Only what the filters give is the data: a filter we do not decode at
+  // first, or a failure, leaves none.
+  obj.raw = {};
+  const std::size_t filterKey = dict.find("/Filter");
+  if (filterKey == std::string_view::npos) return;
+  std::vector<std::string> filters;
+  TokenCursor cursor(dict, filterKey + 7);
+  Token t = cursor.Next();
+  if (t.kind == kDelimiter && t.text == "[") {
+    for (t = cursor.Next(); t.kind == kName; t = cursor.Next()) filters.push_back(t.text);
+  } else if (t.kind == kName) {
+    filters.push_back(t.text);
+  }
+  std::optional<std::string> current;
+  for (const std::string& f : filters) {
+    const std::string_view input = current ? std::string_view(*current) : data;
+    std::optional<std::string> out;
+    if (f.starts_with("/FlateDecode")) {
+      std::optional<InflateResult> r = Inflate(input, std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_));
+      if (r) {
+        const PredictorParams params = ReadPredictor(dict);
+        if (params.predictor >= 2) {
+          out = UndoPredictor(r->data, params);
+        } else {
+          out = std::move(r->data);
+        }
+      }
+    } else if (f.starts_with("/ASCII85Decode")) {
+      out = Ascii85Decode(input);
+    } else {
+      break;  // a filter we do not decode: keep what we have
+    }
+    if (!out) return;
+    SpendDecodeBudget(out->size());
+    current = std::move(out);
+  }
+  obj.decoded = std::move(current);
 }
 
 const ObjectStreamIndex& PdfDocument::IndexObjectStream(PdfObject& holder) {

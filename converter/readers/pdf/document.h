@@ -64,9 +64,17 @@ struct PdfObject {
   std::string_view raw;                // stream data as stored in the file
   std::optional<std::string> decoded;  // stream data after its filters
   std::size_t extent = 0;              // bytes of the body, through the white space after it
+  bool decodePending = false;          // filters not yet applied to `raw`
 
-  // The stream's bytes for interpretation: the decoded data, else the raw data.
-  std::string_view StreamData() const { return decoded ? std::string_view(*decoded) : raw; }
+  // The stream's bytes for interpretation: the decoded data, else the raw
+  // data; nothing while the filters are still to be applied.
+  std::string_view StreamData() const {
+    return decodePending ? std::string_view() : decoded ? std::string_view(*decoded) : raw;
+  }
+  // Frees the decoded data of a page's content stream once the page is read,
+  // unless something may still hold views into it (a form, an object
+  // stream's objects); afterwards the stream reads as empty.
+  void ReleaseContentData();
 
   // Attachments, created by whoever reads the object as that thing first.
   std::unique_ptr<PdfPage> page;
@@ -105,8 +113,12 @@ class PdfDocument {
   // The file from its "%PDF" on.
   std::string_view text() const { return text_; }
 
-  // Object n, parsed on first use; null when n lies outside the table.
+  // Object n, parsed on first use, its stream data decoded; null when n lies
+  // outside the table.
   PdfObject* LoadObject(std::int32_t n);
+  // Object n with its stream data left undecoded until LoadObject asks for
+  // it: enough to learn its type and dictionary without holding the data.
+  PdfObject* LoadObjectUndecoded(std::int32_t n);
   // Integer value of a Boolean, Number or Reference object; 0 otherwise.
   std::int32_t ObjectValue(std::int32_t n);
   ObjectSlot* Slot(std::int32_t n);
@@ -156,6 +168,8 @@ class PdfDocument {
   void ParseObjectAt(std::int64_t offset, ObjectSlot& slot, PdfObject& obj);
   void ParseBody(std::string_view src, std::size_t at, PdfObject& obj, bool streamsAllowed);
   std::size_t LoadStream(PdfObject& obj, std::string_view src, std::size_t at);
+  // Applies the pending filters of a stream's dictionary to its raw data.
+  void DecodeStream(PdfObject& obj);
   const ObjectStreamIndex& IndexObjectStream(PdfObject& holder);
   bool LoadFromObjectStream(std::int32_t n, const XrefEntry& e, PdfObject& obj);
   // Where the dictionary or array opened just before `at` closes; npos when it does not.

@@ -67,7 +67,8 @@ class PageWalk {
   void ReadContents(TokenCursor& cursor, PdfPage& page, std::int32_t n) {
     const Token v = cursor.Next();
     if (v.kind == kReference) {
-      PdfObject* target = doc_.LoadObject(v.value);
+      // Only its type matters here: a stream is decoded when its page is read.
+      PdfObject* target = doc_.LoadObjectUndecoded(v.value);
       if (!target) return;
       if (target->type == kStream) {
         page.contents.push_back({n, v.value});

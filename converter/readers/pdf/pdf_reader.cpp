@@ -115,6 +115,9 @@ ExtractedText PdfReader::Read(const InputFile& file, const ProgressCallback& pro
       if (!obj || !slot || obj->type != kStream || slot->contentDone) continue;
       slot->contentDone = true;
       ExtractPageText(obj->StreamData(), out, capacity, page->resources.get(), state);
+      // Nothing reads a page's content twice: a document's decoded pages
+      // together are often larger than its file.
+      obj->ReleaseContentData();
       if (out.size() >= capacity) return out;
     }
     if (!options.contentOrder) LayoutPage(glyphs.glyphs, out, capacity);

@@ -83,6 +83,35 @@ TEST(PdfDocument, DecodesStreamsThroughTheirFilters) {
   EXPECT_EQ(doc.LoadObject(12)->StreamData(), "abc");   // leading white space is skipped
 }
 
+TEST(PdfDocument, DecodesOnDemandAndReleasesReadPageContent) {
+  const std::string text = "BT (x) Tj ET";
+  PdfBuilder b;
+  b.Object(1, "<< >>");
+  b.FlateStream(2, "", text);                    // a page's content
+  b.FlateStream(3, "/Subtype /Form", text);      // a form: its data may be drawn again
+  b.FlateStream(4, "/Type /ObjStm", text);       // its objects point into the data
+  b.Stream(5, "", text);                         // unfiltered: the file's own bytes
+  const std::string file = b.Finish();
+  PdfDocument doc;
+  ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk);
+  // Learning the type leaves the data undecoded and unread.
+  PdfObject* page = doc.LoadObjectUndecoded(2);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->type, kStream);
+  EXPECT_FALSE(page->decoded);
+  EXPECT_EQ(page->StreamData(), "");
+  EXPECT_EQ(doc.LoadObject(2), page);
+  EXPECT_EQ(page->StreamData(), text);
+  page->ReleaseContentData();
+  EXPECT_FALSE(page->decoded);
+  EXPECT_EQ(doc.LoadObject(2)->StreamData(), "");  // released, not the compressed bytes
+  for (const std::int32_t kept : {3, 4, 5}) {
+    PdfObject* obj = doc.LoadObject(kept);
+    obj->ReleaseContentData();
+    EXPECT_EQ(obj->StreamData(), text) << kept;
+  }
+}
+
 TEST(PdfDocument, ChainsIncrementalUpdatesNewestFirst) {
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog /Version /Old >>");

@@ -57,6 +57,7 @@ TEST(PdfFixtures, GiveThePeersTextFromEveryProducer) {
       "libreoffice-english", "libreoffice-japanese", "qpdf-object-streams", "ghostscript",
       "libreoffice-transparency", "libreoffice-multiscript", "libreoffice-table", "pdftex",
       "pdftex-twocolumn", "dvipdfmx", "luatexja", "ghostscript-rotated", "ghostscript-column-table", "cairo",
+      "reportlab",
   };
   for (const char* name : files) {
     SCOPED_TRACE(name);
@@ -95,6 +96,12 @@ TEST(PdfFixtures, ReadInReadingOrder) {
       {"pdftex.pdf", {"The office staff filed the final flow chart; fluffy waffles affirm it."}},
       {"luatexja.pdf", {"\r\n1 漢字の試験\r\nLuaTeX-ja と原ノ味フォントで組んだ文書です。漢字、ひらがな、カタカナ。"}},
       {"libreoffice-transparency.pdf", {"\r\nText inside a half transparent box.\r\nPlain text below the box"}},
+      // Accented WinAnsi text in the standard fonts; the table reads row by row.
+      {"reportlab.pdf",
+       {"\r\nCafé crème and crêpes\r\nThe naïve señor met Zoë at the façade of the Hôtel de Ville;",
+        "in Å, “quoted” with an en dash – and the price: 12,50 €\r\nor £9.", "Times for the œuvre of Dvo",
+        "naïveté, Œdipe, and “ÉTÉ” in capitals.\r\nVille Pays Hab.\r\nBesançon France 119 000\r\n"
+        "Málaga España 578 000\r\nGöteborg Sverige 600 000\r\nAprès le tableau, une dernière ligne."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
