@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/unicode/single_byte_pages.h"
+
 namespace platform::unicode {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -154,12 +156,8 @@ std::string RepairUtf8(std::string text) {
 }
 
 char32_t Windows1252ToUnicode(std::uint8_t byte) {
-  static constexpr char16_t k80[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  if (byte >= 0x80 && byte < 0xA0) return k80[byte - 0x80];
-  return byte;
+  static const char16_t* const kHighHalf = SingleByteHighHalf(1252);
+  return byte < 0x80 ? char32_t{byte} : char32_t{kHighHalf[byte - 0x80]};
 }
 
 }  // namespace platform::unicode
