@@ -183,7 +183,10 @@ const ToUnicodeMap* LoadToUnicode(PdfDocument& doc, std::int32_t n) {
   return obj->toUnicode.get();
 }
 
-void ReadFontEntries(PdfDocument& doc, TokenCursor& cursor, ResourceSet& set) {
+// Calls take(name, reference) for each "/Name N G R" entry of the dictionary
+// the cursor stands in, up to the first entry that is not one.
+template <typename Take>
+void ReadNamedReferences(TokenCursor& cursor, Take take) {
   while (true) {
     const std::size_t before = cursor.pos();
     const Token name = cursor.Next();
@@ -193,21 +196,20 @@ void ReadFontEntries(PdfDocument& doc, TokenCursor& cursor, ResourceSet& set) {
     }
     const Token ref = cursor.Next();
     if (ref.kind != kReference) return;
-    if (PdfFont* font = LoadFont(doc, ref.value)) set.fonts[name.text] = font;
+    take(name.text, ref.value);
   }
 }
 
-void ReadXObjectEntries(TokenCursor& cursor, ResourceSet& set) {
-  while (true) {
-    const std::size_t before = cursor.pos();
-    const Token name = cursor.Next();
-    if (name.kind != kName) {
-      cursor.set_pos(before);
-      return;
-    }
-    const Token ref = cursor.Next();
-    if (ref.kind != kReference) return;
-    set.xobjects[name.text] = ref.value;
+// The same for the value of a resource key: a dictionary in place, or a
+// reference to one.
+template <typename Take>
+void ReadResourceEntries(PdfDocument& doc, TokenCursor& cursor, Take take) {
+  const Token next = cursor.Next();
+  if (IsDelimiter(next, "<<")) {
+    ReadNamedReferences(cursor, take);
+  } else if (next.kind == kReference) {
+    TokenCursor inner(doc.DictionaryText(next.value));
+    ReadNamedReferences(inner, take);
   }
 }
 
@@ -215,23 +217,14 @@ std::shared_ptr<ResourceSet> ReadResources(PdfDocument& doc, std::string_view te
   auto set = std::make_shared<ResourceSet>();
   TokenCursor cursor(text);
   for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
-    if (t.kind == kName && t.text == "/XObject") {
-      const Token next = cursor.Next();
-      if (IsDelimiter(next, "<<")) {
-        ReadXObjectEntries(cursor, *set);
-      } else if (next.kind == kReference) {
-        TokenCursor inner(doc.DictionaryText(next.value));
-        ReadXObjectEntries(inner, *set);
-      }
-      continue;
-    }
-    if (t.kind != kName || !t.text.starts_with("/Font")) continue;
-    const Token next = cursor.Next();
-    if (IsDelimiter(next, "<<")) {
-      ReadFontEntries(doc, cursor, *set);
-    } else if (next.kind == kReference) {
-      TokenCursor inner(doc.DictionaryText(next.value));
-      ReadFontEntries(doc, inner, *set);
+    if (t.kind != kName) continue;
+    if (t.text == "/XObject") {
+      ReadResourceEntries(doc, cursor,
+                          [&](const auto& name, auto ref) { set->xobjects[name] = ref; });
+    } else if (t.text.starts_with("/Font")) {
+      ReadResourceEntries(doc, cursor, [&](const auto& name, auto ref) {
+        if (PdfFont* font = LoadFont(doc, ref)) set->fonts[name] = font;
+      });
     }
   }
   return set;
