@@ -10,6 +10,8 @@
 #include <random>
 #include <utility>
 
+#include "platform/files/write_all.h"
+
 namespace libravo {
 namespace {
 
@@ -60,18 +62,6 @@ mode_t CurrentUmask() {
     std::fclose(status);
   }
   return mask;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // "a/b/c" -> {"a/b", "c"}; "c" -> {"", "c"}.
@@ -154,7 +144,8 @@ bool ReplaceFileBelow(const std::string& base, std::string_view relative, std::s
   Fd fd(CreateFreshFile(dir.get(), leaf, temp));
   if (!fd.ok()) return false;
   const std::string name(leaf);
-  const bool written = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes);
+  const bool written =
+      ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && platform::WriteAll(fd.get(), bytes);
   if (!fd.Close() || !written || ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) {
     ::unlinkat(dir.get(), temp.c_str(), 0);
     return false;
@@ -207,7 +198,8 @@ bool CopyToNewFileBelow(const std::string& from, const std::string& base, std::s
       ok = n == 0;
       break;
     }
-    if (!WriteAll(out.get(), std::string_view(chunk.data(), static_cast<std::size_t>(n)))) {
+    if (!platform::WriteAll(out.get(),
+                            std::string_view(chunk.data(), static_cast<std::size_t>(n)))) {
       ok = false;
       break;
     }

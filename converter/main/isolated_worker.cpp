@@ -17,6 +17,7 @@
 
 #include "converter/main/command_arguments.h"
 #include "converter/main/worker_protocol.h"
+#include "platform/files/write_all.h"
 
 extern char** environ;
 
@@ -29,16 +30,6 @@ std::string ThisProgram() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("/proc/self/exe");
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 std::uint64_t FileSize(const std::string& path) {
@@ -150,7 +141,7 @@ PreparedText IsolatedWorker::Convert(const std::string& path, OutputMode mode) {
   for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
     std::string why;
     if (pid_ < 0 && !Start(why)) return failed("cannot start a worker: " + why);
-    sent = WriteAll(toWorker_, request);
+    sent = platform::WriteAll(toWorker_, request);
     if (!sent) EndReason(false);
   }
   if (!sent) return failed("cannot reach a worker");
@@ -236,7 +227,7 @@ int RunWorker(const std::vector<std::string>& args) {
     const std::optional<WorkerRequest> request = DecodeRequest(frame, used);
     if (!request) return 1;
     PreparedText prepared = PrepareText(request->path, request->mode, settings.rawPdfOrder);
-    if (!WriteAll(replies, EncodeReply(prepared))) return 1;
+    if (!platform::WriteAll(replies, EncodeReply(prepared))) return 1;
     if (!prepared.converted && prepared.error == kOutOfMemory) return 0;
   }
 }

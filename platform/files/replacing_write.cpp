@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/files/write_all.h"
+
 namespace platform {
 namespace {
 
@@ -46,17 +48,6 @@ std::optional<std::string> FollowLinks(std::string path, std::string& why) {
   }
   why = std::strerror(ELOOP);
   return std::nullopt;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
