@@ -440,6 +440,12 @@ void CPropertyPage1::OnCompile() {
     giveUp(QStringLiteral("CreateProcess failed."));
     return;
   }
+  // The books handed to the compiler: a book that arrives while it runs (the
+  // refresh message re-reads the folder) is neither listed as compiled nor
+  // cleared with them.
+  const CFileRecordList handed = m_books;
+  const int handedCount = m_bookCount;
+  const std::uint64_t handedSize = m_totalSize;
   const std::uint64_t expected = ExpectedPolls(m_totalSize, m_sheet.m_calibration);
   const int barMaximum = static_cast<int>(std::min<std::uint64_t>(expected, INT_MAX));
   m_progress->setRange(0, barMaximum);
@@ -471,16 +477,15 @@ void CPropertyPage1::OnCompile() {
   m_sheet.m_calibration = Recalibrate(m_sheet.m_calibration, static_cast<std::uint64_t>(run.polls),
                                       expected, m_totalSize);
   m_progress->setValue(barMaximum);
-  m_compiledSize = m_totalSize;
-  m_compiledCount = m_bookCount;
-  RefreshBookList();
-  WriteGroupList();
+  m_compiledSize = handedSize;
+  m_compiledCount = handedCount;
+  WriteGroupList(handed);
   m_isCompiled = 1;
   ShowStateIcon();
   if (m_compileClearsList->isChecked()) {
-    for (std::size_t i = m_books.size(); i-- > 0;) RemoveBook(m_books[i].path);
-    RefreshBookList();
+    for (std::size_t i = handed.size(); i-- > 0;) RemoveBook(handed[i].path);
   }
+  RefreshBookList();
   Messages().Show(this, QStringLiteral("Compile completed!"));
 }
 
@@ -500,15 +505,15 @@ void CPropertyPage1::OnClear() {
   ClearCompiledState();
 }
 
-int CPropertyPage1::WriteGroupList() {
+int CPropertyPage1::WriteGroupList(const CFileRecordList& books) {
   m_compiledFilesEdit->setText(QString::fromStdString(CountText(m_compiledCount)));
   m_compiledSizeEdit->setText(QString::fromStdString(SizeText(m_compiledSize)));
-  if (!WriteGroupListFile(GroupListPath(), GroupListText(m_compiledCount, m_compiledSize, m_books))) {
+  if (!WriteGroupListFile(GroupListPath(), GroupListText(m_compiledCount, m_compiledSize, books))) {
     Messages().Show(this, QStringLiteral("Failure in file list write"));
     return 0;
   }
   m_compiledList->clear();
-  for (std::size_t i = m_books.size(); i-- > 0;) m_compiledList->addItem(Decode(ListedTitle(m_books[i].path)));
+  for (std::size_t i = books.size(); i-- > 0;) m_compiledList->addItem(Decode(ListedTitle(books[i].path)));
   return 1;
 }
 
