@@ -6,6 +6,7 @@
 // document, "text" is "" for one that was not.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@
 namespace scrivo {
 
 std::string JsonRecord(const std::string& path, const PreparedText& prepared);
+// The same record written to `out` as it is made: the text is escaped a piece
+// at a time, so a large text never needs its escaped copy in memory.
+void WriteJsonRecord(std::ostream& out, const std::string& path, const PreparedText& prepared);
 
 // `text` as a JSON string literal, quotes included; invalid UTF-8 becomes U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -128,7 +128,7 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
     } else {
       if (run.progress) run.progress->Done(text.converted);
       if (run.json) {
-        out << JsonRecord(step.path, text);
+        WriteJsonRecord(out, step.path, text);
       } else {
         DeliverText(step.path, step.toFile, std::move(text), out);
       }

@@ -9,7 +9,7 @@ import signal
 import sys
 import time
 
-from .convert import convert_partition
+from .convert import convert_partition, stop_partitions
 from .listing import list_documents, read_file_list
 from .outfolder import remove_own_names, write_file, writable_folder_problem
 from .partitions import balanced_partitions
@@ -68,7 +68,15 @@ class Interrupted(Exception):
         self.signum = signum
 
 
+_RUNNER = os.getpid()
+
+
 def _raise_interrupted(signum, frame):
+    if os.getpid() != _RUNNER:
+        # A local worker forked after the handler was set: it ends as ever.
+        signal.signal(signum, signal.SIG_DFL if signum != signal.SIGINT else signal.default_int_handler)
+        os.kill(os.getpid(), signum)
+        return
     raise Interrupted(signum)
 
 
@@ -89,7 +97,6 @@ def run(arguments):
         write_file(out_dir, "listing-errors.jsonl",
                    "".join(json.dumps(record, ensure_ascii=False) + "\n" for record in problems).encode("utf-8"))
 
-    previous = {signum: signal.signal(signum, _raise_interrupted) for signum in (signal.SIGINT, signal.SIGTERM)}
     try:
         results, lost, partitions = _convert(arguments, documents, out_dir)
     except Interrupted as interruption:
@@ -97,9 +104,6 @@ def run(arguments):
         sys.stderr.write("scrivo_dask: interrupted (%s); the partitions written so far are in %s\n"
                          % (interruption, arguments.out))
         return 128 + interruption.signum
-    finally:
-        for signum, handler in previous.items():
-            signal.signal(signum, handler)
     # Attempts cut short by a lost worker leave their temporary files behind.
     remove_own_names(out_dir, temporaries_only=True)
 
@@ -114,17 +118,20 @@ def run(arguments):
 
 def _convert(arguments, documents, out_dir):
     """Runs every partition; returns (statistics, lost partitions, partitions)."""
-    from distributed import Event, as_completed, progress, wait
+    from distributed import as_completed, progress, wait
 
     client, cluster = start_client(arguments)
-    stop = "scrivo-dask-stop-" + secrets.token_hex(8)
+    run_name = "scrivo-dask-" + secrets.token_hex(8)
     futures = []
+    # Set once the local cluster's workers have started, which keep the
+    # handlers they had.
+    previous = {signum: signal.signal(signum, _raise_interrupted) for signum in (signal.SIGINT, signal.SIGTERM)}
     try:
         workers = max(len(client.scheduler_info().get("workers", {})), 1)
         partitions = balanced_partitions(documents, workers, arguments.partition_bytes,
                                          arguments.partition_documents)
         futures = [client.submit(convert_partition, index, part, arguments.scrivo, out_dir,
-                                 arguments.timeout, arguments.max_memory, stop,
+                                 arguments.timeout, arguments.max_memory, run_name,
                                  key="scrivo-partition-%05d" % index, retries=arguments.retries, pure=False)
                    for index, part in enumerate(partitions)]
         if sys.stderr.isatty() and futures:
@@ -146,7 +153,7 @@ def _convert(arguments, documents, out_dir):
         signal.signal(signal.SIGINT, signal.SIG_IGN)
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
         try:
-            Event(stop, client=client).set()
+            client.run(stop_partitions, run_name)
             wait(futures, timeout=30)
             client.cancel(futures)
         except Exception:  # noqa: BLE001 (a cluster going away: the clean-up still runs)
@@ -156,6 +163,8 @@ def _convert(arguments, documents, out_dir):
         client.close()
         if cluster is not None:
             cluster.close()
+        for signum, handler in previous.items():
+            signal.signal(signum, handler)
 
 
 def summarise(results, problems, lost, partitions, wall_seconds):

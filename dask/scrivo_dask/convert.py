@@ -14,7 +14,7 @@ class PartitionFailed(RuntimeError):
     """scrivo ended without a record for every document; Dask retries."""
 
 
-def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, stop_event=None):
+def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, run=None):
     """Converts `paths` with ``scrivo --json --isolate`` (the list goes to its
     standard input, NUL-separated: no shell, no length limit) and writes the
     records to ``out_dir/part-NNNNN.jsonl``, replacing any earlier attempt.
@@ -23,8 +23,9 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, stop_e
 
     Returns the partition's statistics. Raises PartitionFailed when scrivo
     does not give one record per document, so that the partition is retried.
-    `stop_event` names a Dask Event the runner sets when it is interrupted:
-    scrivo is then ended (it ends its own workers) and its file removed.
+    `run` names the run: when the runner, interrupted, calls
+    stop_partitions(run) on the workers, scrivo is ended (it ends its own
+    workers), its file removed, and a partition not yet started does not start.
     """
     name = "part-%05d.jsonl" % index
     names = b"".join(os.fsencode(path) + b"\0" for path in paths)
@@ -34,7 +35,7 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, stop_e
     descriptor, temporary = create_temporary(out_dir, name)
     try:
         with os.fdopen(descriptor, "wb") as output, tempfile.TemporaryFile() as errors:
-            returncode = _run(command, names, output, errors, stop_event)
+            returncode = _run(command, names, output, errors, run)
             errors.seek(0)
             messages = errors.read()
         if returncode is None:
@@ -57,17 +58,23 @@ def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, stop_e
     return stats
 
 
-# How often a running partition looks whether the run was interrupted.
-_STOP_POLL_SECONDS = 0.5
+# The runs stopped in this worker process, and how often a running partition
+# looks.
+_stopped = set()
+_STOP_POLL_SECONDS = 0.2
 
 
-def _run(command, names, output, errors, stop_event):
+def stop_partitions(run):
+    """Run on every worker (Client.run) when the runner is interrupted."""
+    _stopped.add(run)
+
+
+def _run(command, names, output, errors, run):
     """Runs scrivo to its end and returns its exit status, or None when the
-    run was interrupted (scrivo is then ended). scrivo never outlives this
-    call: an error here (the worker being shut down) ends it too."""
-    event = _event(stop_event)
-    if event is not None and event.is_set():
-        return None  # a retry that starts after the interruption
+    run was stopped (scrivo is then ended). scrivo never outlives this call:
+    an error here (the worker being shut down) ends it too."""
+    if run in _stopped:
+        return None
     process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=output, stderr=errors,
                                env=scrivo_environment())
     try:
@@ -78,9 +85,9 @@ def _run(command, names, output, errors, stop_event):
             pass  # scrivo ended early: its exit status says why
         while True:
             try:
-                return process.wait(timeout=_STOP_POLL_SECONDS if event is not None else None)
+                return process.wait(timeout=_STOP_POLL_SECONDS if run is not None else None)
             except subprocess.TimeoutExpired:
-                if event.is_set():
+                if run in _stopped:
                     process.terminate()  # scrivo ends its isolated workers on SIGTERM
                     process.wait()
                     return None
@@ -88,16 +95,6 @@ def _run(command, names, output, errors, stop_event):
         if process.poll() is None:
             process.kill()
             process.wait()
-
-
-def _event(name):
-    if name is None:
-        return None
-    try:
-        from distributed import Event
-        return Event(name)
-    except (ImportError, ValueError):
-        return None  # outside a Dask worker (a direct call): nothing can interrupt it
 
 
 def scrivo_environment():
