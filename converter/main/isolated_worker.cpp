@@ -40,8 +40,9 @@ std::uint64_t FileSize(const std::string& path) {
 
 // Each reply goes after its length (u64, little-endian).
 constexpr std::size_t kReplyLengthBytes = 8;
-// The reply's fields around the text: format, error and the numbers.
-constexpr std::uint64_t kMaxReplyOverhead = std::uint64_t{1} << 20;
+// The reply's fields besides the text (format, error, warnings, metadata,
+// numbers) stay far below this; a larger length is a broken worker.
+constexpr std::uint64_t kMaxReplyOverhead = std::uint64_t{64} << 20;
 
 std::string ReplyLength(std::uint64_t n) {
   std::string out(kReplyLengthBytes, '\0');
