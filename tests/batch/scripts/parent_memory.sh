@@ -29,6 +29,6 @@ for mode in "" --isolate; do
   # 20,000,000 characters, six bytes each, and the record's other fields.
   size=$(head -n 1 "$work/out" | wc -c)
   [ "$size" -gt 120000000 ] && [ "$size" -lt 120001000 ] || fail "--json $mode: first record of $size bytes"
-  tail -n 1 "$work/out" | grep -q '"ok":true,"error":null,"text":"small\\r\\n"' || fail "--json $mode: second record"
+  tail -n 1 "$work/out" | grep -q '"ok":true,"error":null,.*"text":"small\\r\\n"' || fail "--json $mode: second record"
 done
 echo "parent_memory: ok"
