@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include "converter/core/ocr_settings.h"
+
 namespace scrivo {
 
 // Per-page progress of the PDF reader: the progress text and the caller's value.
@@ -37,6 +39,7 @@ struct ConvertOptions {
   // The output will be Unicode: a plain text in UTF-8 or UTF-16 stays UTF-8
   // instead of being converted to Shift_JIS (which loses what it cannot hold).
   bool unicodeOutput = false;
+  OcrSettings ocr;  // scanned PDF pages and image files
 };
 
 }  // namespace scrivo
