@@ -32,7 +32,7 @@ constexpr ReaderRow kReaders[] = {
     {"Office Open XML", "docx docm dotx dotm xlsx xlsm xltx xltm pptx pptm potx ppsx", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) {
        return OoxmlReader().Read(f, {o.cellLabels != 0, o.cellPerLine != 0, o.includeNumbers != 0, o.generalDecimals, o.listSharedStrings != 0});
      }},
-    {"PDF", "pdf", TextEncoding::kUtf8, PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser, {o.pdfRawOrder != 0, o.unicodeOutput}); }},
+    {"PDF", "pdf", TextEncoding::kUtf8, PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser, {o.pdfRawOrder != 0, o.unicodeOutput, &o.ocr}); }},
 };
 
 bool HasWord(std::string_view list, std::string_view word) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -75,7 +76,12 @@ std::vector<PageText> RecognisePages(const OcrEngine& engine, std::vector<PageJo
         std::lock_guard lock(mutex);
         if (next >= jobs.size()) return;
         index = next++;
-        if (!deadline || Clock::now() < *deadline) image = jobs[index].prepare();
+        try {
+          if (!deadline || Clock::now() < *deadline) image = jobs[index].prepare();
+        } catch (const std::bad_alloc&) {
+          image = PageImage{};
+          image.why = "not read: out of memory";
+        }
         jobs[index].prepare = nullptr;  // what it captured is not needed again
       }
       PageText& result = results[index];
@@ -97,7 +103,11 @@ std::vector<PageText> RecognisePages(const OcrEngine& engine, std::vector<PageJo
         EngineText text = engine.Recognise(image.bytes, limit, EngineSlots::Instance().Alone());
         result.read = text.ok;
         result.text = std::move(text.text);
-        if (!text.why.empty()) result.why = label + ": " + text.why;
+        if (!text.why.empty()) {
+          result.why = label + ": " + text.why;
+        } else if (!image.note.empty()) {
+          result.why = label + ": " + image.note;
+        }
       }
       std::lock_guard lock(mutex);
       ++done;

@@ -21,6 +21,7 @@ namespace scrivo::ocr {
 struct PageImage {
   std::vector<std::uint8_t> bytes;
   std::string why;
+  std::string note;  // kept with the page's text: "the JPEG image is cut short"
 };
 
 struct PageJob {
