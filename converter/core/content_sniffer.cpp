@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "converter/core/limits.h"
+#include "converter/readers/image/image_reader.h"
 #include "platform/cfb/compound_file.h"
 #include "platform/zip/zip_archive.h"
 
@@ -95,6 +96,7 @@ ContentKind RecogniseContent(ByteSpan bytes) {
   if (head.starts_with("%PDF-")) return ContentKind::kPdf;
   if (head.starts_with("{\\rtf")) return ContentKind::kRtf;
   if (platform::zip::ZipArchive::HasSignature(bytes)) return PackageKind(bytes);
+  if (image::IsImageFile(bytes)) return ContentKind::kImage;
   if (LooksLikeHtml(bytes)) return ContentKind::kHtml;
   return ContentKind::kUnknown;
 }
@@ -113,6 +115,8 @@ ContentRow RowForContent(ContentKind kind) {
       return {"Ichitaro", "jtd"};
     case ContentKind::kPdf:
       return {"PDF", "pdf"};
+    case ContentKind::kImage:
+      return {"Image", "jpg"};
     case ContentKind::kOfficeOpenXml:
       return {"Office Open XML", "docx"};
     case ContentKind::kOpenDocument:

@@ -23,6 +23,7 @@ enum class ContentKind : std::uint8_t {
   kOpenDocument,   // zip whose mimetype is an OpenDocument type
   kEpub,           // zip whose mimetype is application/epub+zip
   kHtml,
+  kImage,          // JPEG, PNG, TIFF, BMP, GIF, WebP: scanned pages for OCR
 };
 
 ContentKind RecogniseContent(platform::ByteSpan bytes);

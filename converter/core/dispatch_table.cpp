@@ -10,6 +10,7 @@
 #include "converter/readers/odf/odf_reader.h"
 #include "converter/readers/epub/epub_reader.h"
 #include "converter/readers/ooxml/ooxml_reader.h"
+#include "converter/readers/image/image_reader.h"
 
 namespace scrivo {
 namespace {
@@ -31,6 +32,11 @@ constexpr ReaderRow kReaders[] = {
     {"EPUB", "epub", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions&) { return EpubReader().Read(f); }},
     {"Office Open XML", "docx docm dotx dotm xlsx xlsm xltx xltm pptx pptm potx ppsx", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) {
        return OoxmlReader().Read(f, {o.cellLabels != 0, o.cellPerLine != 0, o.includeNumbers != 0, o.generalDecimals, o.listSharedStrings != 0});
+     }},
+    {"Image", "jpg jpeg jpe jfif png tif tiff bmp gif webp", TextEncoding::kUtf8, nullptr, [](const InputFile& f, const ConvertOptions& o) -> ExtractedText {
+       ReadResult result = image::ImageReader().Read(f, o.ocr);
+       if (result.Failed()) return std::nullopt;
+       return std::move(result.text);
      }},
     {"PDF", "pdf", TextEncoding::kUtf8, PdfEnabled, [](const InputFile& f, const ConvertOptions& o) { return pdf::PdfReader().Read(f, o.progressCallback, o.progressUser, {o.pdfRawOrder != 0, o.unicodeOutput, &o.ocr}); }},
 };

@@ -37,7 +37,10 @@ std::optional<DocumentText> DocumentConverter::Dispatch(const InputFile& file, C
   format_ = {};
   options.handled = 0;
   const std::string extension = ToLowerAscii(ExtensionOf(file.FilePath()));
-  if (!extension.empty() && IsSkippedExtension(extension)) {
+  // Image files are read through OCR, unless it is off.
+  const bool imageRead = options.ocr.mode != OcrMode::kNever && FindReaderNamed("Image") &&
+                         FindReader(extension, options) == FindReaderNamed("Image");
+  if (!extension.empty() && IsSkippedExtension(extension) && !imageRead) {
     options.handled = 1;
     error_ = "skipped kind of file (." + extension + ")";
     return std::nullopt;

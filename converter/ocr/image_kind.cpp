@@ -154,7 +154,15 @@ ImageKind RecogniseImage(std::span<const std::uint8_t> b) {
   if (StartsWith(b, "\x89PNG\r\n\x1A\n")) return ImageKind::kPng;
   if (StartsWith(b, std::string_view("II*\0", 4)) || StartsWith(b, std::string_view("MM\0*", 4))) return ImageKind::kTiff;
   if (StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a")) return ImageKind::kGif;
-  if (StartsWith(b, "BM") && b.size() >= 26 && platform::U32le(b, 14).value_or(0) >= 12) return ImageKind::kBmp;
+  if (StartsWith(b, "BM") && b.size() >= 30) {
+    // "BM" starts many a text: the header's own fields must agree too.
+    const std::uint32_t header = platform::U32le(b, 14).value_or(0);
+    const bool known = header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 || header == 124;
+    const std::uint16_t planes = platform::U16le(b, header == 12 ? 22 : 26).value_or(0);
+    const std::uint16_t bits = platform::U16le(b, header == 12 ? 24 : 28).value_or(0);
+    const bool depth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (known && planes == 1 && depth) return ImageKind::kBmp;
+  }
   if (StartsWith(b, "RIFF") && b.size() >= 16 && StartsWith(b.subspan(8), "WEBP")) return ImageKind::kWebp;
   if (StartsWith(b, std::string_view("\0\0\0\x0CjP  \r\n\x87\n", 12)) || StartsWith(b, "\xFF\x4F\xFF\x51")) {
     return ImageKind::kJpeg2000;

@@ -150,9 +150,15 @@ EngineText OcrEngine::Recognise(std::span<const std::uint8_t> image, std::chrono
   if (!outcome.Succeeded()) {
     result.why = "the OCR engine " + outcome.Describe(run.timeLimit);
     // Its own words say what it could not do ("Error in pixReadMem: Unknown format").
+    // Tesseract's first "Error in" line names the cause; else its last line.
     std::string_view said = outcome.errors;
-    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
-    if (const std::size_t last = said.rfind('\n'); last != std::string_view::npos) said.remove_prefix(last + 1);
+    if (const std::size_t first = said.find("Error in "); first != std::string_view::npos) {
+      said = said.substr(first);
+      said = said.substr(0, std::min(said.find('\n'), said.size()));
+    } else {
+      while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
+      if (const std::size_t last = said.rfind('\n'); last != std::string_view::npos) said.remove_prefix(last + 1);
+    }
     if (!said.empty() && outcome.end == platform::ProgramOutcome::End::kExited) {
       result.why += " (" + std::string(said.substr(0, 200)) + ")";
     }
