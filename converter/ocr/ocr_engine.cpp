@@ -149,6 +149,7 @@ EngineText OcrEngine::Recognise(std::span<const std::uint8_t> image, std::chrono
   }
   if (!outcome.Succeeded()) {
     result.why = "the OCR engine " + outcome.Describe(run.timeLimit);
+    result.timedOut = outcome.end == platform::ProgramOutcome::End::kTimedOut;
     // Its own words say what it could not do ("Error in pixReadMem: Unknown format").
     // Tesseract's first "Error in" line names the cause; else its last line.
     std::string_view said = outcome.errors;

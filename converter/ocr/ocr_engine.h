@@ -19,6 +19,7 @@ struct EngineText {
   bool ok = false;
   std::string text;  // cleaned (ocr_text.h)
   std::string why;   // when not ok: "the OCR engine crashed: signal 11"
+  bool timedOut = false;
 };
 
 class OcrEngine {

@@ -87,13 +87,16 @@ std::vector<PageText> RecognisePages(const OcrEngine& engine, std::vector<PageJo
       PageText& result = results[index];
       const std::string& label = jobs[index].label;
       std::chrono::milliseconds limit(std::chrono::seconds(settings.timeoutSeconds));
+      bool documentLimit = false;  // the run ends with the document's time
       if (deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-        if (limit.count() == 0 || left < limit) limit = left;
+        documentLimit = limit.count() == 0 || left < limit;
+        if (documentLimit) limit = left;
       }
+      const std::string late =
+          label + ": not read: the document's time limit of " + std::to_string(settings.documentSeconds) + " s was reached";
       if (deadline && limit.count() <= 0) {
-        result.why = label + ": not read: the document's time limit of " + std::to_string(settings.documentSeconds) +
-                     " s was reached";
+        result.why = late;
       } else if (!image.why.empty()) {
         result.why = label + ": " + image.why;
       } else if (image.bytes.empty()) {
@@ -103,7 +106,9 @@ std::vector<PageText> RecognisePages(const OcrEngine& engine, std::vector<PageJo
         EngineText text = engine.Recognise(image.bytes, limit, EngineSlots::Instance().Alone());
         result.read = text.ok;
         result.text = std::move(text.text);
-        if (!text.why.empty()) {
+        if (text.timedOut && documentLimit) {
+          result.why = late;
+        } else if (!text.why.empty()) {
           result.why = label + ": " + text.why;
         } else if (!image.note.empty()) {
           result.why = label + ": " + image.note;
