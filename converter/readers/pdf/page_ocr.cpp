@@ -150,10 +150,14 @@ void PageOcr::Finish(std::string& out, std::size_t capacity, const std::function
       anyRead = anyRead || t.read;
       text += t.text;
     }
-    if (!anyRead) text = std::move(page.layerText);  // the layer, if any, is better than nothing
-    if (anyRead) report_.pages.push_back(page.number);
-    if (!text.empty() && !joined.empty() && joined.back() != '\n') joined += "\r\n";
-    joined += text;
+    if (anyRead) {
+      report_.pages.push_back(page.number);
+      // As the layout pass writes a page: each line after a line break.
+      while (text.ends_with("\r\n")) text.resize(text.size() - 2);
+      if (!text.empty()) joined += "\r\n" + text;
+    } else {
+      joined += page.layerText;  // the layer, if any, is better than nothing
+    }
     if (joined.size() >= capacity) break;
   }
   if (!tooMany.empty()) {
