@@ -3,6 +3,8 @@
 // image may claim. The engine is a stand-in here (fake_engine.h).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "converter/readers/pdf/image_filters.h"
 #include "converter/readers/pdf/image_for_engine.h"
 #include "converter/readers/pdf/image_pixels.h"
@@ -222,6 +224,23 @@ TEST_F(ScannedPdf, WhatAnImageClaimsIsBounded) {
                                "/DecodeParms << /K -1 /Columns 64 /Rows 64 >>", "\x00\x10\x01"),
                  "head -c 4 | od -An -c | tr -d ' '"),
             "\r\nII*\\0");
+}
+
+TEST_F(ScannedPdf, Jbig2WithoutJbig2decIsNamed) {
+  const std::string pdf = Build({kDrawScan}, "/Subtype /Image /Width 64 /Height 64 /BitsPerComponent 1 /Filter /JBIG2Decode",
+                                std::string(40, '\0'));
+  const std::string engine = FakeEngine(dir_, "engine", "echo never run");
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", dir_.path().c_str(), 1);
+  OcrSettings settings;
+  settings.engine = engine;
+  PdfTextOptions options;
+  options.ocr = &settings;
+  PdfReader reader;
+  reader.Read(InputFile::FromBytes("s.pdf", {pdf.begin(), pdf.end()}), {}, 0, options);
+  ::setenv("PATH", path.c_str(), 1);
+  ASSERT_EQ(reader.ocr().reasons.size(), 1u);
+  EXPECT_EQ(reader.ocr().reasons[0].text, "page 1: not read: a JBIG2 image, and jbig2dec is not installed (install jbig2dec)");
 }
 
 }  // namespace
