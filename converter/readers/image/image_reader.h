@@ -6,6 +6,10 @@
 // nothing can be read: the result fails and says why.
 #pragma once
 
+#include <functional>
+#include <span>
+#include <string_view>
+
 #include "converter/core/input_file.h"
 #include "converter/core/ocr_settings.h"
 #include "converter/core/read_result.h"
