@@ -2,7 +2,9 @@
 // readers that meet scanned pages: the PDF reader and the image reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace scrivo {
@@ -22,6 +24,9 @@ struct OcrSettings {
   // --timeout); 0 = no limit.
   int documentSeconds = 0;
   int jobs = 1;                       // engine runs at once
+  // Hears pages read and pages to read of the document at hand (a progress
+  // line); called from any thread, never two at a time for one document.
+  std::function<void(std::size_t done, std::size_t total)> pageProgress;
 };
 
 }  // namespace scrivo

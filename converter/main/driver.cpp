@@ -209,13 +209,21 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 1;
   }
   const IsolationSettings isolation{settings.timeoutSeconds, settings.maxMemoryMb, settings.rawPdfOrder, {}, settings.ocr};
+  // Pages read through OCR show on the progress line of the batch.
+  ProgressLine* pageLine = nullptr;
+  OcrSettings ocr = settings.ocr;
+  ocr.pageProgress = [&pageLine](std::size_t done, std::size_t total) {
+    if (pageLine) pageLine->Pages(done, total);
+  };
   const PreparerFactory preparers =
-      settings.isolate ? IsolatedPreparers(isolation) : InProcessPreparers(settings.rawPdfOrder, settings.ocr);
+      settings.isolate ? IsolatedPreparers(isolation) : InProcessPreparers(settings.rawPdfOrder, ocr);
   if (const std::optional<BatchPlan> plan = PlanBatch(*arguments, settings.json)) {
     const auto documents = static_cast<std::size_t>(
         std::count_if(plan->begin(), plan->end(), [](const BatchStep& step) { return !step.path.empty(); }));
     ProgressLine progress(progressOut, documents);
+    pageLine = &progress;
     RunBatch(*plan, BatchRun{settings.jobs, settings.json, preparers, &progress, settings.verbose}, out);
+    pageLine = nullptr;
   } else {
     RunInTurn(*arguments, *preparers(), progressOut, out, settings.verbose);
   }

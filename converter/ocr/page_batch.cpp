@@ -117,6 +117,7 @@ std::vector<PageText> RecognisePages(const OcrEngine& engine, std::vector<PageJo
       std::lock_guard lock(mutex);
       ++done;
       if (progress) progress(done, jobs.size());
+      if (settings.pageProgress) settings.pageProgress(done, jobs.size());
     }
   };
   const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), jobs.size());
