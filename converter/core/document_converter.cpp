@@ -37,7 +37,10 @@ ReadResult DocumentConverter::Dispatch(const InputFile& file, const ConvertOptio
   format_ = {};
   handled_ = false;
   const std::string extension = ToLowerAscii(ExtensionOf(file.FilePath()));
-  if (!extension.empty() && IsSkippedExtension(extension)) {
+  // Image files are read through OCR, unless it is off.
+  const FormatRow* byExtension = extension.empty() ? nullptr : FindFormat(formats_, extension, options);
+  const bool imageRead = options.ocr.mode != OcrMode::kNever && byExtension && byExtension->name == "Image";
+  if (!extension.empty() && IsSkippedExtension(extension) && !imageRead) {
     handled_ = true;
     return ReadResult::Failure("skipped kind of file (." + extension + ")");
   }

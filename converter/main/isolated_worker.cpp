@@ -18,6 +18,7 @@
 #include "converter/main/command_arguments.h"
 #include "converter/main/interruption.h"
 #include "converter/main/worker_protocol.h"
+#include "converter/ocr/ocr_arguments.h"
 #include "platform/files/write_all.h"
 
 extern char** environ;
@@ -81,6 +82,10 @@ bool IsolatedWorker::Start(std::string& why) {
   const std::string memory = "--max-memory=" + std::to_string(settings_.maxMemoryMb);
   std::vector<std::string> words = {settings_.program, kWorkerModeArgument, memory};
   if (settings_.rawPdfOrder) words.push_back("--raw");
+  // The worker's OCR ends within the document's time limit, so that the pages
+  // read so far come back before the worker is stopped.
+  words.push_back("--timeout=" + std::to_string(settings_.timeoutSeconds));
+  for (std::string& word : ocr::OcrArguments(settings_.ocr)) words.push_back(std::move(word));
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -254,7 +259,8 @@ void LimitMemory(int megabytes) {
 }  // namespace
 
 int RunWorker(const std::vector<std::string>& args) {
-  const RunSettings settings = ReadRunSettings(args);
+  RunSettings settings = ReadRunSettings(args);
+  if (settings.timeoutSeconds > 0) settings.ocr.documentSeconds = std::max(1, settings.timeoutSeconds * 9 / 10);
   LimitMemory(settings.maxMemoryMb);
   // Replies get a descriptor of their own; anything else written to standard
   // output goes to standard error, never into the reply stream.
@@ -272,7 +278,7 @@ int RunWorker(const std::vector<std::string>& args) {
     std::size_t used = 0;
     const std::optional<WorkerRequest> request = DecodeRequest(frame, used);
     if (!request) return 1;
-    PreparedText prepared = PrepareText(request->path, request->mode, settings.rawPdfOrder);
+    PreparedText prepared = PrepareText(request->path, request->mode, settings.rawPdfOrder, settings.ocr);
     std::string reply = EncodeReply(prepared);
     if (!platform::WriteAll(replies, ReplyLength(reply.size())) || !platform::WriteAll(replies, reply)) return 1;
     if (!prepared.converted && prepared.error == kOutOfMemory) return 0;
