@@ -220,8 +220,8 @@ void ContentHandler::EndElement(const XmlName& name) {
 void ContentHandler::EndPart() {
   for (; !open_.empty(); open_.pop_back()) {
     if (open_.back() == Action::kBox) flow_.Close();
-    if (open_.back() == Action::kList) lists_.EndList();
   }
+  lists_.EndPart();
   openBoxes_ = 0;
   rubyTextDepth_ = 0;
   skipDepth_ = 0;

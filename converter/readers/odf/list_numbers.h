@@ -31,6 +31,14 @@ class ListNumbers {
   void StartList(const platform::xml::XmlAttributes& attributes);
   void EndList();
   void StartItem(const platform::xml::XmlAttributes& attributes, bool header);
+  // A part ends: what a broken part left open is closed (definitions and
+  // counters stay).
+  void EndPart() {
+    style_ = nullptr;
+    open_.clear();
+    label_.clear();
+  }
+
   // The label the item's first paragraph starts with ("2.", "1.a)"), once;
   // empty for bullets, headers and paragraphs after the first.
   std::string TakeLabel();

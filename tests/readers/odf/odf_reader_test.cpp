@@ -291,6 +291,8 @@ TEST(OdfText, BrokenFilesFailOrKeepTheTextSoFar) {
   const std::string content = odftest::Content(TextBody("<text:p>first</text:p><text:p>second</text:p>"));
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<text:span>";
+  const std::string cutInListStyle =
+      odftest::Styles("", "<text:list-style style:name=\"L\"><text:list-level-style-number text:level=\"1\"/>");
   struct Case {
     const char* what;
     InputFile file;
@@ -314,6 +316,9 @@ TEST(OdfText, BrokenFilesFailOrKeepTheTextSoFar) {
        "first\r\nsec\r\n", "content.xml: no element found at line 1"},
       {"broken styles.xml does not cost the body",
        zip({{"styles.xml", "<office:document-styles><style:header><text:p>x"}, {"content.xml", content}}),
+       ReadStatus::kPartial, "first\r\nsecond\r\n", "styles.xml: no element found at line 1"},
+      {"nor does one that breaks inside a list style",
+       zip({{"styles.xml", cutInListStyle.substr(0, cutInListStyle.find("<text:list-level"))}, {"content.xml", content}}),
        ReadStatus::kPartial, "first\r\nsecond\r\n", "styles.xml: no element found at line 1"},
       {"damaged meta.xml costs no text", zip({{"content.xml", content}, {"meta.xml", "<office:document-meta"}}),
        ReadStatus::kRead, "first\r\nsecond\r\n", "meta.xml: unclosed token at line 1"},
