@@ -60,6 +60,49 @@ TEST(XmlParser, AttributesByNamespace) {
   EXPECT_TRUE(probe.missing);
 }
 
+// Namespaces as the document scopes them; a prefix nobody declared is part
+// of the name (pandoc's XHTML uses epub:type without declaring epub), not an
+// error that ends the document.
+TEST(XmlParser, NamespacesScopedAndUndeclaredPrefixesKeptInTheName) {
+  struct Case {
+    const char* what;
+    const char* doc;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"undeclared attribute prefix",
+       "<html xmlns='urn:h'><p>a<a epub:type='noteref' href='#n'>1</a> b</p><p>rest</p></html>",
+       "<urn:h|html><urn:h|p>a<urn:h|a epub:type=noteref href=#n>1</a> b</p><urn:h|p>rest</p></html>"},
+      {"undeclared element prefix", "<a><epub:switch x='1'>t</epub:switch></a>",
+       "<|a><|epub:switch x=1>t</epub:switch></a>"},
+      {"default namespace for elements only, undone by xmlns=''",
+       "<a xmlns='urn:d' k='v'><b xmlns=''><c/></b><d/></a>",
+       "<urn:d|a k=v><|b><|c></c></b><urn:d|d></d></a>"},
+      {"a redeclared prefix holds inside its element only",
+       "<p:a xmlns:p='urn:1'><p:b xmlns:p='urn:2' p:x='y'/><p:c/></p:a>",
+       "<urn:1|a><urn:2|b x=y></b><urn:1|c></c></a>"},
+      {"the xml prefix is always bound", "<a xml:lang='ja'/>", "<|a lang=ja></a>"},
+  };
+  for (const Case& c : cases) {
+    Trace trace;
+    std::string error;
+    EXPECT_TRUE(ParseXml(c.doc, trace, {}, &error)) << c.what << ": " << error;
+    EXPECT_EQ(trace.out, c.trace) << c.what;
+  }
+  struct Lang : XmlHandler {
+    void StartElement(const XmlName&, const XmlAttributes& a) override {
+      lang = a.Get("http://www.w3.org/XML/1998/namespace", "lang").value_or("");
+      type = a.Get("epub:type").value_or("");
+    }
+    void EndElement(const XmlName&) override {}
+    void Characters(std::string_view) override {}
+    std::string lang, type;
+  } lang;
+  ASSERT_TRUE(ParseXml("<a xml:lang='en' epub:type='footnote'/>", lang));
+  EXPECT_EQ(lang.lang, "en");
+  EXPECT_EQ(lang.type, "footnote");
+}
+
 TEST(XmlParser, HostileDocumentsFailBounded) {
   std::string deep;
   for (int i = 0; i < 1000000; ++i) deep += "<a>";
