@@ -74,6 +74,16 @@ struct XmlParser::Callbacks {
     if (self.stopped_ || isParameterEntity) return;
     self.handler_.SkippedEntity(name);
   }
+  static void NamespaceStart(void* user, const XML_Char* prefix, const XML_Char* uri) {
+    XmlParser& self = Self(user);
+    if (self.stopped_) return;
+    self.handler_.StartNamespace(prefix ? prefix : "", uri ? uri : "");
+  }
+  static void NamespaceEnd(void* user, const XML_Char* prefix) {
+    XmlParser& self = Self(user);
+    if (self.stopped_) return;
+    self.handler_.EndNamespace(prefix ? prefix : "");
+  }
   static void EntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                 const XML_Char*, const XML_Char*, const XML_Char*) {
     Self(user).Abort("entity declarations are not accepted");
@@ -88,6 +98,7 @@ XmlParser::XmlParser(XmlHandler& handler, Options options) : handler_(handler), 
   XML_SetElementHandler(parser, Callbacks::Start, Callbacks::End);
   XML_SetCharacterDataHandler(parser, Callbacks::Text);
   XML_SetSkippedEntityHandler(parser, Callbacks::Skipped);
+  XML_SetNamespaceDeclHandler(parser, Callbacks::NamespaceStart, Callbacks::NamespaceEnd);
   // As if the document named an external DTD (which is never read): expat
   // then passes undeclared entities on instead of rejecting them.
   if (options_.undeclaredEntities) XML_UseForeignDTD(parser, XML_TRUE);

@@ -1,12 +1,15 @@
 #include "converter/readers/word/rtf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "converter/core/limits.h"
+#include "converter/core/text_sink.h"
 #include "converter/readers/word/code_pages.h"
 #include "converter/readers/word/word_text_cleaner.h"
 #include "platform/bytes/byte_reader.h"
@@ -48,11 +51,11 @@ std::optional<long> Number(std::string_view parameter) {
 // (tables, document properties, field instructions, pictures, private data);
 // a group that starts with \* is skipped whatever its word.
 constexpr std::string_view kSkippedDestinations[] = {
-    "colortbl", "stylesheet", "info", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+    "colortbl", "stylesheet", "listtable", "listoverridetable", "revtbl", "rsidtbl",
     "themedata", "colorschememapping", "latentstyles", "datastore", "pict", "object",
     "pntxta", "pntxtb", "filetbl", "xmlnstbl", "pgdsctbl", "generator", "userprops", "docvar",
     "template", "expandedcolortbl", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "bkmkstart",
-    "bkmkend", "protusertbl", "nonshppict", "shpinst", "sp", "sn", "sv", "datafield", "xe", "tc",
+    "bkmkend", "protusertbl", "nonshppict", "shprslt", "sp", "sn", "sv", "datafield", "xe", "tc",
     "mmathPr", "falt", "panose", "objdata", "blipuid", "listpicture", "pnseclvl"};
 
 bool IsSkippedDestination(std::string_view word) {
@@ -108,7 +111,12 @@ struct GroupState {
   int fallbackCount = 1;  // \ucN
   int codePage = 0;       // of the current font; 0: the document's
   bool fontChosen = false;  // \fN seen since the last \plain
+  bool hidden = false;      // \v: hidden text
+  bool deleted = false;     // \deleted: a tracked deletion
 };
+
+// A flag word's state: on without a parameter or with one other than 0.
+bool FlagOn(std::string_view parameter) { return parameter != "0"; }
 
 class RtfScanner {
  public:
@@ -117,6 +125,8 @@ class RtfScanner {
   std::string Run() {
     std::size_t i = 0;
     while (i < data_.size()) {
+      // Past the text limit the rest is not read (the sink cuts and says so).
+      if (out_.size() > limits::kMaxTextBytes) break;
       const std::uint8_t c = data_[i];
       if (c == '{') {
         OpenGroup();
@@ -134,12 +144,67 @@ class RtfScanner {
       }
     }
     if (instructionDepth_) EndInstruction();
+    if (storyDepth_) EndStory();
     FlushLead();
+    // Notes and text boxes follow the body, as in a Word document's text.
+    if (!footnotes_.empty() || !endnotes_.empty() || !boxes_.empty()) {
+      EndLine(out_);
+      out_ += footnotes_;
+      out_ += endnotes_;
+      out_ += boxes_;
+    }
     return std::move(out_);
   }
 
+  const DocumentMetadata& Metadata() const { return metadata_; }
+
  private:
-  bool Skipping() const { return skipDepth_ || fontTableDepth_; }
+  // Groups whose text is dropped: a skipped destination, the font table, and
+  // a shape's properties (only its \shptxt holds text).
+  bool Skipping() const {
+    return skipDepth_ || fontTableDepth_ || InShapeProperties() || (infoDepth_ && !infoFieldDepth_);
+  }
+  bool InShapeProperties() const { return shapeDepth_ && !shapeTextDepth_; }
+  // Hidden text and tracked deletions are not shown; a field instruction is
+  // still read (an equation's text lives there).
+  bool Dropped() const { return (state_.hidden || state_.deleted) && sink_ != &instruction_; }
+
+  static void EndLine(std::string& text) {
+    if (!text.empty() && !text.ends_with("\r\n")) text += "\r\n";
+  }
+
+  // A footnote or endnote, or the text of a shape: gathered apart and placed
+  // after the body.
+  void StartStory() {
+    FlushLead();
+    storyDepth_ = depth_;
+    endnote_ = false;
+    story_.clear();
+    text_ = &story_;
+    if (!instructionDepth_) sink_ = text_;
+    cellTabAt_ = parEndAt_ = std::string::npos;
+  }
+
+  void EndStory() {
+    FlushLead();
+    storyDepth_.reset();
+    text_ = &out_;
+    if (!instructionDepth_) sink_ = text_;
+    cellTabAt_ = parEndAt_ = std::string::npos;
+    // The blank, tab or no-break space (pandoc's \~) after a note's number
+    // is no text.
+    std::size_t start = 0;
+    while (start < story_.size()) {
+      if (story_[start] == ' ' || story_[start] == '\t') ++start;
+      else if (story_.compare(start, 2, "\xC2\xA0") == 0) start += 2;
+      else break;
+    }
+    if (start == story_.size()) return;
+    std::string& to = storyIsBox_ ? boxes_ : endnote_ ? endnotes_ : footnotes_;
+    if (to.size() >= limits::kMaxTextBytes) return;
+    to.append(story_, start);
+    EndLine(to);
+  }
 
   void OpenGroup() {
     FlushLead();
@@ -159,6 +224,12 @@ class RtfScanner {
     if (skipDepth_ && depth_ < *skipDepth_) skipDepth_.reset();
     if (fontTableDepth_ && depth_ < *fontTableDepth_) fontTableDepth_.reset();
     if (instructionDepth_ && depth_ < *instructionDepth_) EndInstruction();
+    if (shapeTextDepth_ && depth_ < *shapeTextDepth_) shapeTextDepth_.reset();
+    if (storyDepth_ && depth_ < *storyDepth_) EndStory();
+    if (shapeDepth_ && depth_ < *shapeDepth_) shapeDepth_.reset();
+    if (infoFieldDepth_ && depth_ < *infoFieldDepth_) EndInfoField();
+    if (dateDepth_ && depth_ < *dateDepth_) EndDate();
+    if (infoDepth_ && depth_ < *infoDepth_) infoDepth_.reset();
     if (unsaved_ > 0) {
       --unsaved_;
     } else if (!saved_.empty()) {
@@ -171,6 +242,7 @@ class RtfScanner {
   std::size_t TextAt(std::size_t i) {
     groupStart_ = false;
     const std::size_t end = std::find_if(data_.begin() + i, data_.end(), IsStructural) - data_.begin();
+    if (Dropped()) return end;
     for (; i < end; ++i) {
       const std::uint8_t b = data_[i];
       if (b < 0x20) continue;  // line breaks in the source are no text
@@ -193,7 +265,7 @@ class RtfScanner {
       const char high = i + 2 < data_.size() ? static_cast<char>(data_[i + 2]) : '\0';
       const char low = i + 3 < data_.size() ? static_cast<char>(data_[i + 3]) : '\0';
       groupStart_ = false;
-      if (!Skipping()) Byte(HexByte(high, low));
+      if (!Skipping() && !Dropped()) Byte(HexByte(high, low));
       return std::min(data_.size(), i + 4);
     }
     const ControlWord cw = ReadControlWord(data_, i + 1);
@@ -216,6 +288,44 @@ class RtfScanner {
     const bool first = groupStart_;
     groupStart_ = false;
     if (skipDepth_) return i;
+    if (infoDepth_ && !infoFieldDepth_) {
+      InfoWord(cw, first);
+      return i;
+    }
+    if (first && cw.word == "info" && !infoDepth_ && !instructionDepth_ && !fontTableDepth_ && !storyDepth_) {
+      infoDepth_ = depth_;
+      return i;
+    }
+    if (InShapeProperties()) {
+      // Of a shape's groups only its text is read; its properties
+      // ({\sp{\sn ...}{\sv ...}}) and words are no text.
+      if (first && cw.word == "shptxt") {
+        shapeTextDepth_ = depth_;
+        if (!storyDepth_) {
+          StartStory();
+          storyIsBox_ = true;
+        }
+      } else if (first) {
+        skipDepth_ = depth_;
+      }
+      return i;
+    }
+    if (first && !instructionDepth_ && !fontTableDepth_) {
+      // Notes are read whether or not they are marked ignorable (\*): every
+      // writer knows them. A note inside a note stays where it is.
+      if (cw.word == "footnote") {
+        if (!storyDepth_) {
+          StartStory();
+          storyIsBox_ = false;
+        }
+        return i;
+      }
+      if (cw.word == "shpinst") {
+        if (shapeDepth_) skipDepth_ = depth_;  // a shape inside a shape's text
+        else shapeDepth_ = depth_;
+        return i;
+      }
+    }
     if (first && cw.word == "fldinst" && !instructionDepth_ && !fontTableDepth_) {
       // Field instructions are no text, but an equation's instruction holds
       // the text its result only draws.
@@ -243,13 +353,70 @@ class RtfScanner {
     }
     if (cw.word == "u") {
       if (const auto n = Number(cw.parameter)) {
-        Unit(*n);
+        if (!Dropped()) Unit(*n);
         i += FallbackLength(i, state_.fallbackCount);
       }
       return i;
     }
     BodyWord(cw);
     return i;
+  }
+
+  // What the document information says of the document: text groups
+  // ({\title ...}), dates ({\creatim\yr2024\mo3...}) and counts.
+  void InfoWord(const ControlWord& cw, bool first) {
+    const std::string_view w = cw.word;
+    const auto n = Number(cw.parameter);
+    if (first) {
+      std::string* field = w == "title"      ? &metadata_.title
+                           : w == "subject"  ? &metadata_.subject
+                           : w == "author"   ? &metadata_.author
+                           : w == "keywords" ? &metadata_.keywords
+                           : w == "operator" ? &metadata_.lastSavedBy
+                                             : nullptr;
+      if (field && !ignorable_) {
+        infoFieldDepth_ = depth_;
+        infoField_ = field;
+        infoText_.clear();
+        sink_ = &infoText_;
+      } else if ((w == "creatim" || w == "revtim") && !ignorable_) {
+        dateDepth_ = depth_;
+        date_ = {};
+        dateField_ = w == "creatim" ? &metadata_.created : &metadata_.modified;
+      } else {
+        skipDepth_ = depth_;
+      }
+    } else if (dateDepth_) {
+      if (!n) return;
+      const long v = std::clamp(*n, 0L, 9999L);
+      if (w == "yr") date_[0] = v;
+      else if (w == "mo") date_[1] = v;
+      else if (w == "dy") date_[2] = v;
+      else if (w == "hr") date_[3] = v;
+      else if (w == "min") date_[4] = v;
+      else if (w == "sec") date_[5] = v;
+    } else if (n && *n >= 0 && (w == "nofpages" || w == "nofwords")) {
+      (w == "nofpages" ? metadata_.pages : metadata_.words) = *n;
+    }
+  }
+
+  void EndInfoField() {
+    FlushLead();
+    infoFieldDepth_.reset();
+    sink_ = text_;
+    const std::size_t start = infoText_.find_first_not_of(" \t\r\n");
+    const std::size_t end = infoText_.find_last_not_of(" \t\r\n");
+    if (start != std::string::npos) *infoField_ = infoText_.substr(start, std::min<std::size_t>(end + 1 - start, 65536));
+  }
+
+  // A date without a year (LibreOffice writes \yr0 for none) says nothing.
+  void EndDate() {
+    dateDepth_.reset();
+    const auto& [year, month, day, hour, minute, second] = date_;
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return;
+    char text[24];
+    std::snprintf(text, sizeof text, "%04ld-%02ld-%02ldT%02ld:%02ld:%02ld", year, month, day, hour, minute, second);
+    *dateField_ = text;
   }
 
   void FontTableWord(const ControlWord& cw) {
@@ -272,25 +439,33 @@ class RtfScanner {
 
   void BodyWord(const ControlWord& cw) {
     const std::string_view w = cw.word;
+    const bool rowEnd = w == "row" || w == "nestrow";
+    const bool cellEnd = w == "cell" || w == "nestcell";
     // A section break is the last paragraph's mark in the sections that Word writes.
-    if (w == "par" || w == "line" || w == "sect" || w == "row" || w == "nestrow" || w == "\n" || w == "\r") {
+    if (w == "par" || w == "line" || w == "sect" || rowEnd || w == "\n" || w == "\r") {
       FlushLead();
+      // A hidden or deleted paragraph mark joins its paragraph to the next;
+      // table rows and sections keep their ends.
+      if (Dropped() && !rowEnd && w != "sect") return;
+      std::string& text = *text_;
+      const bool inText = sink_ == text_;
       // A row's last cell needs no separator after it.
-      if ((w == "row" || w == "nestrow") && cellTabAt_ == out_.size()) out_.pop_back();
+      if (rowEnd && inText && cellTabAt_ == text.size()) text.pop_back();
       *sink_ += "\r\n";
-      if (w == "par" && sink_ == &out_) parEndAt_ = out_.size();
+      if (w == "par" && inText) parEndAt_ = text.size();
       return;
     }
     for (const CharacterWord& cwc : kCharacterWords) {
       if (w == cwc.word) {
         FlushLead();
+        if (Dropped() && !cellEnd) return;
+        std::string& text = *text_;
+        const bool inText = sink_ == text_;
         // The end of a cell ends its last paragraph too (some writers put a
         // \par right before \cell).
-        if ((w == "cell" || w == "nestcell") && parEndAt_ == out_.size() && sink_ == &out_) {
-          out_.resize(out_.size() - 2);
-        }
+        if (cellEnd && inText && parEndAt_ == text.size()) text.resize(text.size() - 2);
         platform::unicode::AppendUtf8(*sink_, cwc.character);
-        if ((w == "cell" || w == "nestcell") && sink_ == &out_) cellTabAt_ = out_.size();
+        if (cellEnd && inText) cellTabAt_ = text.size();
         return;
       }
     }
@@ -304,6 +479,13 @@ class RtfScanner {
       }
     } else if (w == "plain") {
       state_.fontChosen = false;
+      state_.hidden = state_.deleted = false;
+    } else if (w == "v") {
+      state_.hidden = FlagOn(cw.parameter);
+    } else if (w == "deleted") {
+      state_.deleted = FlagOn(cw.parameter);
+    } else if (w == "ftnalt") {
+      if (storyDepth_ && !storyIsBox_) endnote_ = true;
     } else if (w == "deff") {
       if (n) defaultFont_ = *n;
     } else if (w == "ansicpg") {
@@ -318,11 +500,14 @@ class RtfScanner {
   }
 
   // Bytes taken by the fallback characters after a \uN: `count` characters,
-  // each a \'hh escape or one other byte; a group brace or another control
-  // word ends the fallback early.
+  // each a \'hh escape or one other byte (line breaks in the source are no
+  // characters); a group brace or another control word ends the fallback
+  // early.
   std::size_t FallbackLength(std::size_t at, int count) const {
     std::size_t i = at;
     for (int n = 0; n < count && i < data_.size(); ++n) {
+      while (i < data_.size() && (data_[i] == '\r' || data_[i] == '\n')) ++i;
+      if (i == data_.size()) break;
       const std::uint8_t c = data_[i];
       if (c == '{' || c == '}') break;
       if (c == '\\') {
@@ -410,9 +595,9 @@ class RtfScanner {
   void EndInstruction() {
     FlushLead();
     instructionDepth_.reset();
-    sink_ = &out_;
+    sink_ = text_;
     const auto instruction = platform::AsBytes(instruction_);
-    if (IsEquation(instruction)) out_ += EquationText(instruction);
+    if (IsEquation(instruction) && !Dropped()) *text_ += EquationText(instruction);
   }
 
   // A lead byte or a high surrogate that nothing completed.
@@ -451,7 +636,23 @@ class RtfScanner {
   std::size_t parEndAt_ = std::string::npos;   // output size just after a \par's line break
   std::optional<long> instructionDepth_;  // the depth of a field instruction
   std::string instruction_;
-  std::string* sink_ = &out_;   // where text goes: the output or the instruction
+  std::string* text_ = &out_;   // the body, or the note or shape text being read
+  std::string* sink_ = &out_;   // where text goes: text_ or the instruction
+  std::optional<long> storyDepth_;      // the depth of a note or a shape's text
+  bool storyIsBox_ = false;
+  bool endnote_ = false;                // the note being read is an endnote (\ftnalt)
+  std::string story_;
+  std::string footnotes_, endnotes_, boxes_;
+  std::optional<long> shapeDepth_;      // the depth of a shape's \shpinst
+  std::optional<long> shapeTextDepth_;  // the depth of its \shptxt
+  DocumentMetadata metadata_;
+  std::optional<long> infoDepth_;       // the depth of the document information
+  std::optional<long> infoFieldDepth_;  // the depth of one of its text groups
+  std::string* infoField_ = nullptr;
+  std::string infoText_;
+  std::optional<long> dateDepth_;       // the depth of one of its dates
+  std::string* dateField_ = nullptr;
+  std::array<long, 6> date_{};          // year, month, day, hour, minute, second
 };
 
 }  // namespace
@@ -475,10 +676,11 @@ ControlWord ReadControlWord(Bytes data, std::size_t at) {
   while (i < data.size() && IsLetter(data[i]) && i - at < kMaxWordLetters) ++i;
   cw.word = {text + at, i - at};
   const std::size_t digits = i;
-  while (i < data.size() && (IsDigit(data[i]) || data[i] == '-') &&
-         i - digits < kMaxParameterChars) {
-    ++i;
-  }
+  // A parameter is an optional minus sign and digits; a '-' after the digits
+  // is text (the fallback of \u8212- is that dash).
+  if (i < data.size() && data[i] == '-') ++i;
+  while (i < data.size() && IsDigit(data[i]) && i - digits < kMaxParameterChars) ++i;
+  if (i == digits + 1 && data[digits] == '-') i = digits;
   cw.parameter = {text + digits, i - digits};
   if (cw.word == "pntxta" || cw.word == "pntxtb") {
     // The list number's text is dropped, up to the group's closing brace.
@@ -492,5 +694,14 @@ ControlWord ReadControlWord(Bytes data, std::size_t at) {
 }
 
 std::string ReadRtf(Bytes data) { return RtfScanner(data).Run(); }
+
+ReadResult ReadRtfDocument(Bytes data) {
+  RtfScanner scanner(data);
+  TextSink sink;
+  sink.Append(scanner.Run());
+  ReadResult result;
+  result.metadata = scanner.Metadata();
+  return sink.Finish(std::move(result));
+}
 
 }  // namespace scrivo::word

@@ -8,12 +8,13 @@ namespace {
 
 using scrivo::InputFile;
 using scrivo::OoxmlReader;
-using scrivo::ooxml::SheetOptions;
+using scrivo::SheetOptions;
 
 std::string Read(const std::string& name, const SheetOptions& options = {}) {
   const auto file = InputFile::Open(std::string(TEST_FIXTURE_DIR) + "/" + name);
   if (!file) return "(cannot open)";
-  return OoxmlReader().Read(*file, options).value_or("(failed)");
+  const scrivo::ReadResult result = OoxmlReader().Read(*file, options);
+  return result.Failed() ? "(failed: " + result.error + ")" : result.text;
 }
 
 TEST(OoxmlRealDocuments, WordFromLibreOfficeAndPandoc) {

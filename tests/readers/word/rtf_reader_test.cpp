@@ -143,6 +143,64 @@ TEST(RtfReader, HexEscapesFollowTheCodePage) {
   ExpectAll(cases);
 }
 
+// \ucN fallback characters after \uN: exactly N of them, a \'hh escape
+// counting as one.
+TEST(RtfReader, UnicodeFallbackTakesExactlyItsCount) {
+  const Case cases[] = {
+      {"dash fallback (pandoc)", "{\\rtf1 1\\u8211-2 3\\u8212-4}", "1–2 3—4"},
+      {"negative unit with a dash fallback", "{\\rtf1 a\\u-3-b}", "a\uFFFDb"},
+      {"uc2 with two plain characters", "{\\rtf1\\uc2\\u8212--x}", "—x"},
+      {"uc2 with an escape and a character", "{\\rtf1\\uc2\\u26085\\'93-x}", "日x"},
+      {"line break before the fallback", "{\\rtf1\\u8212\r\n-x}", "—x"},
+      {"blank delimiter, then the fallback", "{\\rtf1 1\\u8211 -2}", "1–2"},
+  };
+  ExpectAll(cases);
+}
+
+// Footnotes and endnotes ({\footnote}, {\*\footnote}, \ftnalt for an
+// endnote) and the text of shapes (\shptxt) follow the body, as in a Word
+// document's text: footnotes, endnotes, then text boxes.
+TEST(RtfReader, NotesAndShapeTextFollowTheBody) {
+  const Case cases[] = {
+      {"ignorable footnote (LibreOffice, pandoc)",
+       "{\\rtf1 Body{\\super\\chftn{\\*\\footnote \\chftn\\pard\\plain{\\loch\r\n\\tab Note one.}\r\n}} more\\par Last.\\par}",
+       "Body more\r\nLast.\r\nNote one.\r\n"},
+      {"plain footnote", "{\\rtf1 A{\\footnote\\pard {\\super\\chftn} Note.\\par}B}", "AB\r\nNote.\r\n"},
+      {"endnotes after footnotes",
+       "{\\rtf1 a{\\*\\footnote\\ftnalt End.}b{\\*\\footnote Foot.}c\\par}", "abc\r\nFoot.\r\nEnd.\r\n"},
+      {"note of two paragraphs", "{\\rtf1 x{\\*\\footnote One.\\par Two.}}", "x\r\nOne.\r\nTwo.\r\n"},
+      {"field inside a note", "{\\rtf1 x{\\*\\footnote See {\\field{\\*\\fldinst PAGE}{\\fldrslt 2}}.}y}", "xy\r\nSee 2.\r\n"},
+      {"shape text (LibreOffice frame)",
+       "{\\rtf1 {\\shp{\\*\\shpinst\\shpleft3402{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt\\s25 Box text.\\par\\pard}}}"
+       "Anchor.\\par Next.\\par}",
+       "Anchor.\r\nNext.\r\nBox text.\r\n"},
+      {"shape result is not read twice",
+       "{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt Box}}{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext Box}}}}a\\par}", "a\r\nBox\r\n"},
+      {"shape without text", "{\\rtf1 {\\shp{\\*\\shpinst\\shpleft1{\\sp{\\sn fillColor}{\\sv 255}}}}a}", "a"},
+      {"boxes after notes", "{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt B}}}{\\*\\footnote N}}", "a\r\nN\r\nB\r\n"},
+  };
+  ExpectAll(cases);
+}
+
+// Hidden text (\v) and tracked deletions (\deleted) are left out, as the
+// docx and Word readers leave them out; a hidden or deleted paragraph mark
+// joins its paragraph to the next, table structure stays.
+TEST(RtfReader, HiddenAndDeletedTextLeftOut) {
+  const Case cases[] = {
+      {"hidden run (LibreOffice)", "{\\rtf1 Visible {\\loch\\v\\loch\r\nsecret }{\\loch\r\ntext.}\\par}", "Visible text.\r\n"},
+      {"v0 ends hidden text", "{\\rtf1 a\\v b\\v0 c}", "ac"},
+      {"plain ends hidden text", "{\\rtf1 a\\v b\\plain c}", "ac"},
+      {"tracked deletion (LibreOffice)", "{\\rtf1 Kept {\\deleted\\revauthdel1\\revdttmdel-14803 \\loch\r\nremoved words }words stay.}",
+       "Kept words stay."},
+      {"deleted escapes and units", "{\\rtf1 a{\\deleted \\'e9\\u8212-\\emdash\\tab}b}", "ab"},
+      {"hidden paragraph mark joins paragraphs", "{\\rtf1 One{\\v  hidden\\par}Two\\par}", "OneTwo\r\n"},
+      {"hidden cell keeps the row", "{\\rtf1\\intbl a\\cell{\\v b\\cell}c\\cell\\row}", "a\t\tc\r\n"},
+      {"hidden equation", "{\\rtf1{\\v{\\field{\\*\\fldinst EQ \\\\x(a)}{\\fldrslt}}}b}", "b"},
+      {"inserted text stays", "{\\rtf1 a{\\revised b}c}", "abc"},
+  };
+  ExpectAll(cases);
+}
+
 TEST(RtfReader, HexByte) {
   struct Case {
     char high, low;
@@ -163,6 +221,9 @@ TEST(RtfReader, ControlWords) {
       {"par Hello", "par", "", 3},
       {"fs24x", "fs", "24", 4},
       {"li-360 ", "li", "-360", 6},
+      {"u8211-2", "u", "8211", 5},
+      {"x-", "x", "", 1},
+      {"li--3", "li", "", 2},
       {"{", "{", "", 1},
       {"'82", "'", "", 1},
       {"pntxta .}x", "pntxta", "", 8},
