@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "converter/core/limits.h"
@@ -14,6 +15,7 @@
 #include "converter/readers/word/word_text_cleaner.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/unicode/symbol_font.h"
 #include "platform/unicode/utf8.h"
 
 namespace scrivo::word {
@@ -111,6 +113,7 @@ struct GroupState {
   int fallbackCount = 1;  // \ucN
   int codePage = 0;       // of the current font; 0: the document's
   bool fontChosen = false;  // \fN seen since the last \plain
+  bool symbolFont = false;  // the current font is Symbol
   bool hidden = false;      // \v: hidden text
   bool deleted = false;     // \deleted: a tracked deletion
 };
@@ -137,8 +140,9 @@ class RtfScanner {
       } else if (c == '\\') {
         i = ControlAt(i);
       } else if (Skipping()) {
-        ++i;
+        const std::size_t start = i++;
         while (i < data_.size() && !IsStructural(data_[i])) ++i;
+        if (fontTableDepth_ && !skipDepth_) FontName(data_.subspan(start, i - start));
       } else {
         i = TextAt(i);
       }
@@ -384,6 +388,8 @@ class RtfScanner {
         date_ = {};
         dateField_ = w == "creatim" ? &metadata_.created : &metadata_.modified;
       } else {
+        // Word writes its counts as groups ({\nofpages1}); the rest is no metadata.
+        Count(w, n);
         skipDepth_ = depth_;
       }
     } else if (dateDepth_) {
@@ -395,8 +401,14 @@ class RtfScanner {
       else if (w == "hr") date_[3] = v;
       else if (w == "min") date_[4] = v;
       else if (w == "sec") date_[5] = v;
-    } else if (n && *n >= 0 && (w == "nofpages" || w == "nofwords")) {
-      (w == "nofpages" ? metadata_.pages : metadata_.words) = *n;
+    } else {
+      Count(w, n);
+    }
+  }
+
+  void Count(std::string_view word, std::optional<long> n) {
+    if (n && *n >= 0 && (word == "nofpages" || word == "nofwords")) {
+      (word == "nofpages" ? metadata_.pages : metadata_.words) = *n;
     }
   }
 
@@ -424,12 +436,33 @@ class RtfScanner {
     if (!n) return;
     if (cw.word == "f") {
       definingFont_ = *n;
+      fontName_.clear();
     } else if (cw.word == "fcharset" || cw.word == "cpg") {
       const int codePage = cw.word == "cpg" ? static_cast<int>(std::clamp(*n, 0L, 65535L)) : CharsetCodePage(*n);
       const auto known = fonts_.find(definingFont_);
       if (known != fonts_.end()) known->second = codePage;
       else if (fonts_.size() < kMaxFonts) fonts_.emplace(definingFont_, codePage);
     }
+  }
+
+  // The name of the font being defined, up to its ';'.
+  void FontName(Bytes text) {
+    for (const std::uint8_t c : text) {
+      if (c == ';') {
+        const std::size_t start = fontName_.find_first_not_of(' ');
+        if (start != std::string::npos && platform::unicode::IsSymbolFont(std::string_view(fontName_).substr(start)) &&
+            symbolFonts_.size() < kMaxFonts) {
+          symbolFonts_.insert(definingFont_);
+        }
+        fontName_.clear();
+      } else if (c >= 0x20 && fontName_.size() < 64) {
+        fontName_ += static_cast<char>(c);
+      }
+    }
+  }
+
+  bool SymbolFont() const {
+    return state_.fontChosen ? state_.symbolFont : symbolFonts_.contains(defaultFont_);
   }
 
   int FontCodePage(long font) const {
@@ -475,6 +508,7 @@ class RtfScanner {
     } else if (w == "f") {
       if (n) {
         state_.codePage = FontCodePage(*n);
+        state_.symbolFont = symbolFonts_.contains(*n);
         state_.fontChosen = true;
       }
     } else if (w == "plain") {
@@ -546,7 +580,8 @@ class RtfScanner {
       high_ = unit;
       return;
     }
-    if (unit >= 0x20) platform::unicode::AppendUtf8(*sink_, unit);
+    // A private-use code of the Symbol font is the character it draws.
+    if (unit >= 0x20) platform::unicode::AppendUtf8(*sink_, SymbolFont() ? platform::unicode::SymbolCharacter("Symbol", unit) : unit);
   }
 
   int CodePage() const {
@@ -627,6 +662,8 @@ class RtfScanner {
   std::vector<GroupState> saved_;
   std::size_t unsaved_ = 0;   // groups past the nesting limit, whose state was not saved
   std::unordered_map<long, int> fonts_;  // font number -> code page
+  std::unordered_set<long> symbolFonts_;  // the font numbers naming Symbol
+  std::string fontName_;
   long definingFont_ = 0;
   long defaultFont_ = 0;
   int documentCodePage_ = kWesternCodePage;

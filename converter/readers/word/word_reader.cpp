@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "converter/core/compound_metadata.h"
 #include "converter/core/compound_stream_loader.h"
 #include "converter/core/text_sink.h"
 #include "platform/cfb/compound_file.h"
@@ -164,13 +165,24 @@ ReadResult WordReader::Read(const InputFile& file) {
   std::optional<std::vector<std::uint8_t>> table0, table1;
   CompoundStreamLoader loader;  // holds the text stream when it had to be copied
   // A file that starts like a compound file but is no well-formed one has no text stream.
-  if (platform::CompoundFile::StartsLikeCompoundFile(data)) {
+  const bool compound = platform::CompoundFile::StartsLikeCompoundFile(data);
+  if (compound) {
     const auto document = loader.StreamView(file, "WordDocument");
     if (!document) return ReadResult::Failure("not a Word document: no WordDocument stream (" + loader.LastError() + ")");
     data = *document;
     table0 = loader.ReadStream(file, "0Table");
     table1 = loader.ReadStream(file, "1Table");
   }
+  ReadResult result = ReadContent(data, table0, table1);
+  // A compound file's summary property sets say what the document says of itself.
+  if (!result.Failed() && compound) {
+    if (const auto parsed = platform::CompoundFile::Parse(file.Bytes())) result.metadata = CompoundFileMetadata(*parsed);
+  }
+  return result;
+}
+
+ReadResult WordReader::ReadContent(ByteSpan data, const std::optional<std::vector<std::uint8_t>>& table0,
+                                   const std::optional<std::vector<std::uint8_t>>& table1) {
   if (StartsWith(data, kRtfSignature)) return word::ReadRtfDocument(data);
   if (word::IsWriteFile(data)) {
     bool whole = false;

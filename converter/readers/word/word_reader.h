@@ -5,7 +5,8 @@
 // name as plain text. The text is UTF-8 with CR LF line breaks; in a Word 97
 // document the main text is followed by the other stories in the order the
 // file keeps them (footnotes, headers, comments, endnotes, text boxes), and
-// RTF gives its notes and shape text in the same order.
+// RTF gives its notes and shape text in the same order. The metadata comes
+// from a compound file's summary property sets, or from RTF's \info.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,12 @@ class WordReader {
   ReadResult ReadWordNative(std::span<const std::uint8_t> stream,
                             const std::optional<std::vector<std::uint8_t>>& table0,
                             const std::optional<std::vector<std::uint8_t>>& table1);
+
+ private:
+  // The text of the file's content or of its text stream, by its kind.
+  ReadResult ReadContent(std::span<const std::uint8_t> data,
+                         const std::optional<std::vector<std::uint8_t>>& table0,
+                         const std::optional<std::vector<std::uint8_t>>& table1);
 };
 
 namespace word {

@@ -135,6 +135,11 @@ TEST(RtfReader, HexEscapesFollowTheCodePage) {
        "{\\rtf1{\\fonttbl{\\f0\\fcharset204 A;}{\\f1\\fcharset161 B;}{\\f2\\fcharset238 C;}}\\f0\\'cf\\f1\\'c1\\f2\\'a3}",
        "ПΑŁ"},
       {"symbol font passes the bytes", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 a\\'b7}", "a·"},
+      {"Symbol's private-use units are its characters (LibreOffice)",
+       "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f5\\froman\\fprq2\\fcharset2 Symbol;}{\\f6\\fcharset2 Wingdings;}}"
+       "Greek {\\f5\\u61537\\'3f\\u61538\\'3f\\u946?} {\\f6\\u61514\\'4a} \\u61537?}",
+       "Greek αββ \uF04A \uF061"},
+      {"Symbol as the default font", "{\\rtf1\\deff1{\\fonttbl{\\f1 Symbol{\\*\\falt Arial};}}\\u61623?}", "•"},
       {"trail byte written as a letter", "{\\rtf1\\ansicpg932 \\'83e}", "テ"},
       {"lead byte cut by a group end", "{\\rtf1\\ansicpg932{\\'82}x}", "\uFFFDx"},
       {"raw Shift_JIS bytes", "{\\rtf1\\ansicpg932 \x93\xfa}", "日"},
@@ -199,6 +204,31 @@ TEST(RtfReader, HiddenAndDeletedTextLeftOut) {
       {"inserted text stays", "{\\rtf1 a{\\revised b}c}", "abc"},
   };
   ExpectAll(cases);
+}
+
+// The document information ({\info}) gives the metadata; its text is no
+// document text.
+TEST(RtfReader, DocumentInformationIsMetadata) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252{\\info{\\title Harbour \\u26085?\\u26412? report}{\\subject Ships}"
+      "{\\keywords ports, ships}{\\author Hanako Yamada}{\\operator Bob}{\\*\\company Acme}"
+      "{\\creatim\\yr2024\\mo3\\dy1\\hr9\\min30}{\\revtim\\yr2024\\mo12\\dy15\\hr23\\min5\\sec7}"
+      "{\\printim\\yr0\\mo0\\dy0\\hr0\\min0}{\\version2}{\\nofpages3}{\\nofwords120}{\\doccomm caf\\'e9}}"
+      "Body.\\par}";
+  const ReadResult r = ReadRtfDocument(platform::AsBytes(rtf));
+  EXPECT_EQ(r.text, "Body.\r\n");
+  EXPECT_EQ(r.metadata.title, "Harbour 日本 report");
+  EXPECT_EQ(r.metadata.subject, "Ships");
+  EXPECT_EQ(r.metadata.keywords, "ports, ships");
+  EXPECT_EQ(r.metadata.author, "Hanako Yamada");
+  EXPECT_EQ(r.metadata.lastSavedBy, "Bob");
+  EXPECT_EQ(r.metadata.created, "2024-03-01T09:30:00");
+  EXPECT_EQ(r.metadata.modified, "2024-12-15T23:05:07");
+  EXPECT_EQ(r.metadata.pages, 3);
+  EXPECT_EQ(r.metadata.words, 120);
+  // LibreOffice writes unset dates as zeros: no date.
+  const std::string unset = "{\\rtf1{\\info{\\revtim\\yr0\\mo0\\dy0\\hr0\\min0}{\\creatim\\yr2024\\mo13\\dy1}}x}";
+  EXPECT_TRUE(ReadRtfDocument(platform::AsBytes(unset)).metadata.Empty());
 }
 
 TEST(RtfReader, HexByte) {

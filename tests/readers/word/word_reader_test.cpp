@@ -552,5 +552,34 @@ TEST(WordReader, RealDocuments) {
   for (const Case& c : cases) EXPECT_EQ(ReadFixture(c.file), c.text) << c.file;
 }
 
+// One LibreOffice document (fidelity.fodt) as Word 97 and as RTF: a footnote,
+// a tracked deletion, hidden text, a text frame, Symbol and Wingdings
+// characters and an endnote give the same body; the notes and the frame's
+// text follow it (the Word file keeps its stories' closing marks). pandoc's
+// RTF: dashes as \uN with a '-' fallback and a starred footnote.
+TEST(WordReader, RealDocumentsWithNotesFramesAndHiddenText) {
+  const std::string body =
+      "Body one continues.\r\nKept words stay.\r\nVisible text.\r\nAnchor paragraph.\r\n"
+      "Greek αβ and \uF04A end.\r\nEndnote here.\r\nLast.\r\n";
+  EXPECT_EQ(ReadFixture("fidelity.rtf"), body + "Footnote text.\r\nEndnote text.\r\nBox text.\r\n");
+  EXPECT_EQ(ReadFixture("fidelity.doc"),
+            body + "Footnote text.\r\n\r\nEndnote text.\r\n\r\nBox text.\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(ReadFixture("pandoc-notes.rtf"),
+            "Dashes\r\nPages 1–2 and 3—4 said café.\r\nAfter the note.\r\nA note — with a dash.\r\n");
+}
+
+// The summary property sets of a Word 97 file and RTF's \info are the metadata.
+TEST(WordReader, MetadataOfRealDocuments) {
+  for (const char* name : {"fidelity.doc", "fidelity.rtf"}) {
+    const std::string bytes = testsupport::ReadFileBytes(std::string(TEST_FIXTURE_DIR) + "/" + name);
+    const ReadResult r = WordReader().Read(InputFile::FromBytes(name, Raw(bytes)));
+    EXPECT_EQ(r.metadata.title, "Fidelity test") << name;
+    EXPECT_EQ(r.metadata.subject, "Notes and boxes") << name;
+    EXPECT_EQ(r.metadata.keywords, "rtf") << name;
+    EXPECT_EQ(r.metadata.author, "Ann Writer") << name;
+    EXPECT_TRUE(r.metadata.created.starts_with("2024-03-01T")) << name << " " << r.metadata.created;
+  }
+}
+
 }  // namespace
 }  // namespace scrivo
