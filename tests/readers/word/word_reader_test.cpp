@@ -564,6 +564,8 @@ TEST(WordReader, RealDocumentsWithNotesFramesAndHiddenText) {
   EXPECT_EQ(ReadFixture("fidelity.rtf"), body + "Footnote text.\r\nEndnote text.\r\nBox text.\r\n");
   EXPECT_EQ(ReadFixture("fidelity.doc"),
             body + "Footnote text.\r\n\r\nEndnote text.\r\n\r\nBox text.\r\n\r\n\r\n\r\n");
+  // Section breaks (0x0C) between the paragraphs; catdoc joins them.
+  EXPECT_EQ(ReadFixture("sections.doc"), "Section one body.\r\nSection two body.\r\nAfter the section.\r\n");
   EXPECT_EQ(ReadFixture("pandoc-notes.rtf"),
             "Dashes\r\nPages 1–2 and 3—4 said café.\r\nAfter the note.\r\nA note — with a dash.\r\n");
 }
