@@ -129,7 +129,10 @@ class RtfScanner {
     std::size_t i = 0;
     while (i < data_.size()) {
       // Past the text limit the rest is not read (the sink cuts and says so).
-      if (out_.size() > limits::kMaxTextBytes) break;
+      if (out_.size() + story_.size() + footnotes_.size() + endnotes_.size() + boxes_.size() >
+          limits::kMaxTextBytes) {
+        break;
+      }
       const std::uint8_t c = data_[i];
       if (c == '{') {
         OpenGroup();
@@ -161,6 +164,8 @@ class RtfScanner {
   }
 
   const DocumentMetadata& Metadata() const { return metadata_; }
+  // True when the scan stopped with groups still open (a file cut short).
+  bool Unclosed() const { return depth_ > 0; }
 
  private:
   // Groups whose text is dropped: a skipped destination, the font table, and
@@ -738,6 +743,7 @@ ReadResult ReadRtfDocument(Bytes data) {
   sink.Append(scanner.Run());
   ReadResult result;
   result.metadata = scanner.Metadata();
+  if (scanner.Unclosed()) result.MarkPartial("RTF: the document ends inside a group; the file may be cut short");
   return sink.Finish(std::move(result));
 }
 

@@ -226,6 +226,11 @@ TEST(RtfReader, DocumentInformationIsMetadata) {
   EXPECT_EQ(r.metadata.modified, "2024-12-15T23:05:07");
   EXPECT_EQ(r.metadata.pages, 3);
   EXPECT_EQ(r.metadata.words, 120);
+  // A document cut short keeps its text and says so.
+  const ReadResult cut = ReadRtfDocument(platform::AsBytes(rtf.substr(0, rtf.find("Body.") + 5)));
+  EXPECT_EQ(cut.text, "Body.");
+  EXPECT_TRUE(cut.Partial());
+  EXPECT_FALSE(r.Partial());
   // LibreOffice writes unset dates as zeros: no date.
   const std::string unset = "{\\rtf1{\\info{\\revtim\\yr0\\mo0\\dy0\\hr0\\min0}{\\creatim\\yr2024\\mo13\\dy1}}x}";
   EXPECT_TRUE(ReadRtfDocument(platform::AsBytes(unset)).metadata.Empty());
