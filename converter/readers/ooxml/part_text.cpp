@@ -28,8 +28,10 @@ constexpr std::size_t kMaxNamespaces = 4096;
 
 void MarkupCompatibility::StartNamespace(std::string_view prefix, std::string_view uri) {
   // Kept even past the cap (as an empty pair), so that every end has its start.
-  if (namespaces_.size() < kMaxNamespaces) namespaces_.emplace_back(prefix, uri);
-  else namespaces_.emplace_back();
+  if (namespaces_.size() < kMaxNamespaces)
+    namespaces_.emplace_back(prefix, uri);
+  else
+    namespaces_.emplace_back();
 }
 
 void MarkupCompatibility::EndNamespace(std::string_view) {
@@ -44,10 +46,11 @@ bool MarkupCompatibility::Understood(std::string_view required) const {
     required.remove_prefix(start);
     const std::string_view prefix = required.substr(0, required.find_first_of(" \t\r\n"));
     required.remove_prefix(prefix.size());
-    const auto declared = std::find_if(namespaces_.rbegin(), namespaces_.rend(),
-                                       [prefix](const auto& entry) { return entry.first == prefix; });
-    if (declared == namespaces_.rend() ||
-        std::find(std::begin(kUnderstood), std::end(kUnderstood), declared->second) == std::end(kUnderstood)) {
+    const auto declared =
+        std::find_if(namespaces_.rbegin(), namespaces_.rend(),
+                     [prefix](const auto& entry) { return entry.first == prefix; });
+    if (declared == namespaces_.rend() || std::find(std::begin(kUnderstood), std::end(kUnderstood),
+                                                    declared->second) == std::end(kUnderstood)) {
       return false;
     }
     any = true;
@@ -55,7 +58,8 @@ bool MarkupCompatibility::Understood(std::string_view required) const {
   return any;
 }
 
-bool MarkupCompatibility::Start(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes) {
+bool MarkupCompatibility::Start(const platform::xml::XmlName& name,
+                                const platform::xml::XmlAttributes& attributes) {
   if (skipDepth_ > 0) {
     ++skipDepth_;
     return true;
@@ -64,10 +68,12 @@ bool MarkupCompatibility::Start(const platform::xml::XmlName& name, const platfo
   if (name.local == "AlternateContent") {
     chosen_.push_back(false);
   } else if ((name.local == "Choice" || name.local == "Fallback") && !chosen_.empty()) {
-    const bool take = !chosen_.back() &&
-                      (name.local == "Fallback" || Understood(attributes.Get("Requires").value_or("")));
-    if (take) chosen_.back() = true;
-    else skipDepth_ = 1;
+    const bool take = !chosen_.back() && (name.local == "Fallback" ||
+                                          Understood(attributes.Get("Requires").value_or("")));
+    if (take)
+      chosen_.back() = true;
+    else
+      skipDepth_ = 1;
   }
   return true;
 }

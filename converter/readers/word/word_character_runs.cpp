@@ -13,16 +13,18 @@ namespace {
 using platform::ByteSpan;
 
 constexpr std::size_t kFkpBytes = 512;
-constexpr std::uint16_t kSprmDeleted = 0x0800;   // sprmCFRMarkDel
-constexpr std::uint16_t kSprmHidden = 0x083C;    // sprmCFVanish
-constexpr std::uint16_t kSprmSymbol = 0x6A09;    // sprmCSymbol: font index, character
-constexpr std::uint16_t kSprmAsciiFont = 0x4A4F; // sprmCRgFtc0
+constexpr std::uint16_t kSprmDeleted = 0x0800;    // sprmCFRMarkDel
+constexpr std::uint16_t kSprmHidden = 0x083C;     // sprmCFVanish
+constexpr std::uint16_t kSprmSymbol = 0x6A09;     // sprmCSymbol: font index, character
+constexpr std::uint16_t kSprmAsciiFont = 0x4A4F;  // sprmCRgFtc0
 // A font table entry: its size, then 39 bytes of font data before the name.
 constexpr std::size_t kFontNameOffset = 40;
 
 // A toggle's operand: 1 on, 0x81 the opposite of the style's (which is off
 // without a style that says otherwise); 0 and 0x80 off.
-bool ToggleOn(ByteSpan operand) { return !operand.empty() && (operand[0] == 1 || operand[0] == 0x81); }
+bool ToggleOn(ByteSpan operand) {
+  return !operand.empty() && (operand[0] == 1 || operand[0] == 0x81);
+}
 
 bool IsSymbolFontAt(const std::vector<bool>& fonts, std::uint16_t index) {
   return index < fonts.size() && fonts[index];
@@ -37,7 +39,8 @@ std::optional<CharacterRun> RunOf(ByteSpan grpprl, const std::vector<bool>& font
     } else if (sprm == kSprmSymbol && operand.size() == 4) {
       const std::uint16_t font = *platform::U16le(operand, 0);
       const std::uint16_t code = *platform::U16le(operand, 2);
-      run.symbol = platform::unicode::SymbolCharacter(IsSymbolFontAt(fonts, font) ? "Symbol" : "", code);
+      run.symbol =
+          platform::unicode::SymbolCharacter(IsSymbolFontAt(fonts, font) ? "Symbol" : "", code);
       if (run.symbol < 0x20) run.symbol = 0;
     } else if (sprm == kSprmAsciiFont && operand.size() == 2) {
       run.symbolFont = IsSymbolFontAt(fonts, *platform::U16le(operand, 0));
@@ -93,8 +96,9 @@ std::vector<bool> SymbolFonts(ByteSpan table, std::uint32_t fcSttbfFfn, std::uin
   return fonts;
 }
 
-std::vector<CharacterRun> CharacterRuns(ByteSpan stream, ByteSpan table, std::uint32_t fcPlcfBteChpx,
-                                        std::uint32_t lcbPlcfBteChpx, const std::vector<bool>& fonts) {
+std::vector<CharacterRun> CharacterRuns(ByteSpan stream, ByteSpan table,
+                                        std::uint32_t fcPlcfBteChpx, std::uint32_t lcbPlcfBteChpx,
+                                        const std::vector<bool>& fonts) {
   std::vector<CharacterRun> runs;
   const auto plc = platform::Slice(table, fcPlcfBteChpx, lcbPlcfBteChpx);
   if (!plc || plc->size() < 4) return runs;

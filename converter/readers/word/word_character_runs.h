@@ -28,7 +28,8 @@ std::vector<bool> SymbolFonts(std::span<const std::uint8_t> table, std::uint32_t
 
 // The runs that change the text, ascending and not overlapping. Pages or
 // entries that lie outside the data are passed over.
-std::vector<CharacterRun> CharacterRuns(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> table,
+std::vector<CharacterRun> CharacterRuns(std::span<const std::uint8_t> stream,
+                                        std::span<const std::uint8_t> table,
                                         std::uint32_t fcPlcfBteChpx, std::uint32_t lcbPlcfBteChpx,
                                         const std::vector<bool>& symbolFonts);
 

@@ -11,7 +11,8 @@ constexpr std::uint16_t kSprmChangeTabs = 0xC615;
 
 }  // namespace
 
-std::optional<std::size_t> SprmOperandBytes(std::uint16_t sprm, std::span<const std::uint8_t> prls, std::size_t at) {
+std::optional<std::size_t> SprmOperandBytes(std::uint16_t sprm, std::span<const std::uint8_t> prls,
+                                            std::size_t at) {
   switch (sprm >> 13) {
     case 0:
     case 1:

@@ -11,7 +11,8 @@ namespace scrivo::word {
 
 // The bytes of the operand of `sprm`, which starts at `at` in `prls`, or
 // nullopt when its size cannot be told (a count past the data).
-std::optional<std::size_t> SprmOperandBytes(std::uint16_t sprm, std::span<const std::uint8_t> prls, std::size_t at);
+std::optional<std::size_t> SprmOperandBytes(std::uint16_t sprm, std::span<const std::uint8_t> prls,
+                                            std::size_t at);
 
 // Calls visit(sprm, operand) for each sprm of `prls` (operands cut to the
 // data), stopping at the first whose size cannot be told.
