@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "converter/core/limits.h"
@@ -26,6 +25,7 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::size_t kMaxWordLetters = 255;
 constexpr std::size_t kMaxParameterChars = 255;
 constexpr std::size_t kMaxFonts = 4096;
+constexpr long kFontTableNumbers = 65536;
 constexpr char32_t kReplacement = platform::unicode::kReplacementCharacter;
 
 bool IsLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -76,6 +76,55 @@ constexpr CharacterWord kCharacterWords[] = {
     {"rdblquote", U'\u201D'}, {"bullet", U'\u2022'}, {"emspace", U'\u2003'}, {"enspace", U'\u2002'},
     {"qmspace", U'\u2005'}, {"~", U'\u00A0'},        {"_", U'-'},          {"\\", U'\\'},
     {"{", U'{'},           {"}", U'}'}};
+
+// What a control word of the body does. Most words (formatting) do nothing
+// here, so the first letter picks the few candidates to compare.
+enum class BodyWordKind : std::uint8_t {
+  kOther, kParagraph, kLine, kSection, kRow, kCharacter, kCell, kFallbackCount, kFont, kPlain,
+  kHidden, kDeleted, kEndnote, kDefaultFont, kCodePage, kMac, kPc, kPca,
+};
+
+BodyWordKind ClassifyBodyWord(std::string_view w, char32_t& character) {
+  if (w.empty()) return BodyWordKind::kOther;
+  switch (w[0]) {
+    case 'p':
+      if (w == "par") return BodyWordKind::kParagraph;
+      if (w == "plain") return BodyWordKind::kPlain;
+      if (w == "pc") return BodyWordKind::kPc;
+      if (w == "pca") return BodyWordKind::kPca;
+      return BodyWordKind::kOther;
+    case '\n':
+    case '\r':
+      return BodyWordKind::kLine;  // a backslash before a line break of the source
+    case 's':
+      return w == "sect" ? BodyWordKind::kSection : BodyWordKind::kOther;
+    case 'u':
+      return w == "uc" ? BodyWordKind::kFallbackCount : BodyWordKind::kOther;
+    case 'f':
+      if (w == "f") return BodyWordKind::kFont;
+      return w == "ftnalt" ? BodyWordKind::kEndnote : BodyWordKind::kOther;
+    case 'v':
+      return w == "v" ? BodyWordKind::kHidden : BodyWordKind::kOther;
+    case 'd':
+      if (w == "deleted") return BodyWordKind::kDeleted;
+      return w == "deff" ? BodyWordKind::kDefaultFont : BodyWordKind::kOther;
+    case 'a':
+      return w == "ansicpg" ? BodyWordKind::kCodePage : BodyWordKind::kOther;
+    case 'm':
+      return w == "mac" ? BodyWordKind::kMac : BodyWordKind::kOther;
+    default:
+      break;
+  }
+  if (w == "line") return BodyWordKind::kLine;
+  if (w == "row" || w == "nestrow") return BodyWordKind::kRow;
+  for (const CharacterWord& cwc : kCharacterWords) {
+    if (cwc.word[0] == w[0] && cwc.word == w) {
+      character = cwc.character;
+      return w == "cell" || w == "nestcell" ? BodyWordKind::kCell : BodyWordKind::kCharacter;
+    }
+  }
+  return BodyWordKind::kOther;
+}
 
 // The Windows code page of an RTF character set (\fcharsetN); 0 means the
 // document's own code page.
@@ -129,10 +178,7 @@ class RtfScanner {
     std::size_t i = 0;
     while (i < data_.size()) {
       // Past the text limit the rest is not read (the sink cuts and says so).
-      if (out_.size() + story_.size() + footnotes_.size() + endnotes_.size() + boxes_.size() >
-          limits::kMaxTextBytes) {
-        break;
-      }
+      if (out_.size() + story_.size() + gathered_ > limits::kMaxTextBytes) break;
       const std::uint8_t c = data_[i];
       if (c == '{') {
         OpenGroup();
@@ -211,8 +257,10 @@ class RtfScanner {
     if (start == story_.size()) return;
     std::string& to = storyIsBox_ ? boxes_ : endnote_ ? endnotes_ : footnotes_;
     if (to.size() >= limits::kMaxTextBytes) return;
+    const std::size_t before = to.size();
     to.append(story_, start);
     EndLine(to);
+    gathered_ += to.size() - before;
   }
 
   void OpenGroup() {
@@ -444,9 +492,7 @@ class RtfScanner {
       fontName_.clear();
     } else if (cw.word == "fcharset" || cw.word == "cpg") {
       const int codePage = cw.word == "cpg" ? static_cast<int>(std::clamp(*n, 0L, 65535L)) : CharsetCodePage(*n);
-      const auto known = fonts_.find(definingFont_);
-      if (known != fonts_.end()) known->second = codePage;
-      else if (fonts_.size() < kMaxFonts) fonts_.emplace(definingFont_, codePage);
+      if (Font* font = DefiningFont()) font->codePage = codePage;
     }
   }
 
@@ -455,9 +501,8 @@ class RtfScanner {
     for (const std::uint8_t c : text) {
       if (c == ';') {
         const std::size_t start = fontName_.find_first_not_of(' ');
-        if (start != std::string::npos && platform::unicode::IsSymbolFont(std::string_view(fontName_).substr(start)) &&
-            symbolFonts_.size() < kMaxFonts) {
-          symbolFonts_.insert(definingFont_);
+        if (start != std::string::npos && platform::unicode::IsSymbolFont(std::string_view(fontName_).substr(start))) {
+          if (Font* font = DefiningFont()) font->symbol = true;
         }
         fontName_.clear();
       } else if (c >= 0x20 && fontName_.size() < 64) {
@@ -467,34 +512,67 @@ class RtfScanner {
   }
 
   bool SymbolFont() const {
-    return state_.fontChosen ? state_.symbolFont : symbolFonts_.contains(defaultFont_);
+    return state_.fontChosen ? state_.symbolFont : FontOf(defaultFont_).symbol;
   }
 
-  int FontCodePage(long font) const {
-    const auto known = fonts_.find(font);
-    return known != fonts_.end() ? known->second : 0;
+  struct Font {
+    int codePage = 0;     // 0: the document's
+    bool symbol = false;  // named Symbol
+  };
+
+  // Fonts are looked up at every \f: small numbers (all that most writers
+  // use) index a table, others a map.
+  Font FontOf(long number) const {
+    if (number >= 0 && static_cast<std::size_t>(number) < fontTable_.size()) {
+      return fontTable_[static_cast<std::size_t>(number)];
+    }
+    const auto known = farFonts_.find(number);
+    return known != farFonts_.end() ? known->second : Font{};
   }
+
+  // The entry of the font the font table is defining, or null past the cap.
+  Font* DefiningFont() {
+    if (definingFont_ >= 0 && definingFont_ < kFontTableNumbers) {
+      const auto at = static_cast<std::size_t>(definingFont_);
+      if (at >= fontTable_.size()) fontTable_.resize(at + 1);
+      return &fontTable_[at];
+    }
+    const auto known = farFonts_.find(definingFont_);
+    if (known != farFonts_.end()) return &known->second;
+    if (farFonts_.size() >= kMaxFonts) return nullptr;
+    return &farFonts_[definingFont_];
+  }
+
+  int FontCodePage(long font) const { return FontOf(font).codePage; }
 
   void BodyWord(const ControlWord& cw) {
     const std::string_view w = cw.word;
-    const bool rowEnd = w == "row" || w == "nestrow";
-    const bool cellEnd = w == "cell" || w == "nestcell";
-    // A section break is the last paragraph's mark in the sections that Word writes.
-    if (w == "par" || w == "line" || w == "sect" || rowEnd || w == "\n" || w == "\r") {
-      FlushLead();
-      // A hidden or deleted paragraph mark joins its paragraph to the next;
-      // table rows and sections keep their ends.
-      if (Dropped() && !rowEnd && w != "sect") return;
-      std::string& text = *text_;
-      const bool inText = sink_ == text_;
-      // A row's last cell needs no separator after it.
-      if (rowEnd && inText && cellTabAt_ == text.size()) text.pop_back();
-      *sink_ += "\r\n";
-      if (w == "par" && inText) parEndAt_ = text.size();
-      return;
-    }
-    for (const CharacterWord& cwc : kCharacterWords) {
-      if (w == cwc.word) {
+    char32_t character = 0;
+    const BodyWordKind kind = ClassifyBodyWord(w, character);
+    switch (kind) {
+      case BodyWordKind::kOther:
+        return;
+      case BodyWordKind::kParagraph:
+      case BodyWordKind::kLine:
+      case BodyWordKind::kSection:
+      case BodyWordKind::kRow: {
+        // A section break is the last paragraph's mark in the sections that Word writes.
+        FlushLead();
+        // A hidden or deleted paragraph mark joins its paragraph to the next;
+        // table rows and sections keep their ends.
+        const bool rowEnd = kind == BodyWordKind::kRow;
+        if (Dropped() && !rowEnd && kind != BodyWordKind::kSection) return;
+        std::string& text = *text_;
+        const bool inText = sink_ == text_;
+        // A row's last cell needs no separator after it.
+        if (rowEnd && inText && cellTabAt_ == text.size()) text.pop_back();
+        *sink_ += "\r\n";
+        if (kind == BodyWordKind::kParagraph && inText) parEndAt_ = text.size();
+        return;
+      }
+      case BodyWordKind::kCharacter:
+      case BodyWordKind::kCell: {
+        const bool cellEnd = kind == BodyWordKind::kCell;
         FlushLead();
         if (Dropped() && !cellEnd) return;
         std::string& text = *text_;
@@ -502,39 +580,51 @@ class RtfScanner {
         // The end of a cell ends its last paragraph too (some writers put a
         // \par right before \cell).
         if (cellEnd && inText && parEndAt_ == text.size()) text.resize(text.size() - 2);
-        platform::unicode::AppendUtf8(*sink_, cwc.character);
+        platform::unicode::AppendUtf8(*sink_, character);
         if (cellEnd && inText) cellTabAt_ = text.size();
         return;
       }
-    }
-    const auto n = Number(cw.parameter);
-    if (w == "uc") {
-      if (n) state_.fallbackCount = *n < 0 ? 0 : (*n > 16 ? 16 : static_cast<int>(*n));
-    } else if (w == "f") {
-      if (n) {
-        state_.codePage = FontCodePage(*n);
-        state_.symbolFont = symbolFonts_.contains(*n);
-        state_.fontChosen = true;
+      case BodyWordKind::kFallbackCount:
+        if (const auto n = Number(cw.parameter)) state_.fallbackCount = *n < 0 ? 0 : (*n > 16 ? 16 : static_cast<int>(*n));
+        return;
+      case BodyWordKind::kFont:
+        if (const auto n = Number(cw.parameter)) {
+          const Font font = FontOf(*n);
+          state_.codePage = font.codePage;
+          state_.symbolFont = font.symbol;
+          state_.fontChosen = true;
+        }
+        return;
+      case BodyWordKind::kPlain:
+        state_.fontChosen = false;
+        state_.hidden = state_.deleted = false;
+        return;
+      case BodyWordKind::kHidden:
+        state_.hidden = FlagOn(cw.parameter);
+        return;
+      case BodyWordKind::kDeleted:
+        state_.deleted = FlagOn(cw.parameter);
+        return;
+      case BodyWordKind::kEndnote:
+        if (storyDepth_ && !storyIsBox_) endnote_ = true;
+        return;
+      case BodyWordKind::kDefaultFont:
+        if (const auto n = Number(cw.parameter)) defaultFont_ = *n;
+        return;
+      case BodyWordKind::kCodePage: {
+        const auto n = Number(cw.parameter);
+        if (n && *n > 0 && *n < 65536) documentCodePage_ = static_cast<int>(*n);
+        return;
       }
-    } else if (w == "plain") {
-      state_.fontChosen = false;
-      state_.hidden = state_.deleted = false;
-    } else if (w == "v") {
-      state_.hidden = FlagOn(cw.parameter);
-    } else if (w == "deleted") {
-      state_.deleted = FlagOn(cw.parameter);
-    } else if (w == "ftnalt") {
-      if (storyDepth_ && !storyIsBox_) endnote_ = true;
-    } else if (w == "deff") {
-      if (n) defaultFont_ = *n;
-    } else if (w == "ansicpg") {
-      if (n && *n > 0 && *n < 65536) documentCodePage_ = static_cast<int>(*n);
-    } else if (w == "mac") {
-      documentCodePage_ = 10000;
-    } else if (w == "pc") {
-      documentCodePage_ = 437;
-    } else if (w == "pca") {
-      documentCodePage_ = 850;
+      case BodyWordKind::kMac:
+        documentCodePage_ = 10000;
+        return;
+      case BodyWordKind::kPc:
+        documentCodePage_ = 437;
+        return;
+      case BodyWordKind::kPca:
+        documentCodePage_ = 850;
+        return;
     }
   }
 
@@ -666,8 +756,8 @@ class RtfScanner {
   GroupState state_;
   std::vector<GroupState> saved_;
   std::size_t unsaved_ = 0;   // groups past the nesting limit, whose state was not saved
-  std::unordered_map<long, int> fonts_;  // font number -> code page
-  std::unordered_set<long> symbolFonts_;  // the font numbers naming Symbol
+  std::vector<Font> fontTable_;             // by font number below kFontTableNumbers
+  std::unordered_map<long, Font> farFonts_;  // the other numbers
   std::string fontName_;
   long definingFont_ = 0;
   long defaultFont_ = 0;
@@ -685,6 +775,7 @@ class RtfScanner {
   bool endnote_ = false;                // the note being read is an endnote (\ftnalt)
   std::string story_;
   std::string footnotes_, endnotes_, boxes_;
+  std::size_t gathered_ = 0;            // their bytes together
   std::optional<long> shapeDepth_;      // the depth of a shape's \shpinst
   std::optional<long> shapeTextDepth_;  // the depth of its \shptxt
   DocumentMetadata metadata_;
@@ -740,7 +831,10 @@ std::string ReadRtf(Bytes data) { return RtfScanner(data).Run(); }
 ReadResult ReadRtfDocument(Bytes data) {
   RtfScanner scanner(data);
   TextSink sink;
-  sink.Append(scanner.Run());
+  std::string text = scanner.Run();
+  // The scan stops soon after the limit: only then is there anything to cut.
+  if (text.size() <= sink.Room()) sink.Str() = std::move(text);
+  else sink.Append(text);
   ReadResult result;
   result.metadata = scanner.Metadata();
   if (scanner.Unclosed()) result.MarkPartial("RTF: the document ends inside a group; the file may be cut short");
