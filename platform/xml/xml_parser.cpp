@@ -49,6 +49,7 @@ void XmlParser::Declare(std::string_view prefix, std::string_view uri) {
 void XmlParser::EndScope() {
   if (scopeCounts_.empty()) return;
   for (std::uint32_t n = scopeCounts_.back(); n > 0; --n) {
+    if (!stopped_) handler_.EndNamespace(declared_.back());
     const auto it = bindings_.find(declared_.back());
     if (it != bindings_.end() && !it->second.empty()) it->second.pop_back();
     declared_.pop_back();
@@ -95,6 +96,7 @@ struct XmlParser::Callbacks {
       std::string_view prefix;
       if (IsDeclaration(p[0], prefix)) {
         self.Declare(prefix, p[1]);
+        self.handler_.StartNamespace(prefix, p[1]);
         ++declared;
       } else {
         onlyDeclarations = false;

@@ -63,6 +63,12 @@ class XmlHandler {
   // with Options::undeclaredEntities, or in a document with an external DTD,
   // which is never read). Ignored unless the handler knows the name.
   virtual void SkippedEntity(std::string_view /*name*/) {}
+  // A namespace declaration coming into scope (before the start of the
+  // element that makes it) and leaving it (after that element's end); the
+  // prefix is empty for the default namespace. For handlers that resolve
+  // prefixes written in attribute values.
+  virtual void StartNamespace(std::string_view /*prefix*/, std::string_view /*uri*/) {}
+  virtual void EndNamespace(std::string_view /*prefix*/) {}
 };
 
 class XmlParser {

@@ -44,6 +44,20 @@ TEST(XmlParser, ReportsNamespacedElementsAttributesAndText) {
   EXPECT_EQ(pieces.out, whole.out);
 }
 
+// Declarations come into scope before the element that makes them and leave
+// after its end, so prefixes in attribute values can be resolved.
+TEST(XmlParser, NamespaceDeclarationsInScope) {
+  class Scopes : public Trace {
+   public:
+    void StartNamespace(std::string_view prefix, std::string_view uri) override {
+      out += "[+" + std::string(prefix) + "=" + std::string(uri) + "]";
+    }
+    void EndNamespace(std::string_view prefix) override { out += "[-" + std::string(prefix) + "]"; }
+  } scopes;
+  ASSERT_TRUE(ParseXml("<a xmlns='urn:d' xmlns:p='urn:p'><p:b xmlns:q='urn:q'/></a>", scopes));
+  EXPECT_EQ(scopes.out, "[+=urn:d][+p=urn:p]<urn:d|a>[+q=urn:q]<urn:p|b></b>[-q]</a>[-p][-]");
+}
+
 TEST(XmlParser, AttributesByNamespace) {
   struct Probe : XmlHandler {
     void StartElement(const XmlName&, const XmlAttributes& a) override {
