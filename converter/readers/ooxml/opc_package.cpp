@@ -1,5 +1,7 @@
 #include "converter/readers/ooxml/opc_package.h"
 
+#include "converter/core/package_part.h"
+
 namespace scrivo::ooxml {
 namespace {
 
@@ -158,20 +160,10 @@ std::optional<Relationship> OpcPackage::FindRelationship(std::string_view part,
 }
 
 bool OpcPackage::ParsePart(std::string_view name, platform::xml::XmlHandler& handler, std::string* error) {
-  const auto fail = [&](std::string_view why) {
-    if (error) *error = std::string(name) + ": " + std::string(why);
-    return false;
-  };
-  const platform::zip::ZipEntry* entry = archive_.Find(name);
-  if (!entry) return fail("missing");
-  platform::xml::XmlParser parser(handler);
-  const bool inflated = archive_.Stream(
-      *entry, [&parser](std::string_view chunk) { return parser.Feed(chunk, false); });
-  if (!inflated && archive_.LastError() != platform::zip::ZipError::kStopped) {
-    return fail(platform::zip::ZipErrorText(archive_.LastError()));
-  }
-  if (!inflated || !parser.Feed({}, true)) return fail(parser.Error());
-  return true;
+  // The one rule for package parts that OpenDocument and EPUB follow too.
+  const PartRead read = ParsePackagePart(archive_, name, handler);
+  if (!read.Read() && error) *error = read.reason;
+  return read.Read();
 }
 
 }  // namespace scrivo::ooxml
