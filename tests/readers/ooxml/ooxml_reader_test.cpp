@@ -258,12 +258,13 @@ TEST(OoxmlSpreadsheet, NumbersThroughTheirStyles) {
       "r='E1'><v>junk</v></c></row>";
   using scrivo::spreadsheet::BuiltInFormatCode;
   using scrivo::spreadsheet::FormatNumber;
+  constexpr auto kStandard = scrivo::spreadsheet::BuiltInLocale::kStandard;
   for (const bool date1904 : {false, true}) {
     SCOPED_TRACE(date1904);
     const auto book = Xlsx({{"S", row}}, {}, styles, date1904 ? "<workbookPr date1904='1'/>" : "");
     const std::string expected = "\r\n[S]\r\n" + FormatNumber("0.0%", 0.125, date1904) + "\t" +
-                                 FormatNumber(BuiltInFormatCode(14), 37000, date1904) + "\t" +
-                                 FormatNumber(BuiltInFormatCode(4), 1234567.891, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(14, kStandard), 37000, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(4, kStandard), 1234567.891, date1904) + "\t" +
                                  FormatNumber("General", 2.5, date1904) + "\tjunk\r\n";
     EXPECT_EQ(Read(book), expected);
   }
