@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/core/compound_metadata.h"
 #include "converter/core/compound_stream_loader.h"
 #include "converter/core/text_sink.h"
 #include "converter/readers/excel/biff_text.h"
@@ -705,7 +706,11 @@ ReadResult ExcelReader::Read(const InputFile& file, const SheetOptions& options)
   std::string why;
   for (const char* name : {"Workbook", "Book"}) {
     if (const auto stream = loader.StreamView(file, name)) {
-      return RecordPass(*stream, name, pass, layout, maxTextBytes_).Run({});
+      // What the workbook says of itself: its summary properties, and the
+      // number of sheets from the workbook stream.
+      ReadResult result;
+      if (const auto compound = platform::CompoundFile::Parse(bytes)) result.metadata = CompoundFileMetadata(*compound);
+      return RecordPass(*stream, name, pass, layout, maxTextBytes_).Run(std::move(result));
     }
     if (why.empty() || why == "no such stream") why = loader.LastError();
   }
