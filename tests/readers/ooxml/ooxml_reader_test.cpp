@@ -271,6 +271,36 @@ TEST(OoxmlSpreadsheet, NumbersThroughTheirStyles) {
   EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, styles)).value_or("").substr(0, 13), "\r\n[S]\r\n12.5%\t");
 }
 
+// The built-in short date (14) and date with time (22) follow the workbook's
+// system: the standard's forms, Japanese ones where the default font or a
+// format says the workbook is Japanese.
+TEST(OoxmlSpreadsheet, ShortDatesFollowTheWorkbooksSystem) {
+  const std::string xfs = "<cellXfs count='3'><xf numFmtId='0'/><xf numFmtId='14'/><xf numFmtId='22'/></cellXfs>";
+  const std::string row = "<row r='1'><c r='A1' s='1'><v>37000</v></c><c r='B1' s='2'><v>40801.64</v></c></row>";
+  struct Case {
+    const char* name;
+    std::string styles;
+    const char* text;
+  } const cases[] = {
+      {"Calibri", "<fonts count='1'><font><sz val='11'/><name val='Calibri'/><family val='2'/></font></fonts>" + xfs,
+       "4/19/2001\t9/15/11 15:21"},
+      {"MS PGothic", "<fonts count='1'><font><sz val='11'/><name val='\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF'/>"
+                     "<charset val='128'/></font></fonts>" + xfs,
+       "2001/04/19\t2011/09/15 15:21"},
+      {"a Japanese font that is not the default",
+       "<fonts count='2'><font><name val='Calibri'/></font><font><name val='Meiryo'/><charset val='128'/></font></fonts>" +
+           xfs,
+       "4/19/2001\t9/15/11 15:21"},
+      {"an era format", "<numFmts count='1'><numFmt numFmtId='176' formatCode='[$-411]ggge&quot;年&quot;m&quot;月&quot;d&quot;日&quot;'/>"
+                        "</numFmts>" + xfs,
+       "2001/04/19\t2011/09/15 15:21"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, c.styles)).value_or(""), std::string("\r\n[S]\r\n") + c.text + "\r\n")
+        << c.name;
+  }
+}
+
 // Hidden and very hidden sheets still hold the workbook's text: they come out
 // in workbook order like the visible ones, whatever their parts are called.
 TEST(OoxmlSpreadsheet, HiddenSheetsIncludedInWorkbookOrder) {
