@@ -141,6 +141,18 @@ std::optional<std::size_t> FindWorkbookStart(ByteSpan file) {
   return std::nullopt;
 }
 
+bool HasStream(const platform::CompoundFile& file, std::u16string_view name) {
+  for (const std::u16string& stream : file.RootStreamNames()) {
+    if (stream.size() == name.size() &&
+        std::equal(stream.begin(), stream.end(), name.begin(), [](char16_t a, char16_t b) {
+          return (a >= u'a' && a <= u'z' ? a - 32 : a) == (b >= u'a' && b <= u'z' ? b - 32 : b);
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 struct PassOptions {
@@ -702,20 +714,19 @@ ReadResult ExcelReader::Read(const InputFile& file, const SheetOptions& options)
   if (!platform::CompoundFile::StartsLikeCompoundFile(bytes)) {
     return RecordPass(bytes, "file", pass, layout, maxTextBytes_).Run({});
   }
-  CompoundStreamLoader loader;
   std::string why;
-  for (const char* name : {"Workbook", "Book"}) {
+  if (const auto compound = platform::CompoundFile::Parse(bytes, &why)) {
+    const char* name = HasStream(*compound, u"Workbook") ? "Workbook" : HasStream(*compound, u"Book") ? "Book" : nullptr;
+    if (!name) return ReadResult::Failure("not an Excel workbook: the compound file has no Workbook or Book stream");
+    CompoundStreamLoader loader;
     if (const auto stream = loader.StreamView(file, name)) {
       // What the workbook says of itself: its summary properties, and the
       // number of sheets from the workbook stream.
       ReadResult result;
-      if (const auto compound = platform::CompoundFile::Parse(bytes)) result.metadata = CompoundFileMetadata(*compound);
+      result.metadata = CompoundFileMetadata(*compound);
       return RecordPass(*stream, name, pass, layout, maxTextBytes_).Run(std::move(result));
     }
-    if (why.empty() || why == "no such stream") why = loader.LastError();
-  }
-  if (why == "no such stream" && platform::CompoundFile::Parse(bytes)) {
-    return ReadResult::Failure("not an Excel workbook: the compound file has no Workbook or Book stream");
+    why = std::string(name) + " stream: " + loader.LastError();
   }
   // The structure is cut short or broken (a download that stopped halfway):
   // the workbook's records may still lie in the file, one sector after another.
