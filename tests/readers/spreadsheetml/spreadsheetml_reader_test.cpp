@@ -172,6 +172,21 @@ TEST(SpreadsheetMl, WhatBreaksIsSaid) {
   EXPECT_EQ(cut.status, ReadStatus::kPartial);
 }
 
+// Every prefix of a workbook fails saying why, or keeps the sheet begun,
+// never reading outside the data (the sanitizers watch).
+TEST(SpreadsheetMl, EveryPrefixFailsOrKeepsTheSheetBegun) {
+  const std::string book = Workbook(Sheet("Sales", kRows), kJapaneseDefault + kStyles, "<Title>t</Title>");
+  for (std::size_t n = 0; n < book.size(); ++n) {
+    const ReadResult result = Read(book.substr(0, n));
+    if (result.Failed()) {
+      EXPECT_FALSE(result.error.empty()) << n;
+    } else {
+      EXPECT_EQ(result.text.substr(0, 11), "\r\n[Sales]\r\n") << n;
+      EXPECT_TRUE(result.Partial() || book.compare(n, std::string::npos, "\r\n") == 0) << n;
+    }
+  }
+}
+
 TEST(SpreadsheetMl, EncodingsOtherThanUtf8) {
   const std::string cell = "<Row><Cell><Data ss:Type=\"String\">\u6771\u4EAC caf\u00E9</Data></Cell></Row>";
   const std::string utf8 = Workbook(Sheet("S", cell));
