@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "converter/core/ocr_settings.h"
 #include "converter/core/text_sink.h"
 
 namespace scrivo {
@@ -66,6 +67,7 @@ struct ConvertOptions {
   // PDF reader keeps characters Shift_JIS lacks instead of trading them for
   // look-alikes. No reader may use it for anything else.
   bool unicodeOutput = false;
+  OcrSettings ocr;  // scanned PDF pages and image files
 };
 
 }  // namespace scrivo

@@ -38,6 +38,9 @@
 #ifdef SCRIVO_READER_pdf
 #include "converter/readers/pdf/pdf_format.h"
 #endif
+#ifdef SCRIVO_READER_image
+#include "converter/readers/image/image_format.h"
+#endif
 
 namespace scrivo {
 
@@ -82,6 +85,9 @@ FormatRows Formats() {
 #endif
 #ifdef SCRIVO_READER_pdf
     all.push_back(PdfFormat());
+#endif
+#ifdef SCRIVO_READER_image
+    all.push_back(ImageFormat());
 #endif
     return all;
   }();

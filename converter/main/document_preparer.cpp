@@ -5,11 +5,12 @@ namespace {
 
 class InProcessPreparer : public DocumentPreparer {
  public:
-  explicit InProcessPreparer(bool raw) : raw_(raw) {}
-  PreparedText Prepare(const std::string& path, OutputMode mode) override { return PrepareText(path, mode, raw_); }
+  InProcessPreparer(bool raw, const OcrSettings& ocr) : raw_(raw), ocr_(ocr) {}
+  PreparedText Prepare(const std::string& path, OutputMode mode) override { return PrepareText(path, mode, raw_, ocr_); }
 
  private:
   bool raw_;
+  OcrSettings ocr_;
 };
 
 class IsolatedPreparer : public DocumentPreparer {
@@ -23,8 +24,8 @@ class IsolatedPreparer : public DocumentPreparer {
 
 }  // namespace
 
-PreparerFactory InProcessPreparers(bool rawPdfOrder) {
-  return [rawPdfOrder] { return std::make_unique<InProcessPreparer>(rawPdfOrder); };
+PreparerFactory InProcessPreparers(bool rawPdfOrder, const OcrSettings& ocr) {
+  return [rawPdfOrder, ocr] { return std::make_unique<InProcessPreparer>(rawPdfOrder, ocr); };
 }
 
 PreparerFactory IsolatedPreparers(IsolationSettings settings) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/core/ocr_settings.h"
 #include "converter/core/read_result.h"
 
 namespace scrivo {
@@ -47,7 +48,8 @@ struct PreparedText {
   double seconds = 0;
 };
 inline constexpr const char* kOutOfMemory = "out of memory";
-PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder = false);
+PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder = false,
+                         const OcrSettings& ocr = {});
 void DeliverText(const std::string& path, bool toFile, PreparedText prepared, std::ostream& out);
 // --verbose: each reason on `err`, "scrivo: <path>: <reason>" (the failure's,
 // then every warning).

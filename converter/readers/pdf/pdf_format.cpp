@@ -14,8 +14,10 @@ FormatRow PdfFormat() {
           },
           [](const InputFile& f, const ConvertOptions& o) {
             pdf::PdfReader reader;
-            auto text = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput});
-            return ResultOf(std::move(text), reader.why());
+            auto text = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput, &o.ocr});
+            ReadResult result = ResultOf(std::move(text), reader.why());
+            if (!result.Failed()) reader.ocr().ApplyTo(result);
+            return result;
           }};
 }
 
