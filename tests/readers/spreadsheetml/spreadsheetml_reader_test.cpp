@@ -182,7 +182,8 @@ TEST(SpreadsheetMl, EveryPrefixFailsOrKeepsTheSheetBegun) {
       EXPECT_FALSE(result.error.empty()) << n;
     } else {
       EXPECT_EQ(result.text.substr(0, 11), "\r\n[Sales]\r\n") << n;
-      EXPECT_TRUE(result.Partial() || book.compare(n, std::string::npos, "\r\n") == 0) << n;
+      // Whole once the root element is closed.
+      EXPECT_EQ(result.Partial(), n < book.rfind("</Workbook>") + 11) << n;
     }
   }
 }
