@@ -344,6 +344,8 @@ bool IsMultibyteUtf8(Bytes data) {
   return multibyte;
 }
 
+int CharacterPoints(char32_t cp, bool besideLetter) { return Points(cp, besideLetter); }
+
 int DetectEncoding(Bytes data, DetectSwitches switches) {
   const std::size_t n = data.size();
   if (n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {

@@ -67,13 +67,33 @@ TEST(ContentRecognition, KindsByTheirBytes) {
   }
 }
 
+// Bytes no reader knows and no text: a fixed pseudo-random run.
+std::string Noise(std::size_t size) {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(state >> 16));
+  }
+  return bytes;
+}
+
+// An Excel 2003 XML spreadsheet as Excel saves it.
+const char* const kSpreadsheetMl =
+    "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
+    "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+    " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\r\n"
+    " <Worksheet ss:Name=\"Sheet1\"><Table><Row><Cell><Data ss:Type=\"String\">Name</Data></Cell>"
+    "<Cell><Data ss:Type=\"Number\">42</Data></Cell></Row></Table></Worksheet>\r\n</Workbook>\r\n";
+
 TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
   const std::string html = "<!DOCTYPE html><html><body><p>Hello &amp; welcome</p></body></html>";
+  const std::string book = Sample("samples/book.xls");
   struct Case {
     const char* name;
     std::string bytes;
     const char* format;  // nullptr: fails
-    const char* textPart;
+    const char* textPart;  // part of the text, or of the reason of a failure
   } cases[] = {
       {"report.bin", Docx(), "Office Open XML", "Annual report\r\n"},
       {"download", Docx(), "Office Open XML", "Annual report\r\n"},
@@ -94,6 +114,15 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
       {"fake.xlsx", "not a workbook at all", "Text", "not a workbook at all"},
       {"noise.xlsx", std::string("PK\x01\x02\x00\x00\xff\xfe\x00", 9), nullptr, ""},
       {"archive.zip", Docx(), nullptr, ""},  // the skip list still decides
+      // Spreadsheets: text under their names is text, an XML spreadsheet is
+      // read as one, what is neither fails saying why.
+      {"notes.xls", "name,count\r\napple,3\r\n", "Text", "apple,3"},
+      {"notes.wk1", "just some notes\nline two\n", "Text", "just some notes"},
+      {"random.xls", Noise(4000), nullptr, "not an Excel workbook: no BOF record"},
+      {"spreadsheetml.xls", kSpreadsheetMl, "Excel XML", "[Sheet1]\r\nName\t42"},
+      {"spreadsheetml.xml", kSpreadsheetMl, "Excel XML", "[Sheet1]\r\nName\t42"},
+      {"other.xml", "<?xml version=\"1.0\"?><root>hi</root>", "Text", "<root>hi</root>"},
+      {"half.xls", book.substr(0, book.size() / 2), nullptr, "truncated: the Workbook stream ends at byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.format ? c.format : "fails"));
@@ -106,6 +135,7 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
     if (!c.format) {
       EXPECT_TRUE(text.Failed());
       EXPECT_FALSE(text.error.empty());
+      EXPECT_NE(text.error.find(c.textPart), std::string::npos) << text.error;
       continue;
     }
     ASSERT_FALSE(text.Failed()) << text.error;

@@ -1,6 +1,5 @@
 #include "converter/readers/excel/excel_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/excel/excel_reader.h"
 
 namespace scrivo {
@@ -13,13 +12,7 @@ FormatRow ExcelFormat() {
             }
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions& o) {
-            ExcelReader reader;
-            const SheetOptions& s = o.sheets;
-            auto text = reader.Read(f, s.cells.labels, s.cells.perLine, s.includeNumbers, s.generalDecimals,
-                                    s.listSharedStrings);
-            return ResultOf(std::move(text), reader.LastError());
-          }};
+          [](const InputFile& f, const ConvertOptions& o) { return ExcelReader().Read(f, o.sheets); }};
 }
 
 }  // namespace scrivo

@@ -10,6 +10,7 @@
 
 #include "converter/readers/ooxml/opc_package.h"
 #include "converter/spreadsheet/number_format.h"
+#include "converter/spreadsheet/workbook_locale.h"
 
 namespace scrivo::ooxml {
 
@@ -45,6 +46,7 @@ class CellFormats {
   std::unordered_map<std::size_t, spreadsheet::CompiledFormat> compiled_;
   std::unordered_map<long, std::string> custom_;
   std::vector<long> styleFormatIds_;
+  spreadsheet::WorkbookLocale locale_;  // the built-in dates follow the workbook's system
 };
 
 // The shared strings, each the text of its runs without phonetic guides,

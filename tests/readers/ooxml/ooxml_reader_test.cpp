@@ -412,16 +412,47 @@ TEST(OoxmlSpreadsheet, NumbersThroughTheirStyles) {
       "r='E1'><v>junk</v></c></row>";
   using scrivo::spreadsheet::BuiltInFormatCode;
   using scrivo::spreadsheet::FormatNumber;
+  constexpr auto kStandard = scrivo::spreadsheet::BuiltInLocale::kStandard;
   for (const bool date1904 : {false, true}) {
     SCOPED_TRACE(date1904);
     const auto book = Xlsx({{"S", row}}, {}, styles, date1904 ? "<workbookPr date1904='1'/>" : "");
     const std::string expected = "\r\n[S]\r\n" + FormatNumber("0.0%", 0.125, date1904) + "\t" +
-                                 FormatNumber(BuiltInFormatCode(14), 37000, date1904) + "\t" +
-                                 FormatNumber(BuiltInFormatCode(4), 1234567.891, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(14, kStandard), 37000, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(4, kStandard), 1234567.891, date1904) + "\t" +
                                  FormatNumber("General", 2.5, date1904) + "\tjunk\r\n";
     EXPECT_EQ(Read(book), expected);
   }
   EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, styles)).text.substr(0, 13), "\r\n[S]\r\n12.5%\t");
+}
+
+// The built-in short date (14) and date with time (22) follow the workbook's
+// system: the standard's forms, Japanese ones where the default font or a
+// format says the workbook is Japanese.
+TEST(OoxmlSpreadsheet, ShortDatesFollowTheWorkbooksSystem) {
+  const std::string xfs = "<cellXfs count='3'><xf numFmtId='0'/><xf numFmtId='14'/><xf numFmtId='22'/></cellXfs>";
+  const std::string row = "<row r='1'><c r='A1' s='1'><v>37000</v></c><c r='B1' s='2'><v>40801.64</v></c></row>";
+  struct Case {
+    const char* name;
+    std::string styles;
+    const char* text;
+  } const cases[] = {
+      {"Calibri", "<fonts count='1'><font><sz val='11'/><name val='Calibri'/><family val='2'/></font></fonts>" + xfs,
+       "4/19/2001\t9/15/11 15:21"},
+      {"MS PGothic", "<fonts count='1'><font><sz val='11'/><name val='\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF'/>"
+                     "<charset val='128'/></font></fonts>" + xfs,
+       "2001/04/19\t2011/09/15 15:21"},
+      {"a Japanese font that is not the default",
+       "<fonts count='2'><font><name val='Calibri'/></font><font><name val='Meiryo'/><charset val='128'/></font></fonts>" +
+           xfs,
+       "4/19/2001\t9/15/11 15:21"},
+      {"an era format", "<numFmts count='1'><numFmt numFmtId='176' formatCode='[$-411]ggge&quot;年&quot;m&quot;月&quot;d&quot;日&quot;'/>"
+                        "</numFmts>" + xfs,
+       "2001/04/19\t2011/09/15 15:21"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, c.styles)).value_or(""), std::string("\r\n[S]\r\n") + c.text + "\r\n")
+        << c.name;
+  }
 }
 
 // Hidden and very hidden sheets still hold the workbook's text: they come out
