@@ -212,7 +212,13 @@ SummaryProperties ReadSummaryProperties(const CompoundFile& file) {
   SummaryProperties out;
   for (const std::u16string_view name : {std::u16string_view(u"\u0005SummaryInformation"),
                                          std::u16string_view(u"\u0005DocumentSummaryInformation")}) {
-    if (const auto stream = file.ReadStream(name)) ParsePropertySetStream(*stream, out);
+    // Seen in place where it lies in one piece: the summary set may carry a
+    // thumbnail of hundreds of kilobytes that a copy would fault in.
+    if (const auto inPlace = file.StreamInPlace(name)) {
+      ParsePropertySetStream(*inPlace, out);
+    } else if (const auto stream = file.ReadStream(name)) {
+      ParsePropertySetStream(*stream, out);
+    }
   }
   return out;
 }

@@ -1,0 +1,89 @@
+// The records of a "PowerPoint Document" stream: an 8-byte header (version
+// and instance, type, body length) and a body, which for a container is a
+// list of records. What the reader needs to know of each type.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace scrivo::ppt {
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::size_t kHeaderBytes = 8;
+
+constexpr std::uint16_t kDocument = 0x03E8;
+constexpr std::uint16_t kSlide = 0x03EE;
+constexpr std::uint16_t kNotes = 0x03F0;
+constexpr std::uint16_t kSlidePersistAtom = 0x03F3;
+constexpr std::uint16_t kMainMaster = 0x03F8;
+constexpr std::uint16_t kHandout = 0x0FC9;
+constexpr std::uint16_t kOutlineTextRefAtom = 0x0F9E;
+constexpr std::uint16_t kTextHeaderAtom = 0x0F9F;
+constexpr std::uint16_t kTextCharsAtom = 0x0FA0;  // UTF-16 little-endian
+constexpr std::uint16_t kTextBytesAtom = 0x0FA8;  // low bytes of UTF-16 units
+constexpr std::uint16_t kSlideList = 0x0FF0;      // SlideListWithText
+constexpr std::uint16_t kUserEditAtom = 0x0FF5;
+constexpr std::uint16_t kPersistDirectoryAtom = 0x1772;
+
+// Little-endian integers at offsets the caller has checked to lie inside `b`.
+inline std::uint16_t Le16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+inline std::uint32_t Le32(Bytes b, std::size_t at) {
+  return Le16(b, at) | static_cast<std::uint32_t>(Le16(b, at + 2)) << 16;
+}
+
+// What the reader does with a record of a type.
+enum class RecordKind : std::uint8_t {
+  kOther,      // an atom: passed over with its body
+  kContainer,  // a container by its type: its body is entered
+  kText,       // a text atom
+  kField,      // a field (slide number, date, header, footer): its stand-in is no text
+};
+
+constexpr RecordKind KindOf(std::uint16_t type) {
+  switch (type) {
+    // The presentation's own containers and the drawing layer's.
+    case 0x03E8: case 0x03EE: case 0x03F0: case 0x03F2: case 0x03F8: case 0x03FF: case 0x0409:
+    case 0x040B: case 0x040C: case 0x0410: case 0x0411: case 0x07D0: case 0x07D5: case 0x07E4:
+    case 0x07E6: case 0x0FC9: case 0x0FCC: case 0x0FCE: case 0x0FD7: case 0x0FD9: case 0x0FEE:
+    case 0x0FF0: case 0x0FF2: case 0x1005: case 0x1006: case 0x1007: case 0x100D: case 0x100E:
+    case 0x100F: case 0x1010: case 0x1388: case 0x1389: case 0x138A: case 0x2EE0: case 0xF000:
+    case 0xF001: case 0xF002: case 0xF003: case 0xF004: case 0xF005: case 0xF00D: case 0xF011:
+      return RecordKind::kContainer;
+    case kTextCharsAtom: case kTextBytesAtom:
+      return RecordKind::kText;
+    // SlideNumberMC, DateTimeMC, GenericDateMC, HeaderMC, FooterMC, RTFDateTimeMC.
+    case 0x0FD8: case 0x0FF7: case 0x0FF8: case 0x0FF9: case 0x0FFA: case 0x1015:
+      return RecordKind::kField;
+    default:
+      return RecordKind::kOther;
+  }
+}
+
+// Atoms that later versions mark with the container version all the same
+// (the round-trip atoms of PowerPoint 2007, which hold zip packages).
+constexpr bool IsRoundTripAtom(std::uint16_t type) {
+  return type == 0x040E || type == 0x040F || (type >= 0x041D && type <= 0x0428) || type == 0x2B0B ||
+         type == 0x2B0D;
+}
+
+struct Record {
+  std::uint32_t head;  // version and instance in the low half, the type in the high half
+  std::size_t at;      // where the header starts
+  Bytes body;
+  std::uint16_t Type() const { return static_cast<std::uint16_t>(head >> 16); }
+  std::uint16_t Instance() const { return static_cast<std::uint16_t>((head & 0xFFFF) >> 4); }
+  std::size_t End() const { return at + kHeaderBytes + body.size(); }
+};
+
+// The record at `p` when its header and body lie inside `stream`.
+inline std::optional<Record> RecordAt(Bytes stream, std::size_t p) {
+  if (p > stream.size() || stream.size() - p < kHeaderBytes) return std::nullopt;
+  const std::uint32_t length = Le32(stream, p + 4);
+  if (length > stream.size() - p - kHeaderBytes) return std::nullopt;
+  return Record{Le32(stream, p), p, stream.subspan(p + kHeaderBytes, length)};
+}
+
+}  // namespace scrivo::ppt
