@@ -90,10 +90,8 @@ bool DeckLayout::IsReplaced(std::size_t at) const {
 }
 
 const ListedSlide* DeckLayout::SlideAt(std::size_t at) const {
-  for (const ListedSlide& slide : slides) {
-    if (slide.at == at) return &slide;
-  }
-  return nullptr;
+  const auto found = std::lower_bound(slidesByOffset.begin(), slidesByOffset.end(), std::pair<std::size_t, std::size_t>{at, 0});
+  return found != slidesByOffset.end() && found->first == at ? &slides[found->second] : nullptr;
 }
 
 DeckLayout LayOutDeck(Bytes stream, std::optional<Bytes> currentUser) {
@@ -137,7 +135,12 @@ DeckLayout LayOutDeck(Bytes stream, std::optional<Bytes> currentUser) {
         closeText(listBase + q);
         current = &unplaced;
         const auto slideAt = atom->body.size() < 4 ? std::nullopt : offsetOf(Le32(atom->body, 0), kSlide);
-        if (!slideAt || layout.SlideAt(*slideAt)) continue;
+        if (!slideAt) continue;
+        const std::pair<std::size_t, std::size_t> key{*slideAt, layout.slides.size()};
+        const auto place = std::lower_bound(layout.slidesByOffset.begin(), layout.slidesByOffset.end(), key,
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (place != layout.slidesByOffset.end() && place->first == *slideAt) continue;  // listed before
+        layout.slidesByOffset.insert(place, key);
         layout.slides.push_back({*slideAt, {}});
         current = &layout.slides.back();
       } else if ((type == kTextHeaderAtom ||

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "converter/readers/powerpoint/ppt_records.h"
@@ -44,6 +45,9 @@ struct DeckLayout {
   bool IsReplaced(std::size_t at) const;
   // The listed slide stored at `at`, or null.
   const ListedSlide* SlideAt(std::size_t at) const;
+
+  // (offset, index) of every listed slide, by offset.
+  std::vector<std::pair<std::size_t, std::size_t>> slidesByOffset;
 };
 
 DeckLayout LayOutDeck(Bytes stream, std::optional<Bytes> currentUser);

@@ -1,7 +1,12 @@
 #include "converter/readers/powerpoint/powerpoint_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +27,6 @@ using namespace ppt;
 constexpr std::string_view kStreamName = "PowerPoint Document";
 constexpr std::string_view kCurrentUserStream = "Current User";
 constexpr std::uint32_t kContainerVersion = 0xF;
-constexpr std::size_t kMaxDepth = 64;   // container ends tracked; deeper ones are walked all the same
 constexpr std::size_t kMaxFields = 32;  // fields of one text looked at
 
 // What a walk covers: the whole stream (listed slides are written together,
@@ -44,14 +48,9 @@ bool HoldsRecords(Bytes body) {
 // Only a record that is a container by its type is entered: a known
 // container, or one marked as container whose body does consist of records.
 bool IsContainer(RecordKind kind, std::uint32_t head, Bytes body) {
-  if (kind == RecordKind::kContainer) return true;
+  if (kind == RecordKind::kContainer || kind == RecordKind::kPart) return true;
   return kind == RecordKind::kOther && (head & 0xF) == kContainerVersion &&
          !IsRoundTripAtom(static_cast<std::uint16_t>(head >> 16)) && HoldsRecords(body);
-}
-
-// Objects of which a later save may store a newer version.
-bool IsPersistedPart(std::uint16_t type) {
-  return type == kDocument || type == kSlide || type == kNotes || type == kMainMaster || type == kHandout;
 }
 
 // Writes `count` units (unit(i) gives each) as UTF-8 to `d`, paragraph ends
@@ -87,6 +86,75 @@ char* EncodeUnits(std::size_t count, Unit unit, char* d) {
   return d;
 }
 
+// Writes the unit at `i` of an atom (a pair of surrogates, when they make
+// one) as EncodeUnits does, and returns how many units it took.
+template <bool kWide>
+std::size_t EncodeUnit(Bytes body, std::size_t i, std::size_t count, char*& d) {
+  const char32_t u = kWide ? Le16(body, 2 * i) : body[i];
+  if (u < 0x80) {
+    if (u == u'\r' || u == u'\v') {
+      *d++ = '\r';
+      *d++ = '\n';
+    } else if (u != 0) {
+      *d++ = static_cast<char>(u);
+    }
+  } else if (u < 0x800) {
+    d[0] = static_cast<char>(0xC0 | u >> 6);
+    d[1] = static_cast<char>(0x80 | (u & 0x3F));
+    d += 2;
+  } else if (u < 0xD800 || u > 0xDFFF) {
+    d += platform::unicode::EncodeUtf8(u, d);
+  } else if (u <= 0xDBFF && i + 1 < count && Le16(body, 2 * i + 2) >= 0xDC00 && Le16(body, 2 * i + 2) <= 0xDFFF) {
+    d += platform::unicode::EncodeUtf8(0x10000 + ((u - 0xD800) << 10) + (Le16(body, 2 * i + 2) - 0xDC00u), d);
+    return 2;
+  } else {
+    d += platform::unicode::EncodeUtf8(0xFFFD, d);
+  }
+  return 1;
+}
+
+// One text atom's units as EncodeUnits writes them; runs of printable ASCII
+// (the bulk of most decks) go eight UTF-16 units or sixteen bytes at a time.
+template <bool kWide>
+char* EncodeAtom(Bytes body, char* d) {
+  const std::size_t count = kWide ? body.size() / 2 : body.size();
+  std::size_t i = 0;
+  while (i < count) {
+#if defined(__SSE2__)
+    // Each group is stored whole (the room for three bytes a unit leaves
+    // space), then kept as far as it is printable ASCII.
+    if constexpr (kWide) {
+      if (count - i >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body.data() + 2 * i));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x1F)),
+                                                _mm_cmplt_epi16(units, _mm_set1_epi16(0x80)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(units, units));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(printable));
+        const std::size_t run = mask == 0xFFFF ? 8 : static_cast<std::size_t>(std::countr_one(mask)) / 2;
+        i += run;
+        d += run;
+        if (run == 8) continue;
+      }
+    } else {
+      if (count - i >= 16) {
+        // Signed bytes: 0x80..0xFF are below zero.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body.data() + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F))));
+        const std::size_t run = mask == 0xFFFF ? 16 : static_cast<std::size_t>(std::countr_one(mask));
+        i += run;
+        d += run;
+        if (run == 16) continue;
+      }
+    }
+#endif
+    i += EncodeUnit<kWide>(body, i, count, d);
+  }
+  *d++ = '\r';
+  *d++ = '\n';
+  return d;
+}
+
 // The text of one stream: see ReadPptStream.
 class StreamText {
  public:
@@ -102,11 +170,8 @@ class StreamText {
   // once the text limit is reached or a record is cut short.
   bool Walk(std::size_t begin, std::size_t end, Scope scope, std::size_t slide = 0,
             std::vector<bool>* used = nullptr) {
-    std::array<std::size_t, kMaxDepth> ends;  // of the containers entered
-    std::size_t depth = 0;
     std::size_t p = begin;
     while (end - p >= kHeaderBytes) {
-      while (depth > 0 && p >= ends[depth - 1]) --depth;
       const std::uint32_t head = Le32(stream_, p);
       const std::uint32_t length = Le32(stream_, p + 4);
       const std::size_t bodyAt = p + kHeaderBytes;
@@ -117,29 +182,44 @@ class StreamText {
         return false;
       }
       const auto type = static_cast<std::uint16_t>(head >> 16);
-      const RecordKind kind = KindOf(type);
       const std::size_t recordEnd = bodyAt + length;
-      const Bytes body = stream_.subspan(bodyAt, length);
-      if (scope == Scope::kStream && layout_.known && Skipped(type, p, depth)) {
-        if (!going_) return false;
-        p = recordEnd;
-      } else if (IsContainer(kind, head, body)) {
-        if (depth < kMaxDepth) ends[depth++] = recordEnd;
-        p = bodyAt;  // children follow directly
-      } else {
-        if (kind == RecordKind::kText) {
-          WriteText(type == kTextCharsAtom, body, recordEnd, depth > 0 ? ends[depth - 1] : end);
-          if (sink_.Full()) return false;
-        } else if (type == kOutlineTextRefAtom && scope == Scope::kSlide && length >= 4) {
-          const std::uint32_t index = Le32(body, 0);
-          const ListedSlide& listed = layout_.slides[slide];
-          if (index < listed.texts.size() && !(*used)[index]) {
-            (*used)[index] = true;
-            if (!Walk(listed.texts[index].begin, listed.texts[index].end, Scope::kListText)) return false;
+      switch (KindOf(type)) {
+        case RecordKind::kContainer:
+          p = bodyAt;  // children follow directly
+          continue;
+        case RecordKind::kPart:
+          if (scope == Scope::kStream && layout_.known && Skipped(type, p)) {
+            if (!going_) return false;
+            break;
           }
-        }
-        p = recordEnd;
+          p = bodyAt;
+          continue;
+        case RecordKind::kText:
+          WriteText(type == kTextCharsAtom, stream_.subspan(bodyAt, length), recordEnd, end);
+          if (sink_.Full()) return false;
+          break;
+        case RecordKind::kOutlineRef:
+          if (scope == Scope::kSlide && length >= 4) {
+            const std::uint32_t index = Le32(stream_, bodyAt);
+            const ListedSlide& listed = layout_.slides[slide];
+            if (index < listed.texts.size() && !(*used)[index]) {
+              (*used)[index] = true;
+              if (!Walk(listed.texts[index].begin, listed.texts[index].end, Scope::kListText)) return false;
+            }
+          }
+          break;
+        case RecordKind::kOther:
+          // Marked as a container: entered when its body does consist of records.
+          if ((head & 0xF) == kContainerVersion && !IsRoundTripAtom(type) &&
+              HoldsRecords(stream_.subspan(bodyAt, length))) {
+            p = bodyAt;
+            continue;
+          }
+          break;
+        case RecordKind::kField:
+          break;
       }
+      p = recordEnd;
     }
     return true;
   }
@@ -147,11 +227,9 @@ class StreamText {
   // Whether the stream walk passes over the record at `p`: a listed slide
   // (all of them are written where the first is stored), the slide list's
   // placeholder texts (written with their slides), and earlier saves' parts.
-  bool Skipped(std::uint16_t type, std::size_t p, std::size_t depth) {
+  bool Skipped(std::uint16_t type, std::size_t p) {
     if (type == kSlide) {
-      const auto listed = std::find_if(layout_.slides.begin(), layout_.slides.end(),
-                                       [p](const ListedSlide& s) { return s.at == p; });
-      if (listed != layout_.slides.end()) {
+      if (layout_.SlideAt(p)) {
         if (!slidesDone_) {
           slidesDone_ = true;
           for (std::size_t k = 0; k < layout_.slides.size() && going_; ++k) going_ = WriteSlide(k);
@@ -165,7 +243,7 @@ class StreamText {
       }
       return true;
     }
-    return depth == 0 && IsPersistedPart(type) && layout_.IsReplaced(p);
+    return type != kSlideList && layout_.IsReplaced(p);
   }
 
   // A listed slide: the placeholder texts its drawing does not refer to
@@ -206,26 +284,32 @@ class StreamText {
     return referred;
   }
 
-  // One text atom; the records after it up to the next text (`siblingsEnd`
-  // ends its container) may mark fields in it.
+  // One text atom; the atoms after it (up to the next text, container or
+  // `siblingsEnd`) may mark fields in it.
   void WriteText(bool wide, Bytes body, std::size_t after, std::size_t siblingsEnd) {
     std::array<std::uint32_t, kMaxFields> fields;
     std::size_t fieldCount = 0;
     for (std::size_t q = after; siblingsEnd - q >= kHeaderBytes && fieldCount < kMaxFields;) {
       const std::uint32_t length = Le32(stream_, q + 4);
       if (length > siblingsEnd - q - kHeaderBytes) break;
-      const auto type = static_cast<std::uint16_t>(Le32(stream_, q) >> 16);
+      const std::uint32_t head = Le32(stream_, q);
+      const auto type = static_cast<std::uint16_t>(head >> 16);
       const RecordKind kind = KindOf(type);
-      if (kind == RecordKind::kText || type == kTextHeaderAtom || type == kSlidePersistAtom) break;
+      // Fields follow their text inside its text box or slide list entry:
+      // the next text, header, slide or container ends the search.
+      if (kind == RecordKind::kText || kind == RecordKind::kContainer || kind == RecordKind::kPart ||
+          (head & 0xF) == kContainerVersion || type == kTextHeaderAtom || type == kSlidePersistAtom) {
+        break;
+      }
       if (kind == RecordKind::kField && length >= 4) fields[fieldCount++] = Le32(stream_, q + kHeaderBytes);
       q += kHeaderBytes + length;
     }
     const std::size_t count = wide ? body.size() / 2 : body.size();
     if (fieldCount == 0) {
       if (wide) {
-        Put(count, [body](std::size_t i) -> char32_t { return Le16(body, 2 * i); });
+        PutAtom<true>(body);
       } else {
-        Put(count, [body](std::size_t i) -> char32_t { return body[i]; });
+        PutAtom<false>(body);
       }
       return;
     }
@@ -241,6 +325,23 @@ class StreamText {
       units_.push_back(u);
     }
     if (text) Put(units_.size(), [this](std::size_t i) -> char32_t { return units_[i]; });
+  }
+
+  // Straight into the sink's text while the limit leaves room for the most
+  // the atom can give, else through the sink's cut.
+  template <bool kWide>
+  void PutAtom(Bytes body) {
+    const std::size_t bound = 3 * (kWide ? body.size() / 2 : body.size()) + 2;
+    if (bound <= sink_.Room()) {
+      std::string& out = sink_.Str();
+      const std::size_t size = out.size();
+      out.resize(size + bound);
+      out.resize(static_cast<std::size_t>(EncodeAtom<kWide>(body, out.data() + size) - out.data()));
+      return;
+    }
+    if (scratch_.size() < bound) scratch_.resize(bound);
+    const char* const end = EncodeAtom<kWide>(body, scratch_.data());
+    sink_.Append(std::string_view(scratch_.data(), static_cast<std::size_t>(end - scratch_.data())));
   }
 
   template <typename Unit>
@@ -275,6 +376,30 @@ bool HasRootStream(const platform::CompoundFile& compound, std::string_view name
 }
 
 }  // namespace
+
+namespace ppt {
+
+namespace {
+// The presentation's types lie below 0x1400, the drawing layer's at 0xF0xx
+// (two small tables, a page or two of memory); 0x2EE0 is the one other
+// container.
+template <std::size_t kSize>
+constexpr std::array<RecordKind, kSize> KindTable(std::uint16_t first) {
+  std::array<RecordKind, kSize> kinds{};
+  for (std::size_t k = 0; k < kSize; ++k) kinds[k] = KindOfType(static_cast<std::uint16_t>(first + k));
+  return kinds;
+}
+constexpr auto kPresentationKinds = KindTable<0x1400>(0);
+constexpr auto kDrawingKinds = KindTable<0x100>(0xF000);
+}  // namespace
+
+RecordKind KindOf(std::uint16_t type) {
+  if (type < kPresentationKinds.size()) return kPresentationKinds[type];
+  if ((type & 0xFF00) == 0xF000) return kDrawingKinds[type & 0xFF];
+  return KindOfType(type);
+}
+
+}  // namespace ppt
 
 ReadResult ReadPptStream(std::span<const std::uint8_t> stream, std::optional<std::span<const std::uint8_t>> currentUser,
                          std::size_t limit) {

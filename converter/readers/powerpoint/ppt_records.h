@@ -3,10 +3,12 @@
 // list of records. What the reader needs to know of each type.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <cstring>
 
 namespace scrivo::ppt {
 
@@ -28,27 +30,44 @@ constexpr std::uint16_t kSlideList = 0x0FF0;      // SlideListWithText
 constexpr std::uint16_t kUserEditAtom = 0x0FF5;
 constexpr std::uint16_t kPersistDirectoryAtom = 0x1772;
 
-// Little-endian integers at offsets the caller has checked to lie inside `b`.
-inline std::uint16_t Le16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
-inline std::uint32_t Le32(Bytes b, std::size_t at) {
-  return Le16(b, at) | static_cast<std::uint32_t>(Le16(b, at + 2)) << 16;
+// Little-endian integers at places the caller has checked to lie inside the
+// data, as one load where the machine is little-endian (every record header
+// is read this way).
+template <typename T>
+T LeAt(const std::uint8_t* b) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, b, sizeof v);
+  } else {
+    for (int i = sizeof(T) - 1; i >= 0; --i) v = static_cast<T>(v << 8 | b[i]);
+  }
+  return v;
 }
+inline std::uint16_t Le16(Bytes b, std::size_t at) { return LeAt<std::uint16_t>(b.data() + at); }
+inline std::uint32_t Le32(Bytes b, std::size_t at) { return LeAt<std::uint32_t>(b.data() + at); }
 
 // What the reader does with a record of a type.
 enum class RecordKind : std::uint8_t {
-  kOther,      // an atom: passed over with its body
-  kContainer,  // a container by its type: its body is entered
-  kText,       // a text atom
-  kField,      // a field (slide number, date, header, footer): its stand-in is no text
+  kOther,       // an atom: passed over with its body
+  kContainer,   // a container by its type: its body is entered
+  kPart,        // a container a reader may pass over: a document, slide, notes
+                // page, master or handout (a later save may replace it), a slide list
+  kText,        // a text atom
+  kField,       // a field (slide number, date, header, footer): its stand-in is no text
+  kOutlineRef,  // a slide's reference to a placeholder text of the slide list
 };
 
-constexpr RecordKind KindOf(std::uint16_t type) {
+constexpr RecordKind KindOfType(std::uint16_t type) {
   switch (type) {
+    case kDocument: case kSlide: case kNotes: case kMainMaster: case kHandout: case kSlideList:
+      return RecordKind::kPart;
+    case kOutlineTextRefAtom:
+      return RecordKind::kOutlineRef;
     // The presentation's own containers and the drawing layer's.
-    case 0x03E8: case 0x03EE: case 0x03F0: case 0x03F2: case 0x03F8: case 0x03FF: case 0x0409:
+    case 0x03F2: case 0x03FF: case 0x0409:
     case 0x040B: case 0x040C: case 0x0410: case 0x0411: case 0x07D0: case 0x07D5: case 0x07E4:
-    case 0x07E6: case 0x0FC9: case 0x0FCC: case 0x0FCE: case 0x0FD7: case 0x0FD9: case 0x0FEE:
-    case 0x0FF0: case 0x0FF2: case 0x1005: case 0x1006: case 0x1007: case 0x100D: case 0x100E:
+    case 0x07E6: case 0x0FCC: case 0x0FCE: case 0x0FD7: case 0x0FD9: case 0x0FEE:
+    case 0x0FF2: case 0x1005: case 0x1006: case 0x1007: case 0x100D: case 0x100E:
     case 0x100F: case 0x1010: case 0x1388: case 0x1389: case 0x138A: case 0x2EE0: case 0xF000:
     case 0xF001: case 0xF002: case 0xF003: case 0xF004: case 0xF005: case 0xF00D: case 0xF011:
       return RecordKind::kContainer;
@@ -61,6 +80,9 @@ constexpr RecordKind KindOf(std::uint16_t type) {
       return RecordKind::kOther;
   }
 }
+
+// The kind of every type, looked up once per record.
+RecordKind KindOf(std::uint16_t type);
 
 // Atoms that later versions mark with the container version all the same
 // (the round-trip atoms of PowerPoint 2007, which hold zip packages).
