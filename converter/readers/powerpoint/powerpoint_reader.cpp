@@ -377,30 +377,6 @@ bool HasRootStream(const platform::CompoundFile& compound, std::string_view name
 
 }  // namespace
 
-namespace ppt {
-
-namespace {
-// The presentation's types lie below 0x1400, the drawing layer's at 0xF0xx
-// (two small tables, a page or two of memory); 0x2EE0 is the one other
-// container.
-template <std::size_t kSize>
-constexpr std::array<RecordKind, kSize> KindTable(std::uint16_t first) {
-  std::array<RecordKind, kSize> kinds{};
-  for (std::size_t k = 0; k < kSize; ++k) kinds[k] = KindOfType(static_cast<std::uint16_t>(first + k));
-  return kinds;
-}
-constexpr auto kPresentationKinds = KindTable<0x1400>(0);
-constexpr auto kDrawingKinds = KindTable<0x100>(0xF000);
-}  // namespace
-
-RecordKind KindOf(std::uint16_t type) {
-  if (type < kPresentationKinds.size()) return kPresentationKinds[type];
-  if ((type & 0xFF00) == 0xF000) return kDrawingKinds[type & 0xFF];
-  return KindOfType(type);
-}
-
-}  // namespace ppt
-
 ReadResult ReadPptStream(std::span<const std::uint8_t> stream, std::optional<std::span<const std::uint8_t>> currentUser,
                          std::size_t limit) {
   const DeckLayout layout = LayOutDeck(stream, currentUser);

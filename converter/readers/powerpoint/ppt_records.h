@@ -3,6 +3,7 @@
 // list of records. What the reader needs to know of each type.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -81,8 +82,15 @@ constexpr RecordKind KindOfType(std::uint16_t type) {
   }
 }
 
-// The kind of every type, looked up once per record.
-RecordKind KindOf(std::uint16_t type);
+// The kind of every type, looked up once per record (a record walk touches
+// a few pages of the table: the types in use cluster).
+inline constexpr auto kKinds = [] {
+  std::array<RecordKind, 0x10000> kinds{};
+  for (std::size_t type = 0; type < kinds.size(); ++type) kinds[type] = KindOfType(static_cast<std::uint16_t>(type));
+  return kinds;
+}();
+
+inline RecordKind KindOf(std::uint16_t type) { return kKinds[type]; }
 
 // Atoms that later versions mark with the container version all the same
 // (the round-trip atoms of PowerPoint 2007, which hold zip packages).
