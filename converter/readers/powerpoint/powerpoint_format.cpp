@@ -1,6 +1,5 @@
 #include "converter/readers/powerpoint/powerpoint_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/powerpoint/powerpoint_reader.h"
 
 namespace scrivo {
@@ -11,7 +10,7 @@ FormatRow PowerPointFormat() {
             if (facts.IsCompoundFile() && facts.HasRootStream(u"PowerPoint Document")) return ContentMatch{Confidence::kCertain, "ppt"};
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions&) { return ResultOf(PowerPointReader().Read(f)); }};
+          [](const InputFile& f, const ConvertOptions&) { return PowerPointReader().Read(f); }};
 }
 
 }  // namespace scrivo

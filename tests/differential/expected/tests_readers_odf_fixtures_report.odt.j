@@ -1,10 +1,10 @@
-Harvest report ? 収穫報告
+Harvest report ? 収穫報告
 Report on the harvest
 The first paragraph, in English. It goes on.
-東京都の天気は晴(は)れです。
+東京都の天気は晴れです。
 Kept and inserted text.
 apples
-りんご
+りんご
 nested item
 Item	Count
 pears	12
@@ -15,4 +15,4 @@ Endnote here.
 Last paragraph.
 A footnote about apples.
 An endnote.
-Page
+Page 1

@@ -450,7 +450,7 @@ TEST(OoxmlSpreadsheet, ShortDatesFollowTheWorkbooksSystem) {
        "2001/04/19\t2011/09/15 15:21"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, c.styles)).value_or(""), std::string("\r\n[S]\r\n") + c.text + "\r\n")
+    EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, c.styles)).text, std::string("\r\n[S]\r\n") + c.text + "\r\n")
         << c.name;
   }
 }
