@@ -16,6 +16,7 @@
 #include "converter/encoding/japanese_encodings.h"
 #include "converter/main/command_arguments.h"
 #include "converter/main/document_preparer.h"
+#include "converter/main/interruption.h"
 #include "converter/main/parallel_batch.h"
 #include "converter/main/progress_line.h"
 #include "platform/bytes/byte_reader.h"
@@ -116,7 +117,7 @@ void DeliverText(const std::string& path, bool toFile, PreparedText prepared, st
   }
   const std::string target = OutputNameFor(path);
   std::string why;
-  if (!platform::WriteFileReplacing(target, bytes, why)) {
+  if (!platform::WriteFileReplacing(target, bytes, why, &interruption::Temporaries())) {
     out << "error in " << path << ": cannot write " << target << " (" << why << ")\n";
     return;
   }

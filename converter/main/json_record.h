@@ -8,6 +8,7 @@
 // a converted document was lost ("warnings" say what).
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@
 namespace scrivo {
 
 std::string JsonRecord(const std::string& path, const PreparedText& prepared);
+// The same record written to `out` as it is made: the text is escaped a piece
+// at a time, so a large text never needs its escaped copy in memory.
+void WriteJsonRecord(std::ostream& out, const std::string& path, const PreparedText& prepared);
 
 // What a document says about itself as a JSON object: only the fields it
 // states; counts as numbers, dates as ISO 8601 strings.

@@ -138,6 +138,9 @@ TEST(ContentRecognition, EntitiesOfAUtf8PageStayWhole) {
        "\x93\xFA\x96\x7B ?5 ? ? \x81\x5C caf? & ~"},
       {"UTF-8 page with a stray byte, -u", "<html><body>" + line + line + "x\xFFy &euro; &mdash;</body></html>",
        true, line + line + "x\uFFFDy \u20AC \u2014"},
+      {"names beyond Latin-1 from the one table of HTML names, -u",
+       "<html><body>&alpha; &minus; &hearts; &lang;&rang;</body></html>", true,
+       "\u03B1 \u2212 \u2665 \u27E8\u27E9"},
       {"Shift_JIS page, -u (converted at the output)", "<html><body>\x93\xFA\x96\x7B &amp; &lt;x&gt;</body></html>",
        true, "\x93\xFA\x96\x7B & <x>"},
       {"Shift_JIS page, -s", "<html><body>\x93\xFA\x96\x7B &amp; &lt;x&gt;</body></html>", false,
@@ -158,6 +161,55 @@ TEST(ContentRecognition, EntitiesOfAUtf8PageStayWhole) {
     EXPECT_EQ(bytes, c.text);
     const bool sjisPage = c.page.find('\x93') != std::string::npos;
     EXPECT_EQ(text.encoding, c.unicode && !sjisPage ? scrivo::TextEncoding::kUtf8 : scrivo::TextEncoding::kShiftJis);
+  }
+}
+
+// What a page's head says about it, in UTF-8 whatever the page's encoding.
+TEST(ContentRecognition, PageHeadGivesMetadata) {
+  struct Case {
+    const char* name;
+    std::string page;
+    scrivo::DocumentMetadata expected;
+  };
+  scrivo::DocumentMetadata full;
+  full.title = "Caf\u00E9 & \u03B1 \u2014 notes";
+  full.author = "A. Writer";
+  full.keywords = "one, two";
+  full.application = "pandoc";
+  full.language = "en-GB";
+  full.extra = {{"description", "A short page."}};
+  scrivo::DocumentMetadata sjis;
+  sjis.title = "\u65E5\u672C\u8A9E\u306E\u984C";
+  sjis.language = "ja";
+  const Case cases[] = {
+      {"UTF-8 head",
+       "<!DOCTYPE html><HTML Lang='en-GB'><head><!-- <title>not this</title> -->"
+       "<script>var t = '<title>nor this</title>';</script>"
+       "<TITLE>\n  Caf&eacute; &amp; &alpha;\n &mdash;  notes </TITLE>"
+       "<meta name=\"Author\" content=\"A. Writer\"><meta content='A short page.' name=description>"
+       "<meta name=keywords content=\"one, two\"/><meta name=\"generator\" content=\"pandoc\" />"
+       "<meta name=\"author\" content=\"second\"></head><body><title>body</title><p>text</p></body></html>",
+       full},
+      {"Shift_JIS head", "<html lang=ja><head><title>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x91\xE8</title></head>"
+                         "<body>\x96\x7B\x95\xB6\x82\xC5\x82\xB7\x81\x42</body></html>",
+       sjis},
+      {"no head at all", "<html><body><p>x</p></body></html>", {}},
+      {"a tag that never ends", "<html><head><title>cut", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InputFile file = InputFile::FromBytes("page.doc", std::vector<std::uint8_t>(c.page.begin(), c.page.end()));
+    DocumentConverter converter(scrivo::Formats());
+    const auto text = converter.Dispatch(file, ConvertOptions{});
+    ASSERT_FALSE(text.Failed()) << text.error;
+    EXPECT_EQ(converter.Format(), "HTML");
+    const scrivo::DocumentMetadata& m = text.metadata;
+    EXPECT_EQ(m.title, c.expected.title);
+    EXPECT_EQ(m.author, c.expected.author);
+    EXPECT_EQ(m.keywords, c.expected.keywords);
+    EXPECT_EQ(m.application, c.expected.application);
+    EXPECT_EQ(m.language, c.expected.language);
+    EXPECT_EQ(m.extra, c.expected.extra);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "converter/readers/odf/odf_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/odf/odf_reader.h"
 
 namespace scrivo {
@@ -13,12 +12,7 @@ FormatRow OpenDocumentFormat() {
             }
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions& o) {
-            OdfReader reader;
-            const SheetOptions& s = o.sheets;
-            auto text = reader.Read(f, s.cells.labels, s.cells.perLine, s.includeNumbers);
-            return ResultOf(std::move(text), reader.LastError());
-          }};
+          [](const InputFile& f, const ConvertOptions& o) { return OdfReader().Read(f, o.sheets); }};
 }
 
 }  // namespace scrivo

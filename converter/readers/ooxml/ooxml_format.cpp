@@ -1,6 +1,5 @@
 #include "converter/readers/ooxml/ooxml_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/ooxml/ooxml_reader.h"
 
 namespace scrivo {
@@ -15,11 +14,7 @@ FormatRow OfficeOpenXmlFormat() {
             }
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions& o) {
-            const SheetOptions& s = o.sheets;
-            return ResultOf(OoxmlReader().Read(f, {s.cells.labels, s.cells.perLine, s.includeNumbers, s.generalDecimals,
-                                                   s.listSharedStrings}));
-          }};
+          [](const InputFile& f, const ConvertOptions& o) { return OoxmlReader().Read(f, o.sheets); }};
 }
 
 }  // namespace scrivo

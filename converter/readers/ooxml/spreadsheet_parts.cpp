@@ -119,10 +119,10 @@ void StringItemText::Characters(std::string_view text) {
     text_.append(text.substr(0, kMaxItemBytes - text_.size()));
 }
 
-Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart) {
+Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart, std::string* error) {
   Workbook book;
   WorkbookHandler handler(book);
-  package.ParsePart(workbookPart, handler);
+  package.ParsePart(workbookPart, handler, error);
   // The sheets hold relationship ids so far; turn them into parts through a
   // map by id (the first of an id wins), one look-up a sheet.
   const std::vector<Relationship> rels = package.RelationshipsOf(workbookPart);

@@ -28,7 +28,8 @@ struct Workbook {
 // far below).
 inline constexpr std::size_t kMaxWorkbookItems = 65536;
 
-Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart);
+// `error` receives why the workbook part broke off, if it did.
+Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart, std::string* error = nullptr);
 
 // Number format codes of the cell styles (cellXfs), by style index.
 class CellFormats {

@@ -1,6 +1,5 @@
 #include "converter/readers/word/word_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/word/word_reader.h"
 
 namespace scrivo {
@@ -13,7 +12,7 @@ FormatRow WordFormat() {
             if (facts.Head().starts_with("{\\rtf")) return ContentMatch{Confidence::kLikely, "rtf"};
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions&) { return ResultOf(WordReader().Read(f)); }};
+          [](const InputFile& f, const ConvertOptions&) { return WordReader().Read(f); }};
 }
 
 }  // namespace scrivo
