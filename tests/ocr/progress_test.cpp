@@ -26,7 +26,11 @@ TEST(OcrProgress, PagesOnTheProgressLine) {
   }
   EXPECT_NE(batch.str().find("0/2 documents, "), std::string::npos) << batch.str();
   EXPECT_NE(batch.str().find(", OCR page 2/2"), std::string::npos) << batch.str();
-  EXPECT_TRUE(batch.str().ends_with("0 failed\n")) << batch.str();
+  // The last state, the pages gone with their document, blanked to its end.
+  const std::string last = batch.str().substr(batch.str().rfind('\r'));
+  EXPECT_TRUE(last.starts_with("\r2/2 documents, ")) << last;
+  EXPECT_EQ(last.find("OCR"), std::string::npos) << last;
+  EXPECT_TRUE(last.ends_with(" \n")) << last;
 }
 
 }  // namespace
