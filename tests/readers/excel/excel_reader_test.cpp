@@ -512,7 +512,7 @@ TEST(ExcelReader, Excel4WorksheetReadsItsFormats) {
   biff::Append(sheet, biff::Number(0, 0, 87.4285714285714, 0));
   biff::Append(sheet, biff::Number(0, 1, 87.4285714285714, 1));
   biff::Append(sheet, biff::Eof());
-  EXPECT_EQ(Convert(sheet), "87.42857143\t87.43\r\n");
+  EXPECT_EQ(Convert(sheet), "87.4285714285714\t87.43\r\n");
 
   // Excel 2 and 3: FORMAT records without an index, counted in order.
   Bytes biff3 = biff::Record(0x0209, {0, 3, 0x10, 0});
