@@ -10,10 +10,12 @@
 namespace scrivo::spreadsheet {
 namespace {
 
-constexpr int kSignificant = 10;
+// The digits a spreadsheet keeps of a number; beyond them a double holds
+// binary noise (0.1 + 0.2 is 0.30000000000000004).
+constexpr int kSignificant = 15;
 // Plain notation for 10^kSmallestPlain <= |value| < 10^(kLargestPlain + 1).
 constexpr int kSmallestPlain = -4;
-constexpr int kLargestPlain = 10;
+constexpr int kLargestPlain = kSignificant - 1;
 // More decimals than this say nothing more about a double.
 constexpr int kMaxFixedDecimals = 30;
 
@@ -58,7 +60,7 @@ std::string GeneralNumber(double value, int fixedDecimals) {
   if (!std::isfinite(value)) return "#NUM!";
   if (fixedDecimals >= 0) return FixedDecimals(value, fixedDecimals);
   // Whole numbers that fit the cell, the usual case, need no digit rounding.
-  if (std::fabs(value) < 1e11 && value == std::trunc(value)) {
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
     char buffer[24];
     const auto end =
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value)).ptr;

@@ -219,6 +219,7 @@ class RecordPass {
 
   bool biff8_ = true;  // until a BOF says otherwise
   bool biff2_ = false;
+  bool biff4_ = false;  // FORMAT records counted in order, their index field unused
   // 8-bit text of Excel 5 and older, by the CODEPAGE record; decided string
   // by string until one says otherwise.
   EightBit codePage_ = EightBit::kGuess;
@@ -512,10 +513,11 @@ void RecordPass::OnBof(std::uint16_t type, ByteSpan data, std::size_t offset) {
   cells_.Restart();
   if (type == record::kBof) {
     if (const auto version = platform::U16le(data, 0)) biff8_ = *version >= kBiff8Version;
-    biff2_ = false;
+    biff2_ = biff4_ = false;
   } else {
     biff8_ = false;
     biff2_ = type == record::kBof2;
+    biff4_ = type == record::kBof4;
   }
   if (sheet != sheetAt_.end()) {
     sheetsMet_.push_back(sheet->first);
@@ -577,6 +579,14 @@ void RecordPass::OnFormat(ByteSpan data) {
   const auto index = platform::U16le(data, 0);
   if (!index) return;
   std::string text;
+  if (biff4_) {
+    // Excel 4 leaves the index field unused: XF records name a format by its
+    // place in the list, as in Excel 2 and 3.
+    excel::AppendChars(text, Clip(data, 3, ByteAt(data, 2)), false, codePage_);
+    NoteLocale(locale_.NoteFormatCode(text));
+    formats_.RegisterNext(text);
+    return;
+  }
   if (biff8_) {
     const std::uint16_t chars = platform::U16le(data, 2).value_or(0);
     const bool utf16 = (ByteAt(data, 4) & 1) != 0;

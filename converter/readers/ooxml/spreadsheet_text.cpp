@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "converter/core/text_sink.h"
 #include "converter/readers/ooxml/spreadsheet_parts.h"
@@ -173,6 +175,22 @@ class SheetHandler : public XmlHandler {
   StringItemText item_;
 };
 
+// Excel keeps a threaded comment in the legacy comments part too, behind a
+// notice for older versions ("[Threaded comment] Your version of Excel ...
+// Comment:"); the comment itself is what follows the notice.
+std::string WithoutThreadedStandIn(std::string text) {
+  constexpr std::string_view kMark = "[Threaded comment]";
+  constexpr std::string_view kComment = "Comment:";
+  if (!std::string_view(text).starts_with(kMark)) return text;
+  const std::size_t at = text.find(kComment, kMark.size());
+  if (at == std::string::npos) return text;
+  std::size_t start = at + kComment.size();
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' ||
+                                 text[start] == '\r' || text[start] == '\n'))
+    ++start;
+  return text.substr(start);
+}
+
 // The text of a sheet's comments, each after a line break, as the Excel
 // reader gives the text of a workbook's note boxes.
 class CommentsHandler : public XmlHandler {
@@ -189,7 +207,7 @@ class CommentsHandler : public XmlHandler {
     if (name.local == "text" && inText_) {
       inText_ = false;
       out_.Append("\r\n");
-      out_.Append(item_.Take());
+      out_.Append(WithoutThreadedStandIn(item_.Take()));
     } else if (inText_) {
       item_.End(name.local);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter/core/input_file.h"
@@ -492,11 +493,18 @@ TEST(ExcelReader, ChartValuesAreNoSheetText) {
 }
 
 TEST(ExcelReader, Excel4WorksheetReadsItsFormats) {
-  // A bare BIFF4 worksheet: FORMAT records with their index, XF records with a
-  // one-byte format index.
+  // A bare BIFF4 worksheet: FORMAT records named by their place in the list
+  // (the index field is left unused, here 0 in every one, as Excel 4 writes
+  // it), XF records with a one-byte format index.
   Bytes sheet = biff::Record(0x0409, {0, 4, 0x10, 0, 0, 0});
-  biff::Append(sheet, biff::Record(0x041E, {0, 0, 7, 'G', 'e', 'n', 'e', 'r', 'a', 'l'}));
-  biff::Append(sheet, biff::Record(0x041E, {1, 0, 4, '0', '.', '0', '0'}));
+  const auto format = [](std::string_view code) {
+    Bytes data = {0, 0, static_cast<std::uint8_t>(code.size())};
+    data.insert(data.end(), code.begin(), code.end());
+    return biff::Record(0x041E, data);
+  };
+  biff::Append(sheet, format("General"));
+  biff::Append(sheet, format("0.00"));
+  biff::Append(sheet, format("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"));
   Bytes xf(12, 0);
   biff::Append(sheet, biff::Record(0x0443, xf));
   xf[1] = 1;
@@ -504,7 +512,7 @@ TEST(ExcelReader, Excel4WorksheetReadsItsFormats) {
   biff::Append(sheet, biff::Number(0, 0, 87.4285714285714, 0));
   biff::Append(sheet, biff::Number(0, 1, 87.4285714285714, 1));
   biff::Append(sheet, biff::Eof());
-  EXPECT_EQ(Convert(sheet), "87.42857143\t87.43\r\n");
+  EXPECT_EQ(Convert(sheet), "87.4285714285714\t87.43\r\n");
 
   // Excel 2 and 3: FORMAT records without an index, counted in order.
   Bytes biff3 = biff::Record(0x0209, {0, 3, 0x10, 0});

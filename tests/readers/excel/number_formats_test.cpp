@@ -128,7 +128,7 @@ TEST(ExcelNumberFormats, UndefinedIndexesShowGeneral) {
   NumberFormats formats;
   for (const std::uint16_t index : {23, 100, 163, 176, 431, 5000}) formats.AddXf(index);
   for (std::uint16_t xf = 0; xf < 7; ++xf)
-    EXPECT_EQ(formats.Format(xf, 87.4285714285714, false, -1), "87.42857143") << xf;
+    EXPECT_EQ(formats.Format(xf, 87.4285714285714, false, -1), "87.4285714285714") << xf;
 }
 
 TEST(ExcelNumberFormats, TheLastFormatRecordOfAnIndexWins) {

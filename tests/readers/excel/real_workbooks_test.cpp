@@ -53,7 +53,7 @@ TEST(ExcelRealWorkbooks, GnumericFormatsAsGnumericShowsThem) {
   const std::string expected =
       "\r\n[Formats]\r\n"
       "General\t0.955336489\r\nGeneral\t5.26E-14\r\nGeneral\t1E-05\r\nGeneral\t1E+20\r\n"
-      "General\t87.42857143\r\nGeneral\t2\r\n"
+      "General\t87.4285714285714\r\nGeneral\t2\r\n"
       "0\t3\r\n0.00\t0.13\r\n#,##0\t1,234,567\r\n0.0%\t98.5%\r\n0.00E+00\t1.23E+05\r\n"
       "# ?/?\t1/2\r\n\"Total \"0\tTotal 7\r\n0.00;[Red]-0.00\t-5.00\r\n"
       "h:mm\t12:00\r\nh:mm:ss\t18:00:00\r\nmm:ss\t01:00\r\nh:mm AM/PM\t3:36 PM\r\n"

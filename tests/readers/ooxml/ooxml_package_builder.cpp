@@ -62,7 +62,8 @@ std::string Docx(const std::string& body, const std::vector<Part>& parts) {
 
 std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
                  const std::vector<std::string>& sharedStrings, const std::string& styles,
-                 const std::string& workbookPr, const std::vector<std::string>& states) {
+                 const std::string& workbookPr, const std::vector<std::string>& states,
+                 const std::vector<Part>& extra) {
   const std::string ns =
       "xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main' xmlns:r='" + kRelNs + "'";
   std::string workbook = "<?xml version='1.0'?><workbook " + ns + ">" + workbookPr + "<sheets>";
@@ -89,7 +90,7 @@ std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
         {"xl/styles.xml", "styles", "<styleSheet " + ns + ">" + styles + "</styleSheet>"});
   return BuildPackage("xl/workbook.xml",
                       "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
-                      workbook, parts);
+                      workbook, parts, extra);
 }
 
 std::string Pptx(const std::vector<std::pair<std::string, std::string>>& slides,

@@ -30,11 +30,14 @@ std::string BuildPackage(const std::string& main, const std::string& mainType,
 
 std::string Docx(const std::string& body, const std::vector<Part>& parts = {});
 // Sheets as (name, sheetData inner XML); shared strings as <si> items;
-// states ("hidden", "veryHidden") by sheet index, empty or missing: visible.
+// states ("hidden", "veryHidden") by sheet index, empty or missing: visible;
+// `extra` parts are stored as they are (a sheet's relationships, its comments).
+// The parts are numbered backwards: the last sheet is xl/worksheets/sheet1.xml.
 std::string Xlsx(const std::vector<std::pair<std::string, std::string>>& sheets,
                  const std::vector<std::string>& sharedStrings = {}, const std::string& styles = {},
                  const std::string& workbookPr = {},
-                 const std::vector<std::string>& states = {});
+                 const std::vector<std::string>& states = {},
+                 const std::vector<Part>& extra = {});
 // Slides as (spTree inner XML, notes inner XML or empty), listed in
 // presentation order `order` (indexes into `slides`).
 std::string Pptx(const std::vector<std::pair<std::string, std::string>>& slides,

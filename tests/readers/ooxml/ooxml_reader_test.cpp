@@ -481,6 +481,43 @@ TEST(OoxmlSpreadsheet, CellsWithoutReferencesAndHostileReferences) {
   EXPECT_EQ(Read(book), "\r\n[S]\r\na\tb\r\nfar\twide\r\n");
 }
 
+TEST(OoxmlSpreadsheet, CommentsOnceWithoutTheThreadedStandIn) {
+  const std::string standIn =
+      "[Threaded comment]\n\nYour version of Excel allows you to read this threaded comment; "
+      "however, any edits to it will get removed if the file is opened in a newer version of "
+      "Excel. Learn more: https://go.microsoft.com/fwlink/?linkid=870924\n\nComment:\n    ";
+  const struct {
+    const char* name;
+    std::string comment;  // the <text> inner XML of the legacy comments part
+    std::string text;
+  } cases[] = {
+      {"plain note", "<r><t>Ann:</t></r><r><t xml:space='preserve'> check this</t></r>",
+       "Ann: check this"},
+      {"threaded", "<t xml:space='preserve'>" + standIn + "Check the total</t>",
+       "Check the total"},
+      {"threaded with a reply",
+       "<t xml:space='preserve'>" + standIn + "Why?\nReply:\n    Because.</t>",
+       "Why?\nReply:\n    Because."},
+      {"notice without a comment", "<t>[Threaded comment] only</t>", "[Threaded comment] only"},
+  };
+  const std::string ns = "xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Part> extra = {
+        {"xl/worksheets/_rels/sheet1.xml.rels", "",
+         "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+         "<Relationship Id='rId1' Target='../comments1.xml' Type='http://schemas.openxmlformats."
+         "org/officeDocument/2006/relationships/comments'/></Relationships>"},
+        {"xl/comments1.xml", "",
+         "<comments " + ns + "><authors><author>tc={1}</author></authors><commentList>"
+         "<comment ref='A1' authorId='0'><text>" + c.comment +
+             "</text></comment></commentList></comments>"}};
+    const auto book = Xlsx({{"S", "<row r='1'><c r='A1'><v>1</v></c></row>"}}, {}, {}, {}, {},
+                           extra);
+    EXPECT_EQ(Read(book).text, "\r\n[S]\r\n1\r\n" + c.text + "\r\n");
+  }
+}
+
 TEST(OoxmlPresentation, SlidesInPresentationOrderWithNotes) {
   auto shape = [](const std::string& placeholder, const std::string& paragraphs) {
     return "<p:sp><p:nvSpPr><p:nvPr>" + placeholder + "</p:nvPr></p:nvSpPr><p:txBody>" +
