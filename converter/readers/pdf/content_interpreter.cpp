@@ -48,14 +48,13 @@ bool IsRegular(char c) {
 
 class Interpreter {
  public:
-  Interpreter(std::string_view data, std::string& out, std::size_t capacity, const ResourceSet* resources,
-              TextState& s)
-      : d_(data), out_(out), cap_(capacity), res_(resources), s_(s), start_(out.size()) {}
+  Interpreter(std::string_view data, TextSink& sink, const ResourceSet* resources, TextState& s)
+      : d_(data), sink_(sink), res_(resources), s_(s), start_(sink.Size()) {}
 
   std::size_t Run() {
     std::size_t p = 0;
-    while (p < d_.size() && out_.size() < cap_) p = s_.inText ? InsideText(p) : OutsideText(p);
-    return out_.size() - start_;
+    while (p < d_.size() && !sink_.Full()) p = s_.inText ? InsideText(p) : OutsideText(p);
+    return sink_.Size() - start_;
   }
 
  private:
@@ -121,8 +120,7 @@ class Interpreter {
   void Emit(std::string_view bytes) {
     shows_ = true;
     if (s_.glyphs) return;  // the layout pass writes the page
-    const std::size_t room = cap_ > out_.size() ? cap_ - out_.size() : 0;
-    out_.append(bytes.substr(0, std::min(room, bytes.size())));
+    sink_.Append(bytes);
   }
 
   void ComputeTrm() {
@@ -237,7 +235,7 @@ class Interpreter {
     s_.stack.Reset();
     s_.activeForms.push_back(n);
     const ResourceSet* resources = form.resources ? form.resources.get() : res_;
-    Interpreter inner(form.data, out_, cap_, resources, s_);
+    Interpreter inner(form.data, sink_, resources, s_);
     inner.Run();
     // What was shown inside stays known to the duplicate test; the form
     // records are the document's.
@@ -249,7 +247,7 @@ class Interpreter {
     saved.pageForms = s_.pageForms;
     saved.documentForms = s_.documentForms;
     saved.inertForms = std::move(s_.inertForms);
-    if (!inner.shows_ && out_.size() < cap_) saved.inertForms.insert(n);
+    if (!inner.shows_ && !sink_.Full()) saved.inertForms.insert(n);
     s_ = std::move(saved);
   }
 
@@ -425,7 +423,7 @@ class Interpreter {
           g.x = g.y = g.endX = g.endY = g.size = 0;
         }
         // A page of more glyphs than the limit is laid out in parts.
-        if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, out_, cap_);
+        if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, sink_);
         s_.glyphs->glyphs.push_back(std::move(g));
       } else {
         text += code.text;
@@ -584,8 +582,7 @@ class Interpreter {
   }
 
   std::string_view d_;
-  std::string& out_;
-  std::size_t cap_;
+  TextSink& sink_;
   const ResourceSet* res_;
   TextState& s_;
   std::size_t start_;
@@ -596,9 +593,8 @@ class Interpreter {
 
 }  // namespace
 
-std::size_t ExtractPageText(std::string_view data, std::string& out, std::size_t capacity,
-                            const ResourceSet* resources, TextState& state) {
-  return Interpreter(data, out, capacity, resources, state).Run();
+std::size_t ExtractPageText(std::string_view data, TextSink& sink, const ResourceSet* resources, TextState& state) {
+  return Interpreter(data, sink, resources, state).Run();
 }
 
 }  // namespace scrivo::pdf

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "converter/core/text_sink.h"
 #include "converter/readers/pdf/fonts.h"
 #include "converter/readers/pdf/operand_stack.h"
 
@@ -103,9 +104,9 @@ struct TextState {
   void Reset();
 };
 
-// Interprets one content stream. In content order (no glyph sink) appends text
-// to `out` while out.size() stays below `capacity`; returns the bytes appended.
-std::size_t ExtractPageText(std::string_view data, std::string& out, std::size_t capacity,
-                            const ResourceSet* resources, TextState& state);
+// Interprets one content stream. In content order (no glyph sink) writes the
+// text to `sink`; the layout pass writes through it too. Stops when the sink
+// is full; returns the bytes written.
+std::size_t ExtractPageText(std::string_view data, TextSink& sink, const ResourceSet* resources, TextState& state);
 
 }  // namespace scrivo::pdf

@@ -65,6 +65,9 @@ struct PdfObject {
   std::optional<std::string> decoded;  // stream data after its filters
   std::size_t extent = 0;              // bytes of the body, through the white space after it
   bool decodePending = false;          // filters not yet applied to `raw`
+  // Why the decoded data is missing or short (damage, an unsupported filter,
+  // a bound); empty when the filters gave all of it.
+  std::string decodeError;
 
   // The stream's bytes for interpretation: the decoded data, else the raw
   // data; nothing while the filters are still to be applied.

@@ -41,8 +41,7 @@ constexpr std::size_t kOverprintWindow = 4;
 
 class PageLayout {
  public:
-  PageLayout(std::vector<PositionedGlyph>& glyphs, std::string& out, std::size_t capacity)
-      : glyphs_(glyphs), out_(out), cap_(capacity) {}
+  PageLayout(std::vector<PositionedGlyph>& glyphs, TextSink& sink) : glyphs_(glyphs), sink_(sink) {}
 
   void Run() {
     Emit("\r\n");
@@ -64,10 +63,7 @@ class PageLayout {
  private:
   static int Key(const PositionedGlyph& g) { return g.rotation + (g.vertical ? 4 : 0); }
 
-  void Emit(std::string_view bytes) {
-    const std::size_t room = cap_ > out_.size() ? cap_ - out_.size() : 0;
-    out_.append(bytes.substr(0, std::min(room, bytes.size())));
-  }
+  void Emit(std::string_view bytes) { sink_.Append(bytes); }
 
   static FrameGlyph ToFrame(const PositionedGlyph& g, std::size_t index) {
     const auto turn = [&g](float x, float y) -> std::pair<float, float> {
@@ -337,8 +333,7 @@ class PageLayout {
   }
 
   std::vector<PositionedGlyph>& glyphs_;
-  std::string& out_;
-  std::size_t cap_;
+  TextSink& sink_;
   std::vector<FrameGlyph> frame_;
   std::vector<Chunk> chunks_;
   std::vector<Line> lines_;
@@ -348,9 +343,9 @@ class PageLayout {
 
 }  // namespace
 
-void LayoutPage(std::vector<PositionedGlyph>& glyphs, std::string& out, std::size_t capacity) {
+void LayoutPage(std::vector<PositionedGlyph>& glyphs, TextSink& sink) {
   if (glyphs.empty()) return;
-  PageLayout(glyphs, out, capacity).Run();
+  PageLayout(glyphs, sink).Run();
   glyphs.clear();
 }
 

@@ -54,7 +54,10 @@ class PageWalk {
       }
     }
     if (!page.resources) page.resources = inherited;
-    if (!hasKids) ++leaves_;
+    if (!hasKids) {
+      page.leaf = true;
+      ++leaves_;
+    }
     // Kids come after the whole dictionary, so that they see its resources.
     for (const std::int32_t kid : kids) Visit(kid, n, depth + 1, page.resources);
   }

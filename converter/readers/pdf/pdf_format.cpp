@@ -1,6 +1,5 @@
 #include "converter/readers/pdf/pdf_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/pdf/pdf_reader.h"
 
 namespace scrivo {
@@ -13,9 +12,7 @@ FormatRow PdfFormat() {
             return ContentMatch{};
           },
           [](const InputFile& f, const ConvertOptions& o) {
-            pdf::PdfReader reader;
-            auto text = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput});
-            return ResultOf(std::move(text), reader.why());
+            return pdf::PdfReader().Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput});
           }};
 }
 

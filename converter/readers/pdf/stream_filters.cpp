@@ -1,79 +1,40 @@
 #include "converter/readers/pdf/stream_filters.h"
 
-#include <zlib.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "converter/readers/pdf/pdf_limits.h"
+#include "platform/zip/inflate.h"
 
 namespace scrivo::pdf {
 namespace {
-
-constexpr std::size_t kWindow = 32000;
-
-void ReportZlib(const char* what, const z_stream& z) {
-  std::fprintf(stderr, "%s: %s\n", what, z.msg ? z.msg : "???");
-}
 
 bool IsSpaceByte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0; }
 
 }  // namespace
 
-std::optional<InflateResult> Inflate(std::string_view data, std::size_t cap) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
-    ReportZlib("inflateInit", z);
-    return std::nullopt;
-  }
+InflateResult Inflate(std::string_view data, std::size_t cap) {
   InflateResult result;
-  unsigned char window[kWindow];
-  std::size_t fed = 0;
-  int rc = Z_OK;
-  // zlib's counters are 32-bit; feed the input in slices.
-  while (true) {
-    if (z.avail_in == 0 && fed < data.size()) {
-      const std::size_t n = std::min<std::size_t>(data.size() - fed, 1u << 30);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + fed));
-      z.avail_in = static_cast<uInt>(n);
-      fed += n;
-    }
-    z.next_out = window;
-    z.avail_out = kWindow;
-    rc = inflate(&z, Z_NO_FLUSH);
-    const std::size_t produced = kWindow - z.avail_out;
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      // A stream that simply ends early is damaged as well.
-      ReportZlib("inflate", z);
-      inflateEnd(&z);
-      return std::nullopt;
-    }
-    std::size_t take = produced;
-    const std::size_t room = cap > result.data.size() ? cap - result.data.size() : 0;
-    if (take > room) {
-      take = room;
-      result.truncated = true;
-    }
-    result.data.append(reinterpret_cast<const char*>(window), take);
-    if (rc == Z_STREAM_END || result.truncated) break;
-    const std::size_t consumed = fed - z.avail_in;
-    if (result.data.size() > limits::kInflateRatioFreeBytes &&
-        result.data.size() / limits::kMaxInflateRatio > consumed) {
+  platform::zip::InflateOptions options;
+  options.cap = cap;
+  options.ratioAsConsumed = true;
+  const platform::zip::InflateOutcome outcome = platform::zip::InflateInto(
+      {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, options, result.data);
+  switch (outcome.status) {
+    case platform::zip::InflateStatus::kDone:
+    case platform::zip::InflateStatus::kStopped:
+      break;
+    case platform::zip::InflateStatus::kCapped:
+    case platform::zip::InflateStatus::kTooFar:
       result.truncated = true;
       break;
-    }
-    if (produced == 0 && z.avail_in == 0 && fed >= data.size()) {
-      // No input left and nothing produced: the stream was cut short.
-      ReportZlib("inflate", z);
-      inflateEnd(&z);
-      return std::nullopt;
-    }
-  }
-  if (inflateEnd(&z) != Z_OK) {
-    ReportZlib("inflateEnd", z);
-    return std::nullopt;
+    case platform::zip::InflateStatus::kDamaged:
+      // Every byte came out; only the checksum after them disagrees.
+      if (outcome.message != "incorrect data check") result.error = "inflate: " + outcome.message;
+      break;
+    case platform::zip::InflateStatus::kNoMemory:
+      result.error = "inflate: " + outcome.message;
+      break;
   }
   return result;
 }

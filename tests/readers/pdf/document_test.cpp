@@ -73,10 +73,12 @@ TEST(PdfDocument, DecodesStreamsThroughTheirFilters) {
   EXPECT_EQ(doc.LoadObject(3)->StreamData(), text);
   EXPECT_EQ(doc.LoadObject(4)->StreamData(), text);
   EXPECT_EQ(doc.LoadObject(5)->StreamData(), "");   // unknown filter: no text
+  EXPECT_EQ(doc.LoadObject(5)->decodeError, "unsupported filter /DCTDecode");
   EXPECT_EQ(doc.LoadObject(7)->StreamData(), "abcdefghijkl");  // indirect /Length
   testing::internal::CaptureStderr();
   EXPECT_EQ(doc.LoadObject(8)->StreamData(), "");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("inflate: "), std::string::npos);
+  EXPECT_EQ(doc.LoadObject(8)->decodeError, "inflate: incorrect header check");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the object says why, nothing prints
   EXPECT_EQ(doc.LoadObject(9)->StreamData(), "");   // /Length 0: empty
   EXPECT_EQ(doc.LoadObject(10)->StreamData().substr(0, 5), "short");  // cut at the end of the file
   EXPECT_EQ(doc.LoadObject(11)->StreamData(), "abcd");  // /Length1 is another key

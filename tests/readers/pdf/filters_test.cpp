@@ -33,34 +33,51 @@ TEST(PdfAscii85, DecodesGroupsAndRejectsJunk) {
 TEST(PdfInflate, DecodesAndReportsDamage) {
   const std::string text(100000, 'a');
   const std::string packed = pdftest::Deflate(text);
-  std::optional<InflateResult> r = Inflate(packed, 1 << 30);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->data, text);
-  EXPECT_FALSE(r->truncated);
+  const InflateResult whole = Inflate(packed, 1 << 30);
+  EXPECT_EQ(whole.data, text);
+  EXPECT_FALSE(whole.truncated);
+  EXPECT_EQ(whole.error, "");
 
+  std::string checksum = packed;
+  checksum.back() = static_cast<char>(checksum.back() ^ 1);
+  struct Case {
+    std::string_view name;
+    std::string input;
+    std::string_view error;
+    bool keepsAPrefix;
+  };
+  const Case cases[] = {
+      {"cut short", packed.substr(0, packed.size() / 2), "inflate: unexpected end of data", true},
+      {"not zlib", "not zlib at all", "inflate: incorrect header check", false},
+      {"a block of an unknown type", "\x78\x9C\x07", "inflate: invalid block type", false},
+      // All the data is there; other readers take it as it is.
+      {"a wrong checksum", checksum, "", true},
+  };
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(Inflate(packed.substr(0, packed.size() / 2), 1 << 30));
-  EXPECT_FALSE(Inflate("not zlib at all", 1 << 30));
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("inflate: "), std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    const InflateResult r = Inflate(c.input, 1 << 30);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(!r.data.empty(), c.keepsAPrefix);
+    EXPECT_TRUE(text.starts_with(r.data));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(PdfInflate, StopsAtTheCapKeepingWhatCameBefore) {
   const std::string packed = pdftest::Deflate(std::string(200000, 'b'));
-  std::optional<InflateResult> r = Inflate(packed, 70000);
-  ASSERT_TRUE(r);
-  EXPECT_TRUE(r->truncated);
-  EXPECT_EQ(r->data, std::string(70000, 'b'));
+  const InflateResult r = Inflate(packed, 70000);
+  EXPECT_TRUE(r.truncated);
+  EXPECT_EQ(r.data, std::string(70000, 'b'));
 }
 
 TEST(PdfInflate, StopsABombPastTheFreeAllowance) {
   // 64 MB of zeros packs into about 64 KB: a ratio of about 1000.
   const std::string packed = pdftest::Deflate(std::string(std::size_t{64} << 20, '\0'));
-  std::optional<InflateResult> r = Inflate(packed, std::size_t{1} << 30);
-  ASSERT_TRUE(r);
-  EXPECT_TRUE(r->truncated);
-  EXPECT_LT(r->data.size(), std::size_t{64} << 20);
-  EXPECT_GE(r->data.size(), std::size_t{50} << 20);
+  const InflateResult r = Inflate(packed, std::size_t{1} << 30);
+  EXPECT_TRUE(r.truncated);
+  EXPECT_LT(r.data.size(), std::size_t{64} << 20);
+  EXPECT_GE(r.data.size(), std::size_t{50} << 20);
 }
 
 TEST(PdfPredictor, UndoesPngAndTiffRows) {

@@ -19,8 +19,14 @@ namespace {
 
 using pdftest::PdfBuilder;
 
+// The text read, or nullopt when the read failed.
+ExtractedText TextOf(const ReadResult& result) {
+  if (result.Failed()) return std::nullopt;
+  return result.text;
+}
+
 ExtractedText ReadPdf(const std::string& file) {
-  return PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}));
+  return TextOf(PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()})));
 }
 
 // The text without its line breaks and blanks, for comparing what was read
@@ -254,7 +260,9 @@ TEST(PdfParsing, TheScanTakesTheNewestDefinitionAndKeepsEncryption) {
   const std::string updated = b.Finish();
   EXPECT_EQ(Words(ReadPdf(WithStartxref(updated, "0"))), "New");
   b.Finish("/Root 1 0 R /Encrypt 9 0 R");
-  EXPECT_EQ(ReadPdf(WithStartxref(b.text(), "0")), "Encrypted.");
+  const std::string encrypted = WithStartxref(b.text(), "0");
+  const ReadResult result = PdfReader().Read(InputFile::FromBytes("x.pdf", {encrypted.begin(), encrypted.end()}));
+  EXPECT_TRUE(result.error.starts_with("encrypted: ")) << result;
 }
 
 TEST(PdfParsing, FilesThatYieldNoDocumentFail) {
@@ -296,10 +304,10 @@ TEST(PdfParsing, FilesThatYieldNoDocumentFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
-    PdfReader reader;
-    EXPECT_EQ(reader.Read(InputFile::FromBytes("x.pdf", {c.file.begin(), c.file.end()})), c.text);
+    const ReadResult result = PdfReader().Read(InputFile::FromBytes("x.pdf", {c.file.begin(), c.file.end()}));
+    EXPECT_EQ(TextOf(result), c.text);
     if (!c.text) {
-      EXPECT_FALSE(reader.why().empty());
+      EXPECT_FALSE(result.error.empty());
     }
   }
 }

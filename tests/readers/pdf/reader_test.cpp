@@ -13,7 +13,7 @@ namespace {
 using pdftest::OnePageDocument;
 using pdftest::PdfBuilder;
 
-ExtractedText ReadPdf(const std::string& file) {
+ReadResult ReadPdf(const std::string& file) {
   return PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}));
 }
 
@@ -58,27 +58,30 @@ TEST(PdfReader, ReadsPlainDocumentsAndTheirVariants) {
   }
 }
 
-TEST(PdfReader, EncryptedDocumentsGiveOneWord) {
+TEST(PdfReader, EncryptedDocumentsFailSayingSo) {
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   b.Finish("/Root 1 0 R /Encrypt 9 0 R");
   b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-  EXPECT_EQ(ReadPdf(b.Finish()), "Encrypted.");  // the older section carries /Encrypt
+  // The older section carries /Encrypt.
+  const ReadResult result = ReadPdf(b.Finish());
+  EXPECT_TRUE(result.Failed());
+  EXPECT_TRUE(result.error.starts_with("encrypted: ")) << result.error;
 }
 
 TEST(PdfReader, FailsOnlyWithoutStructure) {
-  EXPECT_EQ(ReadPdf("not a pdf"), std::nullopt);
-  PdfReader reader;
-  EXPECT_FALSE(reader.Read(InputFile::FromBytes("x.pdf", {'%', 'P', 'D', 'F'})));
-  EXPECT_FALSE(reader.why().empty());
+  EXPECT_EQ(ReadPdf("not a pdf").error, "not a PDF file: no %PDF header at byte 0 or 128");
+  const ReadResult header = PdfReader().Read(InputFile::FromBytes("x.pdf", {'%', 'P', 'D', 'F'}));
+  EXPECT_TRUE(header.Failed());
+  EXPECT_FALSE(header.error.empty());
   // A document without /Root or /Pages has nothing to read: a failure, not an empty text.
   PdfBuilder b;
   b.Object(1, "<< /Type /Catalog >>");
-  EXPECT_EQ(ReadPdf(b.Finish()), std::nullopt);
+  EXPECT_TRUE(ReadPdf(b.Finish()).Failed());
   PdfBuilder c;
   c.Object(1, "<< /Type /Catalog >>");
-  EXPECT_EQ(ReadPdf(c.Finish("/Info 1 0 R")), std::nullopt);
+  EXPECT_TRUE(ReadPdf(c.Finish("/Info 1 0 R")).Failed());
 }
 
 TEST(PdfReader, WalksPagesInTreeOrderOnce) {
@@ -93,7 +96,7 @@ TEST(PdfReader, WalksPagesInTreeOrderOnce) {
   b.Object(8, "<< /Type /Page /Parent 6 0 R /Contents 9 0 R >>");
   b.Stream(9, "", "BT 0 700 Td (two) Tj ET");
   std::vector<std::string> progress;
-  const ExtractedText text = PdfReader().Read(
+  const ReadResult text = PdfReader().Read(
       InputFile::FromBytes("dir/book.pdf", [&] { const std::string f = b.Finish(); return std::vector<std::uint8_t>(f.begin(), f.end()); }()),
       [&](std::string_view line, int user) { progress.push_back(std::string(line) + "#" + std::to_string(user)); }, 7);
   EXPECT_EQ(text, "\r\none\r\ntwo\r\nthree");
@@ -149,7 +152,7 @@ TEST(PdfReader, SurvivesDeepAndCyclicStructures) {
   for (int n = 2; n < levels; ++n) deep.Object(n, "<< /Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R] >>");
   deep.Object(levels, "<< /Type /Page /Contents " + std::to_string(levels + 1) + " 0 R >>");
   deep.Stream(levels + 1, "", "BT (deep) Tj ET");
-  EXPECT_EQ(ReadPdf(deep.Finish()), std::nullopt);  // no page within reach
+  EXPECT_TRUE(ReadPdf(deep.Finish()).Failed());  // no page within reach
 
   // A chain of indirect /Length values, each a stream itself.
   PdfBuilder chain;
@@ -158,7 +161,7 @@ TEST(PdfReader, SurvivesDeepAndCyclicStructures) {
   for (int n = 3; n < 3000; ++n) {
     chain.Object(n, "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\nBT (x) Tj ET\nendstream");
   }
-  EXPECT_TRUE(ReadPdf(chain.Finish()).has_value());
+  EXPECT_FALSE(ReadPdf(chain.Finish()).Failed());
 
   // Object streams that hold each other.
   PdfBuilder objstm("%PDF-1.5\n");
@@ -176,7 +179,7 @@ TEST(PdfReader, SurvivesDamagedFiles) {
   b.ObjectStream(5, {{2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                      {3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 6 0 R >> >> /Contents 4 0 R >>"}});
   const std::string file = b.FinishWithXrefStream();
-  ASSERT_TRUE(ReadPdf(file).has_value());
+  ASSERT_FALSE(ReadPdf(file).Failed());
   testing::internal::CaptureStderr();
   // Every prefix of the file, and the file with bytes overwritten.
   for (std::size_t n = 0; n < file.size(); n += 7) (void)ReadPdf(file.substr(0, n));

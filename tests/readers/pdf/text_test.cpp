@@ -20,8 +20,8 @@ namespace {
 using pdftest::PdfBuilder;
 
 std::string Read(const std::string& file, PdfTextOptions options = {}) {
-  const ExtractedText text = PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}), {}, 0, options);
-  return text ? *text : "<failed>";
+  const ReadResult result = PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}), {}, 0, options);
+  return result.Failed() ? "<failed>" : result.text;
 }
 
 // A page with Helvetica-like widths (500 for every code) under /F1.
