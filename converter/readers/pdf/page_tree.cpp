@@ -72,8 +72,9 @@ class PageWalk {
     if (v.kind == kReference) {
       // Only its type matters here: a stream is decoded when its page is read.
       PdfObject* target = doc_.LoadObjectUndecoded(v.value);
-      if (!target) return;
-      if (target->type == kStream) {
+      if (!target || target->type == kStream || target->type == kEnd) {
+        // A missing stream stays listed: the page's text is lost, and the
+        // reader says so.
         page.contents.push_back({n, v.value});
       } else if (target->type == kArray && !target->contentsExpanded) {
         // A shared array's streams are extracted with its first page only.
