@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Generates converter/readers/pdf/glyph_unicode.inc: the Adobe Glyph List
 (glyph name -> Unicode) and the Unicode of every code of PDF's simple-font
-encodings (Standard, MacRoman, WinAnsi, Symbol).
+encodings (Standard, MacRoman, WinAnsi, Symbol, ZapfDingbats), and the
+ZapfDingbats glyph names (a1 ... a191) in Unicode.
 
 Sources: the Adobe Glyph List as Debian's TeX Live
-ships them, and the Standard and Symbol vectors as Debian's
-Ghostscript ships them; MacRoman and WinAnsi through Python's codecs.
+ships them, and the Standard, Symbol and Dingbats vectors as Debian's
+Ghostscript ships them; MacRoman and WinAnsi through Python's codecs; the
+Unicode of the Dingbats codes as Debian's xfonts-encodings ships it (its
+private-use ornaments 0x80..0x8D are U+2768..U+2775 since Unicode 3.2).
 Run: python3 scripts/gen-pdf-glyph-tables.py > converter/readers/pdf/glyph_unicode.inc
 """
 import glob
+import gzip
 import re
 
 AGL_DIR = "/usr/share/texlive/texmf-dist/fonts/map/glyphlist/"
@@ -51,6 +55,18 @@ def codec_encoding(codec, std):
     return cps
 
 
+def dingbats_unicode():
+    """Code -> Unicode of the Dingbats encoding, from the X11 encoding file."""
+    cps = [0] * 256
+    text = gzip.open("/usr/share/fonts/X11/encodings/adobe-dingbats.enc.gz", "rt", encoding="ascii").read()
+    text = text[text.index("STARTMAPPING unicode"):]
+    for code, cp in re.findall(r"^0x([0-9A-F]{2}) 0x([0-9A-F]{4})", text, re.M):
+        cps[int(code, 16)] = int(cp, 16)
+    for code in range(0x80, 0x8E):
+        cps[code] = 0x2768 + code - 0x80
+    return cps
+
+
 agl = read_list(AGL_DIR + "glyphlist.txt")
 
 std = read_encoding(GS_INIT + "gs_std_e.ps")
@@ -60,7 +76,11 @@ encodings = {
     "MacRoman": codec_encoding("mac_roman", std),
     "WinAnsi": codec_encoding("cp1252", std),
     "Symbol": [agl[n][0] if n in agl else 0 for n in symbol],
+    "ZapfDingbats": dingbats_unicode(),
 }
+dingbats = read_encoding(GS_INIT + "gs_dbt_e.ps")
+dingbat_names = {n: encodings["ZapfDingbats"][code] for code, n in enumerate(dingbats)
+                 if n not in (".notdef", "space") and encodings["ZapfDingbats"][code]}
 
 
 def utf8_literal(cps):
@@ -80,3 +100,8 @@ for enc, names in encodings.items():
     for row in range(0, 256, 8):
         print("    " + " ".join("0x%04X," % c for c in cps[row:row + 8]))
     print("};")
+print("// ZapfDingbats glyph names: name, UTF-8 text; sorted by name (byte order).")
+print("constexpr GlyphName kDingbatsGlyphList[] = {")
+for name in sorted(dingbat_names, key=lambda n: n.encode()):
+    print('    {"%s", "%s"},' % (name, utf8_literal([dingbat_names[name]])))
+print("};")

@@ -326,6 +326,33 @@ TEST(PdfText, FontsWithoutMapsDecodeThroughTheirPrograms) {
   EXPECT_EQ(Read(b.Finish()), "\r\nA BC\r\n\u221A\u03C0\r\n\u221A");
 }
 
+TEST(PdfText, ZapfDingbatsReadsItsOwnEncoding) {
+  struct Case {
+    std::string_view name, font, shown, expected;
+  };
+  const Case cases[] = {
+      // ReportLab draws a character it has no glyph for as this square.
+      {"no encoding", "/BaseFont /ZapfDingbats", "(n o 4)", "\u25A0 \u274F \u2714"},
+      {"a subset", "/BaseFont /ABCDEF+ZapfDingbats", "(n)", "\u25A0"},
+      {"the URW clone's name", "/BaseFont /Dingbats", "(\xAC)", "\u2460"},
+      {"differences by glyph name", "/BaseFont /ZapfDingbats /Encoding << /Differences [65 /a71 /a20] >>", "(ABn)",
+       "\u25CF\u2714\u25A0"},
+      // Other fonts keep the Standard encoding, and the names mean nothing there.
+      {"another font", "/BaseFont /Helvetica", "(n)", "n"},
+      {"a WinAnsi dingbats font", "/BaseFont /ZapfDingbats /Encoding /WinAnsiEncoding", "(n)", "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /Z 5 0 R >> >> /Contents 4 0 R >>");
+    b.Stream(4, "", "BT /Z 10 Tf 72 700 Td " + std::string(c.shown) + " Tj ET");
+    b.Object(5, "<< /Type /Font /Subtype /Type1 " + std::string(c.font) + " >>");
+    EXPECT_EQ(Read(b.Finish()), "\r\n" + std::string(c.expected));
+  }
+}
+
 TEST(PdfText, CollectionTablesComeFromTheSystem) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pdf-cid-tables-test";
   std::filesystem::create_directories(dir);
