@@ -39,6 +39,18 @@ Matrix PopMatrix(OperandStack& stack) {
   return m;
 }
 
+// Text turned less than this far from a quarter turn (a skewed scan's
+// words) is read with the page's straight text.
+constexpr float kStraightDegrees = 3.0f;
+
+std::uint16_t BaselineDegrees(const Matrix& m) {
+  const float angle = std::atan2(m.b, m.a) * (180.0f / 3.14159265f);
+  if (!std::isfinite(angle)) return 0;
+  const float quarter = std::round(angle / 90.0f) * 90.0f;
+  const long degrees = std::fabs(angle - quarter) < kStraightDegrees ? std::lround(quarter) : std::lround(angle);
+  return static_cast<std::uint16_t>((degrees % 360 + 360) % 360);
+}
+
 bool IsNumberChar(char c) { return IsDigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
 bool IsRegular(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -378,9 +390,7 @@ class Interpreter {
     // Text space to device space; only its translation moves along the show.
     Matrix m = Multiply(s_.tm, s_.ctm);
     const float size = std::fabs(s_.tfs) * std::hypot(m.c, m.d);
-    // The quarter turn the text runs in: 0 left to right, 1 upwards, ...
-    const auto rotation =
-        static_cast<std::uint8_t>(static_cast<int>(std::lround(std::atan2(m.b, m.a) / 1.5707964f) + 4) % 4);
+    const std::uint16_t degrees = BaselineDegrees(m);
     const auto move = [&](float tx, float ty) {
       s_.tm.e += tx * s_.tm.a + ty * s_.tm.c;
       s_.tm.f += tx * s_.tm.b + ty * s_.tm.d;
@@ -415,7 +425,7 @@ class Interpreter {
         g.endY = g.y + tx * m.b + ty * m.d;
         g.size = size;
         g.vertical = vertical;
-        g.rotation = rotation;
+        g.degrees = degrees;
         g.text = std::move(item.code.text);
         if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.endX) || !std::isfinite(g.endY) ||
             !std::isfinite(g.size)) {

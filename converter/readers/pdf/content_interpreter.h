@@ -36,7 +36,10 @@ struct PositionedGlyph {
   float endX = 0, endY = 0;
   float size = 0;
   bool vertical = false;  // writing mode 1: the pen moves down
-  std::uint8_t rotation = 0;  // quarter turns counter-clockwise of the text's baseline
+  // The direction of the text's baseline, counter-clockwise in whole degrees
+  // (0 left to right, 90 upwards); within a few degrees of a quarter turn it
+  // is that quarter turn.
+  std::uint16_t degrees = 0;
   std::string text;
 };
 

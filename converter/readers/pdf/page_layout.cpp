@@ -61,17 +61,24 @@ class PageLayout {
   }
 
  private:
-  static int Key(const PositionedGlyph& g) { return g.rotation + (g.vertical ? 4 : 0); }
+  static int Key(const PositionedGlyph& g) { return g.degrees + (g.vertical ? 360 : 0); }
 
   void Emit(std::string_view bytes) { sink_.Append(bytes); }
 
   static FrameGlyph ToFrame(const PositionedGlyph& g, std::size_t index) {
+    // Into the baseline's frame; quarter turns exactly, other angles through
+    // their cosine and sine.
     const auto turn = [&g](float x, float y) -> std::pair<float, float> {
-      switch (g.rotation) {
-        case 1: return {y, -x};
-        case 2: return {-x, -y};
-        case 3: return {-y, x};
-        default: return {x, y};
+      switch (g.degrees) {
+        case 0: return {x, y};
+        case 90: return {y, -x};
+        case 180: return {-x, -y};
+        case 270: return {-y, x};
+        default: {
+          const float radians = static_cast<float>(g.degrees) * (3.14159265f / 180.0f);
+          const float cosine = std::cos(radians), sine = std::sin(radians);
+          return {x * cosine + y * sine, y * cosine - x * sine};
+        }
       }
     };
     auto [u0, v0] = turn(g.x, g.y);
@@ -186,7 +193,46 @@ class PageLayout {
       std::stable_sort(line.chunks.begin(), line.chunks.end(),
                        [this](std::size_t a, std::size_t b) { return chunks_[a].u0 < chunks_[b].u0; });
       DropOverprints(line);
+      SplitAtFilledHoles(line);
     }
+  }
+
+  // A chunk with a hole that another chunk of the line fills (a producer
+  // draws a line's run in its main font with room left for the characters
+  // of a fallback font, then those characters) is split at the hole, so that
+  // the line reads in the order of its positions.
+  void SplitAtFilledHoles(Line& line) {
+    std::vector<std::size_t>& order = line.chunks;  // sorted by u0
+    for (std::size_t j = 1; j < order.size(); ++j) {
+      const Chunk filler = chunks_[order[j]];
+      for (std::size_t back = 1; back <= std::min(j, kOverprintWindow); ++back) {
+        const std::size_t i = j - back;
+        const Chunk holed = chunks_[order[i]];
+        if (filler.u0 >= holed.u1) continue;
+        const float slack = 0.3f * std::min(holed.size, filler.size);
+        // The first glyph after the hole, and the one before it.
+        std::size_t k = holed.first + 1;
+        while (k <= holed.last && frame_[k].u0 < filler.u1 - slack) ++k;
+        if (k > holed.last || frame_[k - 1].u1 > filler.u0 + slack) continue;
+        chunks_[order[i]] = Span(holed.first, k - 1, holed);
+        chunks_.push_back(Span(k, holed.last, holed));
+        const std::size_t rest = chunks_.size() - 1;
+        const auto at = std::upper_bound(order.begin() + static_cast<std::ptrdiff_t>(j) + 1, order.end(), rest,
+                                         [this](std::size_t a, std::size_t b) { return chunks_[a].u0 < chunks_[b].u0; });
+        order.insert(at, rest);
+        break;
+      }
+    }
+  }
+
+  // The glyphs first..last of a chunk as a chunk of their own.
+  Chunk Span(std::size_t first, std::size_t last, const Chunk& of) const {
+    Chunk c{first, last, frame_[first].u0, frame_[first].u1, of.v, of.size};
+    for (std::size_t i = first + 1; i <= last; ++i) {
+      c.u0 = std::min(c.u0, frame_[i].u0);
+      c.u1 = std::max(c.u1, frame_[i].u1);
+    }
+    return c;
   }
 
   // A chunk drawn again over one with the same text (fake bold, a shadow) is

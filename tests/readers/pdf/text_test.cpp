@@ -157,6 +157,23 @@ TEST(PdfText, LayoutOfCraftedPages) {
       // A superscript belongs to its line.
       {"superscript", "BT /F1 10 Tf 72 700 Td (x) Tj /F1 7 Tf 5 3.5 Td (2) Tj /F1 10 Tf 6 -3.5 Td (+ 1) Tj ET",
        "\r\nx2 + 1"},
+      // Text at other angles reads along its own baseline, its lines in order.
+      {"45 degrees", "q 0.7071 0.7071 -0.7071 0.7071 150 400 cm BT /F1 14 Tf 0 0 Td (Diagonal text) Tj ET Q",
+       "\r\nDiagonal text"},
+      {"45 degrees, two lines",
+       "q 0.7071 0.7071 -0.7071 0.7071 150 400 cm BT /F1 10 Tf 0 0 Td (First line) Tj 0 -12 Td (Second line) Tj ET Q",
+       "\r\nFirst line\r\nSecond line"},
+      {"30 degrees, one glyph per show",
+       "BT /F1 10 Tf 0.866 0.5 -0.5 0.866 100 100 Tm (Ti) Tj (lt) Tj (ed) Tj ET", "\r\nTilted"},
+      // A skewed scan's words stay with the straight text.
+      {"2 degrees reads as straight",
+       "BT /F1 10 Tf 72 700 Td (straight) Tj ET BT /F1 10 Tf 0.9994 0.0349 -0.0349 0.9994 72 680 Tm (skewed) Tj ET",
+       "\r\nstraight\r\nskewed"},
+      // The main font's run leaves room for the characters of a fallback font,
+      // drawn after it: the line reads in the order of positions.
+      {"a fallback font fills holes",
+       "BT /F1 10 Tf 72 700 Td [(Alpha ) -1200 (beta ) -1200 (gamma.)] TJ 1 0 0 1 104 700 Tm [(1) -3200 (2)] TJ ET",
+       "\r\nAlpha 1 beta 2 gamma."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
