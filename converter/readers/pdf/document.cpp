@@ -180,7 +180,15 @@ bool PdfDocument::ReadXrefChain(std::int64_t startxref) {
       return false;
     }
     visited.insert(offset);
-    const auto at = static_cast<std::size_t>(offset);
+    std::size_t at = static_cast<std::size_t>(offset);
+    if (!StartsWithAt(text_, at, "xref") && !ObjectHeaderAt(at)) {
+      // An offset a few bytes off (a writer that miscounted, line ends
+      // changed in transfer) misses a table that is right there.
+      if (const std::size_t near = NearbyXrefKeyword(at); near != std::string_view::npos) {
+        at = near;
+        repaired_ = true;
+      }
+    }
     // The section's /Size, wherever it stands after the offset.
     TokenCursor cursor(text_, at);
     Token t = cursor.Next();
@@ -220,6 +228,27 @@ bool PdfDocument::ReadXrefChain(std::int64_t startxref) {
   }
   if (!haveRoot) trailer_.root = 0;
   return true;
+}
+
+bool PdfDocument::ObjectHeaderAt(std::size_t at) const {
+  TokenCursor cursor(text_, at);
+  if (cursor.Next().kind != kNumber || cursor.Next().kind != kNumber) return false;
+  return StartsWithAt(text_, cursor.pos() + SkipSpace(text_, cursor.pos()), "obj");
+}
+
+std::size_t PdfDocument::NearbyXrefKeyword(std::size_t at) const {
+  const std::size_t from = at > kXrefSearchBytes ? at - kXrefSearchBytes : 0;
+  const std::string_view window = text_.substr(from, 2 * kXrefSearchBytes);
+  std::size_t best = std::string_view::npos;
+  for (std::size_t p = window.find("xref"); p != std::string_view::npos; p = window.find("xref", p + 4)) {
+    // A keyword of its own ("startxref" is another word), before a line end.
+    const std::size_t q = from + p;
+    if (q > 0 && IsRegular(static_cast<unsigned char>(text_[q - 1]))) continue;
+    if (q + 4 >= text_.size() || !IsSpace(static_cast<unsigned char>(text_[q + 4]))) continue;
+    const std::size_t distance = q > at ? q - at : at - q;
+    if (best == std::string_view::npos || distance < (best > at ? best - at : at - best)) best = q;
+  }
+  return best;
 }
 
 bool PdfDocument::ReadClassicSection(std::size_t at, TrailerInfo& info) {

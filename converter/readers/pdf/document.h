@@ -144,6 +144,11 @@ class PdfDocument {
   bool ReadCrossReferences();
   bool ReadXrefChain(std::int64_t startxref);
   bool ReadClassicSection(std::size_t at, TrailerInfo& info);
+  // "N G obj" at `at`.
+  bool ObjectHeaderAt(std::size_t at) const;
+  // The "xref" keyword nearest to `at` within kXrefSearchBytes; npos when none.
+  static constexpr std::size_t kXrefSearchBytes = 64;
+  std::size_t NearbyXrefKeyword(std::size_t at) const;
   bool ReadXrefStream(std::size_t at, TrailerInfo* info);
   void ReadTrailer(std::size_t at, std::size_t end, TrailerInfo& info);
   void SetEntry(std::int64_t index, const XrefEntry& e, bool overrideFree);

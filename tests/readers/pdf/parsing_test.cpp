@@ -225,6 +225,26 @@ TEST(PdfParsing, DamagedCrossReferenceDataIsRebuiltFromTheFile) {
   }
 }
 
+TEST(PdfParsing, AStartxrefAFewBytesOffFindsItsTable) {
+  // A string that quotes PDF syntax: a scan of the file would take it for a
+  // later definition of object 3 (a page without contents); the table knows better.
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+  b.Stream(4, "", "BT 72 700 Td (Hello) Tj ET");
+  b.Object(5, "(quoted: \n3 0 obj << /Type /Page >> endobj\n)");
+  const std::string file = b.Finish();
+  const std::string startxref = std::to_string(b.lastXref());
+  for (const int off : {2, -2, 40}) {
+    SCOPED_TRACE(off);
+    const std::string broken = WithStartxref(file, std::to_string(static_cast<long>(b.lastXref()) + off));
+    const ReadResult result = PdfReader().Read(InputFile::FromBytes("x.pdf", {broken.begin(), broken.end()}));
+    EXPECT_EQ(result.status, ReadStatus::kRead);
+    EXPECT_EQ(result.text, "\r\nHello");
+  }
+}
+
 TEST(PdfParsing, RepairKeepsWhatTheTableGetsRight) {
   const std::string good = CraftedDocuments()[0].second;
   // One entry that misses its object (a number off by one digit), one object
