@@ -343,6 +343,32 @@ TEST(PdfText, FontsWithoutMapsDecodeThroughTheirPrograms) {
   EXPECT_EQ(Read(b.Finish()), "\r\nA BC\r\n\u221A\u03C0\r\n\u221A");
 }
 
+TEST(PdfText, CodesAPartialMapLacksComeFromTheFontsOwnNames) {
+  // A TeX math font (as pdfTeX and dvipdfmx embed them): its Type 1 program
+  // names its glyphs, TeX's names among them (epsilon1, prime,
+  // angbracketleft); its ToUnicode map, where there is one, lists a few codes.
+  const std::string program =
+      "%!PS-AdobeFont-1.0: CMSY10\n/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+      "dup 3 /asteriskmath put\ndup 15 /epsilon1 put\ndup 48 /prime put\ndup 97 /a put\ndup 98 /b put\n"
+      "dup 104 /angbracketleft put\ndup 110 /backslash put\nreadonly def\ncurrentfile eexec\n\x01\x02";
+  const std::string partialMap =
+      "1 begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <0061> <62> <0062> endbfchar";
+  for (const bool withMap : {true, false}) {
+    SCOPED_TRACE(withMap);
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /M 5 0 R >> >> /Contents 4 0 R >>");
+    b.Stream(4, "", "BT /M 10 Tf 72 700 Td (a\\003b\\017\\156\\060\\150) Tj ET");
+    b.Object(5, std::string("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMSY10 /FontDescriptor 6 0 R") +
+                    (withMap ? " /ToUnicode 8 0 R" : "") + " >>");
+    b.Object(6, "<< /Type /FontDescriptor /FontName /ABCDEF+CMSY10 /FontFile 7 0 R >>");
+    b.Stream(7, "/Length1 80 /Length2 0 /Length3 0", program);
+    b.FlateStream(8, "", partialMap);
+    EXPECT_EQ(Read(b.Finish()), "\r\na\u2217b\u03F5\\\u2032\u27E8");
+  }
+}
+
 TEST(PdfText, ZapfDingbatsReadsItsOwnEncoding) {
   struct Case {
     std::string_view name, font, shown, expected;
