@@ -36,6 +36,8 @@ constexpr float kWordGap = 0.2f;
 constexpr float kGutterWidth = 1.0f;
 constexpr std::size_t kMinColumnLines = 3;
 constexpr float kColumnTextWidth = 10.0f;
+// Side-by-side blocks of wrapped words (not a table's rows) are at most this many lines.
+constexpr std::size_t kMaxBlockLines = 8;
 // Kept chunks (glyphs) a chunk (glyph) is compared with when looking for overprints.
 constexpr std::size_t kOverprintWindow = 4;
 
@@ -333,10 +335,78 @@ class PageLayout {
           ++parts;
         }
       }
-      if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) return end;
+      if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) {
+        columns = ShortBlocks(i, end, bounds);
+        return end;
+      }
     }
     columns = true;
     return end;
+  }
+
+  // What the block test needs of a line's part in [lo, hi): its first and
+  // last glyph texts (empty when the line has nothing there) and whether it
+  // holds more than one word.
+  struct Part {
+    std::string_view first, last;
+    bool words = false;
+  };
+  Part PartOf(const Line& line, float lo, float hi) const {
+    Part part;
+    float end = 0;
+    bool blank = false;
+    for (const std::size_t c : line.chunks) {
+      const Chunk& chunk = chunks_[c];
+      if (chunk.u0 < lo || chunk.u0 >= hi) continue;
+      for (std::size_t g = chunk.first; g <= chunk.last; ++g) {
+        const FrameGlyph& glyph = frame_[g];
+        const std::string& text = glyphs_[glyph.index].text;
+        if (text.empty()) continue;
+        if (text == " ") {
+          blank = true;
+          continue;
+        }
+        if (!part.first.empty() && (blank || glyph.u0 - end > kWordGap * glyph.size)) part.words = true;
+        if (part.first.empty()) part.first = text;
+        part.last = text;
+        end = glyph.u1;
+        blank = false;
+      }
+    }
+    return part;
+  }
+
+  // Lines that share gutters but are no running text are a table's rows,
+  // unless they are short blocks of wrapped words side by side (the boxes of
+  // a flow chart, the captions of a slide), which read block by block: a few
+  // lines, no column of figures, a line of words in some column continuing
+  // on the next (a letter or comma at its end, a lower-case letter starting
+  // the next), and not every line filled across.
+  bool ShortBlocks(std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
+    if (to - from > kMaxBlockLines) return false;
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    bool continues = false, gaps = false;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      std::size_t cells = 0, figures = 0;
+      Part above;
+      for (std::size_t l = from; l < to; ++l) {
+        const Part part = PartOf(lines_[l], bounds[k], bounds[k + 1]);
+        if (part.first.empty()) {
+          gaps = true;
+          above = {};
+          continue;
+        }
+        ++cells;
+        if (part.first[0] >= '0' && part.first[0] <= '9') ++figures;
+        if (above.words && (isLetter(above.last.back()) || above.last.back() == ',') && part.first[0] >= 'a' &&
+            part.first[0] <= 'z') {
+          continues = true;
+        }
+        above = part;
+      }
+      if (cells > 0 && 2 * figures >= cells) return false;
+    }
+    return continues && gaps;
   }
 
   void WriteColumns(std::size_t from, std::size_t to, const std::vector<std::pair<float, float>>& gutters, bool& firstLine) {
