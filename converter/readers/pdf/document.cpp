@@ -59,6 +59,14 @@ std::size_t FindLengthKey(std::string_view dict) {
   return std::string_view::npos;
 }
 
+// /EarlyChange of an LZW stream's parameters (1 unless stated 0).
+bool EarlyChange(std::string_view dict) {
+  const std::size_t at = dict.find("/DecodeParms");
+  if (at == std::string_view::npos) return true;
+  const Token t = ValueOfKey(dict.substr(at + 12), "/EarlyChange");
+  return t.kind != kNumber || t.value != 0;
+}
+
 PredictorParams ReadPredictor(std::string_view dict) {
   PredictorParams p;
   const std::size_t at = dict.find("/DecodeParms");
@@ -576,9 +584,10 @@ void PdfDocument::DecodeStream(PdfObject& obj) {
   for (const std::string& f : filters) {
     const std::string_view input = current ? std::string_view(*current) : data;
     std::optional<std::string> out;
-    if (f.starts_with("/FlateDecode")) {
+    const bool flate = f.starts_with("/FlateDecode"), lzw = f.starts_with("/LZWDecode");
+    if (flate || lzw) {
       const std::size_t cap = std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_);
-      InflateResult r = Inflate(input, cap);
+      InflateResult r = flate ? Inflate(input, cap) : LzwDecode(input, cap, EarlyChange(dict));
       if (r.truncated) {
         obj.decodeError = r.data.size() >= cap ? "decoded data cut at " + std::to_string(r.data.size()) + " bytes"
                                                : "inflates too far: cut at " + std::to_string(r.data.size()) + " bytes";
@@ -592,6 +601,11 @@ void PdfDocument::DecodeStream(PdfObject& obj) {
       } else {
         out = std::move(r.data);
       }
+    } else if (f.starts_with("/RunLengthDecode")) {
+      const std::size_t cap = std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_);
+      InflateResult r = RunLengthDecode(input, cap);
+      if (r.truncated) obj.decodeError = "decoded data cut at " + std::to_string(r.data.size()) + " bytes";
+      out = std::move(r.data);
     } else if (f.starts_with("/ASCII85Decode")) {
       out = Ascii85Decode(input);
       if (!out) obj.decodeError = "ASCII85: damaged data";

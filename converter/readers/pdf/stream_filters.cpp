@@ -39,6 +39,94 @@ InflateResult Inflate(std::string_view data, std::size_t cap) {
   return result;
 }
 
+InflateResult LzwDecode(std::string_view data, std::size_t cap, bool earlyChange) {
+  InflateResult result;
+  // Each entry: the code it extends, its last byte, its length.
+  struct Entry {
+    std::int32_t prefix;
+    std::uint8_t byte;
+    std::uint16_t length;
+  };
+  constexpr int kCodes = 4096;
+  std::vector<Entry> table(kCodes);
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = {-1, static_cast<std::uint8_t>(i), 1};
+  int next = 258, width = 9, previous = -1;
+  std::uint32_t bits = 0;
+  int held = 0;
+  std::size_t at = 0;
+  std::string sequence;
+  // The bytes of an entry, first to last.
+  const auto spell = [&](int code) {
+    sequence.resize(table[static_cast<std::size_t>(code)].length);
+    for (std::size_t i = sequence.size(); code >= 0 && i > 0; code = table[static_cast<std::size_t>(code)].prefix) {
+      sequence[--i] = static_cast<char>(table[static_cast<std::size_t>(code)].byte);
+    }
+  };
+  while (true) {
+    while (held < width && at < data.size()) {
+      bits = bits << 8 | static_cast<unsigned char>(data[at++]);
+      held += 8;
+    }
+    if (held < width) break;  // the data ends without its end code: what came is the data
+    const int code = static_cast<int>(bits >> (held - width)) & ((1 << width) - 1);
+    held -= width;
+    if (code == 256) {
+      next = 258;
+      width = 9;
+      previous = -1;
+      continue;
+    }
+    if (code == 257) break;
+    if (code > next || (code == next && previous < 0)) {
+      result.error = "LZW: code " + std::to_string(code) + " not yet defined";
+      break;
+    }
+    if (code < next) {
+      spell(code);
+    } else {
+      spell(previous);
+      sequence.push_back(sequence.front());
+    }
+    if (previous >= 0 && next < kCodes) {
+      table[static_cast<std::size_t>(next)] = {previous, static_cast<std::uint8_t>(sequence.front()),
+                                                static_cast<std::uint16_t>(table[static_cast<std::size_t>(previous)].length + 1)};
+      ++next;
+    }
+    if (next + (earlyChange ? 1 : 0) >= (1 << width) && width < 12) ++width;
+    previous = code;
+    const std::size_t room = cap - result.data.size();
+    if (sequence.size() > room) {
+      result.data.append(sequence, 0, room);
+      result.truncated = true;
+      break;
+    }
+    result.data += sequence;
+  }
+  return result;
+}
+
+InflateResult RunLengthDecode(std::string_view data, std::size_t cap) {
+  InflateResult result;
+  for (std::size_t at = 0; at < data.size();) {
+    const unsigned length = static_cast<unsigned char>(data[at++]);
+    if (length == 128) break;
+    const std::size_t room = cap - result.data.size();
+    if (length < 128) {
+      const std::size_t n = std::min<std::size_t>(length + 1, data.size() - at);
+      result.data.append(data.substr(at, std::min(n, room)));
+      at += n;
+      if (n > room) result.truncated = true;
+    } else {
+      if (at >= data.size()) break;
+      const std::size_t n = 257 - length;
+      result.data.append(std::min(n, room), data[at++]);
+      if (n > room) result.truncated = true;
+    }
+    if (result.truncated) break;
+  }
+  return result;
+}
+
 std::optional<std::string> Ascii85Decode(std::string_view data) {
   std::string out;
   out.reserve(data.size() / 5 * 4 + 4);

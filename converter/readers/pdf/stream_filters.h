@@ -1,5 +1,5 @@
-// The stream decoders: Flate (zlib, through the house's one inflate) with the
-// PNG and TIFF predictors, and ASCII85. None of them reads outside its input,
+// The stream decoders: Flate (zlib, through the house's one inflate) and LZW
+// with the PNG and TIFF predictors, run-length and ASCII85. None of them reads outside its input,
 // grows past its cap or prints anything.
 #pragma once
 
@@ -21,6 +21,15 @@ struct InflateResult {
 // (truncated set). A wrong checksum alone leaves the data whole, as other PDF
 // readers take it.
 InflateResult Inflate(std::string_view data, std::size_t cap);
+
+// Decodes LZW data (9- to 12-bit codes, 256 clears the table, 257 ends the
+// data; `earlyChange` widens the codes one code early, as PDF's default
+// does), with the same bounds and outcome as Inflate.
+InflateResult LzwDecode(std::string_view data, std::size_t cap, bool earlyChange = true);
+
+// Decodes run-length data (a length byte, then that many bytes plus one, or
+// one byte 257 minus it times; 128 ends it), up to `cap` bytes.
+InflateResult RunLengthDecode(std::string_view data, std::size_t cap);
 
 // Decodes ASCII85 data up to "~" or its end; nullopt on a character outside the
 // alphabet, a "z" inside a group or a final group of one character.

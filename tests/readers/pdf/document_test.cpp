@@ -66,6 +66,8 @@ TEST(PdfDocument, DecodesStreamsThroughTheirFilters) {
   b.Object(10, "<< /Length 99999 >>\nstream\nshort\nendstream");
   b.Object(11, "<< /Length1 5 /Length 4 >>\nstream\nabcd\nendstream");
   b.Object(12, "<< /Length 3 >>\nstream\n\n\nabc\nendstream");
+  b.Stream(13, "/Filter /LZWDecode", std::string("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 9));
+  b.Stream(14, "/Filter [/ASCII85Decode /RunLengthDecode]", pdftest::Ascii85("\x02" "abc" "\xFE" "x" "\x80"));
   const std::string file = b.Finish();
   PdfDocument doc;
   ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk);
@@ -83,6 +85,8 @@ TEST(PdfDocument, DecodesStreamsThroughTheirFilters) {
   EXPECT_EQ(doc.LoadObject(10)->StreamData().substr(0, 5), "short");  // cut at the end of the file
   EXPECT_EQ(doc.LoadObject(11)->StreamData(), "abcd");  // /Length1 is another key
   EXPECT_EQ(doc.LoadObject(12)->StreamData(), "abc");   // leading white space is skipped
+  EXPECT_EQ(doc.LoadObject(13)->StreamData(), "-----A---B");
+  EXPECT_EQ(doc.LoadObject(14)->StreamData(), "abcxxx");
 }
 
 TEST(PdfDocument, DecodesOnDemandAndReleasesReadPageContent) {

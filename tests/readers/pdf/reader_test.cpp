@@ -175,8 +175,8 @@ TEST(PdfReader, DamagedContentStreamsNameTheirPages) {
       b.FlateStream(11, "", page(k));
     }
   });
-  const std::string lzw = Pages(2, [&](PdfBuilder& b, int k) {
-    b.Stream(10 + k, k == 1 ? "/Filter /RunLengthDecode" : "", k == 1 ? "\x80" : page(k));
+  const std::string fax = Pages(2, [&](PdfBuilder& b, int k) {
+    b.Stream(10 + k, k == 1 ? "/Filter /CCITTFaxDecode" : "", k == 1 ? "\x80" : page(k));
   });
   const std::string missing = Pages(2, [&](PdfBuilder& b, int k) {
     if (k == 2) b.FlateStream(12, "", page(k));
@@ -198,8 +198,8 @@ TEST(PdfReader, DamagedContentStreamsNameTheirPages) {
        "\r\nPage 1\r\nPage 2\r\nPage 4", {"page 3: content stream: inflate: invalid block type"}, ""},
       {"a page cut short", cutShort, ReadStatus::kPartial, "\r\nPage 1\r\nPage 2",
        {"page 2: content stream: inflate: unexpected end of data"}, ""},
-      {"a filter not read", lzw, ReadStatus::kPartial, "\r\nPage 2",
-       {"page 1: content stream: unsupported filter /RunLengthDecode"}, ""},
+      {"a filter not read", fax, ReadStatus::kPartial, "\r\nPage 2",
+       {"page 1: content stream: unsupported filter /CCITTFaxDecode"}, ""},
       {"a content object missing", missing, ReadStatus::kPartial, "\r\nPage 2",
        {"page 1: content stream: object 11 missing"}, ""},
   };
