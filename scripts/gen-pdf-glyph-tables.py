@@ -91,6 +91,10 @@ def read_tex_list(path):
 
 agl = read_list(AGL_DIR + "glyphlist.txt")
 for name, cps in read_tex_list(AGL_DIR + "texglyphlist.txt").items():
+    # The compound-word mark (a zero-width non-joiner) shows nothing and
+    # would only leave invisible characters, or "?" in Shift_JIS, in the text.
+    if cps == [0x200C]:
+        continue
     if name not in agl or is_private(agl[name]):
         agl[name] = cps
 

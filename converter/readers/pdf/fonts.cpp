@@ -528,6 +528,7 @@ PdfFont* LoadFont(PdfDocument& doc, std::int32_t n) {
   PdfFont& font = *obj->font;
   font.objectNumber = n;
   if (obj->type != kDictionary) return &font;
+  std::string_view widths;  // the /Widths array's text
   TokenCursor cursor(obj->body);
   for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
     if (t.kind != kName) continue;
@@ -561,12 +562,15 @@ PdfFont* LoadFont(PdfDocument& doc, std::int32_t n) {
       const Token v = cursor.Next();
       if (v.kind == kReference) {
         const PdfObject* array = doc.LoadObject(v.value);
-        if (array && array->type == kArray) ReadWidths(array->body, font);
+        if (array && array->type == kArray) widths = array->body;
       } else if (IsDelimiter(v, "[")) {
-        ReadWidths(obj->body.substr(cursor.pos()), font);
+        widths = obj->body.substr(cursor.pos());
       }
     }
   }
+  // Read once the dictionary is: dvipdfmx writes /Widths before /FirstChar
+  // and /LastChar.
+  if (widths.data()) ReadWidths(widths, font);
   ReadFontProgram(doc, obj->body, font);
   ScaleType3Widths(obj->body, font);
   return &font;

@@ -216,6 +216,10 @@ class PageLayout {
         std::size_t k = holed.first + 1;
         while (k <= holed.last && frame_[k].u0 < filler.u1 - slack) ++k;
         if (k > holed.last || frame_[k - 1].u1 > filler.u0 + slack) continue;
+        // A hole left on purpose is wide: the filler fits in it, and it is
+        // wider than the chunk's spacing (the gaps of a dot leader are not).
+        const float hole = frame_[k].u0 - frame_[k - 1].u1;
+        if (hole < std::max(0.5f * holed.size, filler.u1 - filler.u0 - 2 * slack)) continue;
         chunks_[order[i]] = Span(holed.first, k - 1, holed);
         chunks_.push_back(Span(k, holed.last, holed));
         const std::size_t rest = chunks_.size() - 1;
@@ -379,15 +383,19 @@ class PageLayout {
   // Lines that share gutters but are no running text are a table's rows,
   // unless they are short blocks of wrapped words side by side (the boxes of
   // a flow chart, the captions of a slide), which read block by block: a few
-  // lines, no column of figures, a line of words in some column continuing
-  // on the next (a letter or comma at its end, a lower-case letter starting
-  // the next), and not every line filled across.
+  // lines, no column of figures, in two columns or more a line of words
+  // continuing on the next (a letter, comma or hyphen at its end, a
+  // lower-case letter starting the next), and not every line filled across.
+  // (A list of terms and their wrapped descriptions, or a margin note beside
+  // its paragraph, continues in one column only, and reads row by row.)
   bool ShortBlocks(std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
     if (to - from > kMaxBlockLines) return false;
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    bool continues = false, gaps = false;
+    std::size_t continuing = 0;
+    bool gaps = false;
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       std::size_t cells = 0, figures = 0;
+      bool continues = false;
       Part above;
       for (std::size_t l = from; l < to; ++l) {
         const Part part = PartOf(lines_[l], bounds[k], bounds[k + 1]);
@@ -398,15 +406,16 @@ class PageLayout {
         }
         ++cells;
         if (part.first[0] >= '0' && part.first[0] <= '9') ++figures;
-        if (above.words && (isLetter(above.last.back()) || above.last.back() == ',') && part.first[0] >= 'a' &&
-            part.first[0] <= 'z') {
+        const char end = above.last.empty() ? '\0' : above.last.back();
+        if (above.words && (isLetter(end) || end == ',' || end == '-') && part.first[0] >= 'a' && part.first[0] <= 'z') {
           continues = true;
         }
         above = part;
       }
       if (cells > 0 && 2 * figures >= cells) return false;
+      if (continues) ++continuing;
     }
-    return continues && gaps;
+    return continuing >= 2 && gaps;
   }
 
   void WriteColumns(std::size_t from, std::size_t to, const std::vector<std::pair<float, float>>& gutters, bool& firstLine) {

@@ -243,9 +243,10 @@ TEST(PdfDocument, ReadsFontDictionariesOnce) {
 
   const PdfFont* early = LoadFont(doc, 1);
   ASSERT_TRUE(early);
-  EXPECT_EQ(early->widths.size(), 1u);  // /Widths before /FirstChar and /LastChar
+  // /Widths before /FirstChar and /LastChar (as dvipdfmx writes them) counts whole.
+  EXPECT_EQ(early->widths.size(), 3u);
   EXPECT_EQ(CodeWidth(*early, 65), 500);
-  EXPECT_EQ(CodeWidth(*early, 66), 600);
+  EXPECT_EQ(CodeWidth(*early, 67), 700);
 
   const PdfFont* full = LoadFont(doc, 2);
   ASSERT_TRUE(full);
