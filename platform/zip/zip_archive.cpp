@@ -3,7 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
+
+#include "platform/zip/inflate.h"
 
 namespace platform::zip {
 namespace {
@@ -229,8 +230,7 @@ bool ZipArchive::Stream(const ZipEntry& entry, const Sink& sink) {
   if (entry.Encrypted()) return Fail(ZipError::kEncrypted);
   if (entry.method != 0 && entry.method != 8) return Fail(ZipError::kUnsupportedMethod);
   if (entry.size > budget_) return Fail(ZipError::kTooLarge);
-  if (entry.size > kRatioFloor && entry.size / kMaxRatio > entry.packedSize)
-    return Fail(ZipError::kTooLarge);
+  if (InflatesTooFar(entry.size, entry.packedSize)) return Fail(ZipError::kTooLarge);
 
   const ByteSpan packed = data_.subspan(entry.dataOffset, entry.packedSize);
   uLong crc = crc32(0, nullptr, 0);
@@ -253,32 +253,15 @@ bool ZipArchive::Stream(const ZipEntry& entry, const Sink& sink) {
       if (!deliver(packed.data() + at, std::min(kChunk, packed.size() - at))) return false;
     }
   } else {
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return Fail(ZipError::kTooLarge);
-    struct Ender {
-      z_stream* z;
-      ~Ender() { inflateEnd(z); }
-    } ender{&z};
-    std::array<std::uint8_t, kChunk> buffer;
-    std::size_t fed = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-      if (z.avail_in == 0 && fed < packed.size()) {
-        const std::size_t n = std::min<std::size_t>(packed.size() - fed, std::size_t{1} << 30);
-        z.next_in = const_cast<Bytef*>(packed.data() + fed);
-        z.avail_in = static_cast<uInt>(n);
-        fed += n;
-      }
-      z.next_out = buffer.data();
-      z.avail_out = static_cast<uInt>(buffer.size());
-      status = inflate(&z, Z_NO_FLUSH);
-      if (status != Z_OK && status != Z_STREAM_END) return Fail(ZipError::kDamaged);
-      const std::size_t n = buffer.size() - z.avail_out;
-      if (n > 0 && !deliver(buffer.data(), n)) return false;
-      // No progress with all input given: the stream is cut short.
-      if (status == Z_OK && n == 0 && z.avail_in == 0 && fed == packed.size())
-        return Fail(ZipError::kDamaged);
-    }
+    InflateOptions options;
+    options.wrapper = DeflateWrapper::kRaw;
+    // One byte past the stated size is enough to know the header lies.
+    options.cap = entry.size + 1;
+    const InflateOutcome outcome =
+        Inflate(packed, options, [&](std::span<const std::uint8_t> chunk) { return deliver(chunk.data(), chunk.size()); });
+    if (outcome.status == InflateStatus::kStopped) return false;  // deliver said why
+    if (outcome.status == InflateStatus::kNoMemory) return Fail(ZipError::kTooLarge);
+    if (outcome.status != InflateStatus::kDone) return Fail(ZipError::kDamaged);
   }
   if (produced != entry.size || crc != entry.crc) return Fail(ZipError::kDamaged);
   return true;

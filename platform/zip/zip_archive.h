@@ -8,8 +8,7 @@
 // directory, or lie outside the file, fail Open; an encrypted entry, an
 // unknown method, a wrong checksum, or an entry that inflates past its stated
 // size, past the archive's budget (counted over every entry inflated) or past
-// kMaxRatio times its packed size once it is beyond kRatioFloor bytes, fails
-// that entry.
+// the inflate ratio bound (platform/zip/inflate.h) fails that entry.
 #pragma once
 
 #include <cstddef>
@@ -55,8 +54,6 @@ struct ZipEntry {
 class ZipArchive {
  public:
   static constexpr std::size_t kMaxEntries = 65536;
-  static constexpr std::uint64_t kMaxRatio = 250;
-  static constexpr std::uint64_t kRatioFloor = std::uint64_t{50} << 20;
 
   // True when the bytes start like a zip archive (a local header or an empty
   // archive's end record).

@@ -39,6 +39,18 @@ Matrix PopMatrix(OperandStack& stack) {
   return m;
 }
 
+// Text turned less than this far from a quarter turn (a skewed scan's
+// words) is read with the page's straight text.
+constexpr float kStraightDegrees = 3.0f;
+
+std::uint16_t BaselineDegrees(const Matrix& m) {
+  const float angle = std::atan2(m.b, m.a) * (180.0f / 3.14159265f);
+  if (!std::isfinite(angle)) return 0;
+  const float quarter = std::round(angle / 90.0f) * 90.0f;
+  const long degrees = std::fabs(angle - quarter) < kStraightDegrees ? std::lround(quarter) : std::lround(angle);
+  return static_cast<std::uint16_t>((degrees % 360 + 360) % 360);
+}
+
 bool IsNumberChar(char c) { return IsDigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
 bool IsRegular(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -48,14 +60,13 @@ bool IsRegular(char c) {
 
 class Interpreter {
  public:
-  Interpreter(std::string_view data, std::string& out, std::size_t capacity, const ResourceSet* resources,
-              TextState& s)
-      : d_(data), out_(out), cap_(capacity), res_(resources), s_(s), start_(out.size()) {}
+  Interpreter(std::string_view data, TextSink& sink, const ResourceSet* resources, TextState& s)
+      : d_(data), sink_(sink), res_(resources), s_(s), start_(sink.Size()) {}
 
   std::size_t Run() {
     std::size_t p = 0;
-    while (p < d_.size() && out_.size() < cap_) p = s_.inText ? InsideText(p) : OutsideText(p);
-    return out_.size() - start_;
+    while (p < d_.size() && !sink_.Full()) p = s_.inText ? InsideText(p) : OutsideText(p);
+    return sink_.Size() - start_;
   }
 
  private:
@@ -121,8 +132,7 @@ class Interpreter {
   void Emit(std::string_view bytes) {
     shows_ = true;
     if (s_.glyphs) return;  // the layout pass writes the page
-    const std::size_t room = cap_ > out_.size() ? cap_ - out_.size() : 0;
-    out_.append(bytes.substr(0, std::min(room, bytes.size())));
+    sink_.Append(bytes);
   }
 
   void ComputeTrm() {
@@ -237,7 +247,7 @@ class Interpreter {
     s_.stack.Reset();
     s_.activeForms.push_back(n);
     const ResourceSet* resources = form.resources ? form.resources.get() : res_;
-    Interpreter inner(form.data, out_, cap_, resources, s_);
+    Interpreter inner(form.data, sink_, resources, s_);
     inner.Run();
     // What was shown inside stays known to the duplicate test; the form
     // records are the document's.
@@ -249,7 +259,7 @@ class Interpreter {
     saved.pageForms = s_.pageForms;
     saved.documentForms = s_.documentForms;
     saved.inertForms = std::move(s_.inertForms);
-    if (!inner.shows_ && out_.size() < cap_) saved.inertForms.insert(n);
+    if (!inner.shows_ && !sink_.Full()) saved.inertForms.insert(n);
     s_ = std::move(saved);
   }
 
@@ -380,9 +390,7 @@ class Interpreter {
     // Text space to device space; only its translation moves along the show.
     Matrix m = Multiply(s_.tm, s_.ctm);
     const float size = std::fabs(s_.tfs) * std::hypot(m.c, m.d);
-    // The quarter turn the text runs in: 0 left to right, 1 upwards, ...
-    const auto rotation =
-        static_cast<std::uint8_t>(static_cast<int>(std::lround(std::atan2(m.b, m.a) / 1.5707964f) + 4) % 4);
+    const std::uint16_t degrees = BaselineDegrees(m);
     const auto move = [&](float tx, float ty) {
       s_.tm.e += tx * s_.tm.a + ty * s_.tm.c;
       s_.tm.f += tx * s_.tm.b + ty * s_.tm.d;
@@ -417,7 +425,7 @@ class Interpreter {
         g.endY = g.y + tx * m.b + ty * m.d;
         g.size = size;
         g.vertical = vertical;
-        g.rotation = rotation;
+        g.degrees = degrees;
         g.text = std::move(item.code.text);
         if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.endX) || !std::isfinite(g.endY) ||
             !std::isfinite(g.size)) {
@@ -425,7 +433,7 @@ class Interpreter {
           g.x = g.y = g.endX = g.endY = g.size = 0;
         }
         // A page of more glyphs than the limit is laid out in parts.
-        if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, out_, cap_);
+        if (s_.glyphs->glyphs.size() >= s_.glyphs->limit) LayoutPage(s_.glyphs->glyphs, sink_);
         s_.glyphs->glyphs.push_back(std::move(g));
       } else {
         text += code.text;
@@ -584,8 +592,7 @@ class Interpreter {
   }
 
   std::string_view d_;
-  std::string& out_;
-  std::size_t cap_;
+  TextSink& sink_;
   const ResourceSet* res_;
   TextState& s_;
   std::size_t start_;
@@ -596,9 +603,8 @@ class Interpreter {
 
 }  // namespace
 
-std::size_t ExtractPageText(std::string_view data, std::string& out, std::size_t capacity,
-                            const ResourceSet* resources, TextState& state) {
-  return Interpreter(data, out, capacity, resources, state).Run();
+std::size_t ExtractPageText(std::string_view data, TextSink& sink, const ResourceSet* resources, TextState& state) {
+  return Interpreter(data, sink, resources, state).Run();
 }
 
 }  // namespace scrivo::pdf

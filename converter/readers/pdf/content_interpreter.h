@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "converter/core/text_sink.h"
 #include "converter/readers/pdf/fonts.h"
 #include "converter/readers/pdf/operand_stack.h"
 
@@ -35,7 +36,10 @@ struct PositionedGlyph {
   float endX = 0, endY = 0;
   float size = 0;
   bool vertical = false;  // writing mode 1: the pen moves down
-  std::uint8_t rotation = 0;  // quarter turns counter-clockwise of the text's baseline
+  // The direction of the text's baseline, counter-clockwise in whole degrees
+  // (0 left to right, 90 upwards); within a few degrees of a quarter turn it
+  // is that quarter turn.
+  std::uint16_t degrees = 0;
   std::string text;
 };
 
@@ -103,9 +107,9 @@ struct TextState {
   void Reset();
 };
 
-// Interprets one content stream. In content order (no glyph sink) appends text
-// to `out` while out.size() stays below `capacity`; returns the bytes appended.
-std::size_t ExtractPageText(std::string_view data, std::string& out, std::size_t capacity,
-                            const ResourceSet* resources, TextState& state);
+// Interprets one content stream. In content order (no glyph sink) writes the
+// text to `sink`; the layout pass writes through it too. Stops when the sink
+// is full; returns the bytes written.
+std::size_t ExtractPageText(std::string_view data, TextSink& sink, const ResourceSet* resources, TextState& state);
 
 }  // namespace scrivo::pdf

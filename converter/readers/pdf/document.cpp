@@ -8,6 +8,7 @@
 #include "converter/readers/pdf/page_tree.h"
 #include "converter/readers/pdf/pdf_limits.h"
 #include "converter/readers/pdf/stream_filters.h"
+#include "converter/readers/pdf/text_strings.h"
 
 namespace scrivo::pdf {
 
@@ -58,6 +59,14 @@ std::size_t FindLengthKey(std::string_view dict) {
   return std::string_view::npos;
 }
 
+// /EarlyChange of an LZW stream's parameters (1 unless stated 0).
+bool EarlyChange(std::string_view dict) {
+  const std::size_t at = dict.find("/DecodeParms");
+  if (at == std::string_view::npos) return true;
+  const Token t = ValueOfKey(dict.substr(at + 12), "/EarlyChange");
+  return t.kind != kNumber || t.value != 0;
+}
+
 PredictorParams ReadPredictor(std::string_view dict) {
   PredictorParams p;
   const std::size_t at = dict.find("/DecodeParms");
@@ -91,7 +100,7 @@ PdfDocument::OpenResult PdfDocument::Open(std::span<const std::uint8_t> file) {
   std::string_view all(reinterpret_cast<const char*>(file.data()), file.size());
   if (!all.starts_with("%PDF")) {
     if (all.size() < 128 + 4 || !all.substr(128).starts_with("%PDF")) {
-      why_ = "no %PDF header at 0 or 128";
+      why_ = "not a PDF file: no %PDF header at byte 0 or 128";
       return OpenResult::kFailed;
     }
     all.remove_prefix(128);
@@ -121,7 +130,7 @@ PdfDocument::OpenResult PdfDocument::Open(std::span<const std::uint8_t> file) {
   repaired_ = true;
   ScanFile();
   if (scannedObjects_.empty()) {
-    why_ = failure + "; no objects found in the file";
+    why_ = "damaged: " + failure + ", and no objects found in the file";
     return OpenResult::kFailed;
   }
   for (const auto& [position, info] : scannedTrailers_) {
@@ -132,7 +141,7 @@ PdfDocument::OpenResult PdfDocument::Open(std::span<const std::uint8_t> file) {
   }
   trailer_.root = RootFromScan();
   if (trailer_.root == 0) {
-    why_ = failure + "; no catalog with a page tree found in the file";
+    why_ = "damaged: " + failure + ", and no catalog with a page tree found in the file";
     return OpenResult::kFailed;
   }
   return OpenResult::kOk;
@@ -179,7 +188,15 @@ bool PdfDocument::ReadXrefChain(std::int64_t startxref) {
       return false;
     }
     visited.insert(offset);
-    const auto at = static_cast<std::size_t>(offset);
+    std::size_t at = static_cast<std::size_t>(offset);
+    if (!StartsWithAt(text_, at, "xref") && !ObjectHeaderAt(at)) {
+      // An offset a few bytes off (a writer that miscounted, line ends
+      // changed in transfer) misses a table that is right there.
+      if (const std::size_t near = NearbyXrefKeyword(at); near != std::string_view::npos) {
+        at = near;
+        repaired_ = true;
+      }
+    }
     // The section's /Size, wherever it stands after the offset.
     TokenCursor cursor(text_, at);
     Token t = cursor.Next();
@@ -219,6 +236,27 @@ bool PdfDocument::ReadXrefChain(std::int64_t startxref) {
   }
   if (!haveRoot) trailer_.root = 0;
   return true;
+}
+
+bool PdfDocument::ObjectHeaderAt(std::size_t at) const {
+  TokenCursor cursor(text_, at);
+  if (cursor.Next().kind != kNumber || cursor.Next().kind != kNumber) return false;
+  return StartsWithAt(text_, cursor.pos() + SkipSpace(text_, cursor.pos()), "obj");
+}
+
+std::size_t PdfDocument::NearbyXrefKeyword(std::size_t at) const {
+  const std::size_t from = at > kXrefSearchBytes ? at - kXrefSearchBytes : 0;
+  const std::string_view window = text_.substr(from, 2 * kXrefSearchBytes);
+  std::size_t best = std::string_view::npos;
+  for (std::size_t p = window.find("xref"); p != std::string_view::npos; p = window.find("xref", p + 4)) {
+    // A keyword of its own ("startxref" is another word), before a line end.
+    const std::size_t q = from + p;
+    if (q > 0 && IsRegular(static_cast<unsigned char>(text_[q - 1]))) continue;
+    if (q + 4 >= text_.size() || !IsSpace(static_cast<unsigned char>(text_[q + 4]))) continue;
+    const std::size_t distance = q > at ? q - at : at - q;
+    if (best == std::string_view::npos || distance < (best > at ? best - at : at - best)) best = q;
+  }
+  return best;
 }
 
 bool PdfDocument::ReadClassicSection(std::size_t at, TrailerInfo& info) {
@@ -463,9 +501,9 @@ void PdfDocument::ParseBody(std::string_view src, std::size_t at, PdfObject& obj
     obj.type = kArray;
     obj.body = src.substr(p + 1, end - (p + 1));
     p = close == std::string_view::npos ? src.size() : close + 1;
-  } else if (StartsWithAt(src, p, "(")) {
-    const std::size_t close = src.find(')', p);
-    const std::size_t end = close == std::string_view::npos ? src.size() : close + 1;
+  } else if (StartsWithAt(src, p, "(") || StartsWithAt(src, p, "<")) {
+    // A string object, literal or hex, whole.
+    const std::size_t end = StringEnd(src, p);
     obj.type = kString;
     obj.body = src.substr(p, end - p);
     p = end;
@@ -530,7 +568,7 @@ void PdfDocument::DecodeStream(PdfObject& obj) {
   const std::string_view dict = obj.body;
   const std::string_view data = obj.raw;
   // Only what the filters give is the data: a filter we do not decode at
-  // first, or a failure, leaves none.
+  // first, or damage, leaves none, and the object says why.
   obj.raw = {};
   const std::size_t filterKey = dict.find("/Filter");
   if (filterKey == std::string_view::npos) return;
@@ -546,24 +584,39 @@ void PdfDocument::DecodeStream(PdfObject& obj) {
   for (const std::string& f : filters) {
     const std::string_view input = current ? std::string_view(*current) : data;
     std::optional<std::string> out;
-    if (f.starts_with("/FlateDecode")) {
-      std::optional<InflateResult> r = Inflate(input, std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_));
-      if (r) {
-        const PredictorParams params = ReadPredictor(dict);
-        if (params.predictor >= 2) {
-          out = UndoPredictor(r->data, params);
-        } else {
-          out = std::move(r->data);
-        }
+    const bool flate = f.starts_with("/FlateDecode"), lzw = f.starts_with("/LZWDecode");
+    if (flate || lzw) {
+      const std::size_t cap = std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_);
+      InflateResult r = flate ? Inflate(input, cap) : LzwDecode(input, cap, EarlyChange(dict));
+      if (r.truncated) {
+        obj.decodeError = r.data.size() >= cap ? "decoded data cut at " + std::to_string(r.data.size()) + " bytes"
+                                               : "inflates too far: cut at " + std::to_string(r.data.size()) + " bytes";
       }
+      // Damage keeps what was decoded before it: the text of a page cut short.
+      if (!r.error.empty()) obj.decodeError = std::move(r.error);
+      const PredictorParams params = ReadPredictor(dict);
+      if (params.predictor >= 2) {
+        out = UndoPredictor(r.data, params);
+        if (!out && obj.decodeError.empty()) obj.decodeError = "unsupported predictor " + std::to_string(params.predictor);
+      } else {
+        out = std::move(r.data);
+      }
+    } else if (f.starts_with("/RunLengthDecode")) {
+      const std::size_t cap = std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_);
+      InflateResult r = RunLengthDecode(input, cap);
+      if (r.truncated) obj.decodeError = "decoded data cut at " + std::to_string(r.data.size()) + " bytes";
+      out = std::move(r.data);
     } else if (f.starts_with("/ASCII85Decode")) {
       out = Ascii85Decode(input);
+      if (!out) obj.decodeError = "ASCII85: damaged data";
     } else {
-      break;  // a filter we do not decode: keep what we have
+      obj.decodeError = "unsupported filter " + f;
+      break;  // keep what we have
     }
     if (!out) return;
     SpendDecodeBudget(out->size());
     current = std::move(out);
+    if (!obj.decodeError.empty()) break;
   }
   obj.decoded = std::move(current);
 }

@@ -65,6 +65,9 @@ struct PdfObject {
   std::optional<std::string> decoded;  // stream data after its filters
   std::size_t extent = 0;              // bytes of the body, through the white space after it
   bool decodePending = false;          // filters not yet applied to `raw`
+  // Why the decoded data is missing or short (damage, an unsupported filter,
+  // a bound); empty when the filters gave all of it.
+  std::string decodeError;
 
   // The stream's bytes for interpretation: the decoded data, else the raw
   // data; nothing while the filters are still to be applied.
@@ -141,6 +144,11 @@ class PdfDocument {
   bool ReadCrossReferences();
   bool ReadXrefChain(std::int64_t startxref);
   bool ReadClassicSection(std::size_t at, TrailerInfo& info);
+  // "N G obj" at `at`.
+  bool ObjectHeaderAt(std::size_t at) const;
+  // The "xref" keyword nearest to `at` within kXrefSearchBytes; npos when none.
+  static constexpr std::size_t kXrefSearchBytes = 64;
+  std::size_t NearbyXrefKeyword(std::size_t at) const;
   bool ReadXrefStream(std::size_t at, TrailerInfo* info);
   void ReadTrailer(std::size_t at, std::size_t end, TrailerInfo& info);
   void SetEntry(std::int64_t index, const XrefEntry& e, bool overrideFree);

@@ -345,6 +345,8 @@ void ScaleType3Widths(std::string_view body, PdfFont& font) {
 void ReadFontProgram(PdfDocument& doc, std::string_view body, PdfFont& font) {
   const Token base = ValueOfKey(body, "/BaseFont");
   const bool namedSymbol = base.kind == kName && (base.text == "/Symbol" || base.text.ends_with("+Symbol"));
+  const bool namedDingbats = base.kind == kName && (base.text == "/ZapfDingbats" || base.text.ends_with("+ZapfDingbats") ||
+                                                    base.text == "/Dingbats" || base.text.ends_with("+Dingbats"));
   if (const std::int32_t cidFont = ReferenceOfKey(doc, body, "/DescendantFonts")) {
     const std::string_view cid = doc.DictionaryText(cidFont);
     const Token dw = ValueOfKey(cid, "/DW");
@@ -367,9 +369,10 @@ void ReadFontProgram(PdfDocument& doc, std::string_view body, PdfFont& font) {
     return;
   }
   if (const std::int32_t fd = ReferenceOfKey(doc, body, "/FontDescriptor")) ReadFontFile(doc, doc.DictionaryText(fd), font);
-  // The Symbol font without an encoding of its own reads its codes in the
-  // Symbol encoding, not the Standard one.
+  // The Symbol and ZapfDingbats fonts without an encoding of their own read
+  // their codes in their own encodings, not the Standard one.
   font.symbolEncoding = namedSymbol && font.encoding == kEncodingNone;
+  font.dingbatsEncoding = namedDingbats && font.encoding == kEncodingNone;
 }
 
 }  // namespace
@@ -525,6 +528,7 @@ PdfFont* LoadFont(PdfDocument& doc, std::int32_t n) {
   PdfFont& font = *obj->font;
   font.objectNumber = n;
   if (obj->type != kDictionary) return &font;
+  std::string_view widths;  // the /Widths array's text
   TokenCursor cursor(obj->body);
   for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
     if (t.kind != kName) continue;
@@ -558,12 +562,15 @@ PdfFont* LoadFont(PdfDocument& doc, std::int32_t n) {
       const Token v = cursor.Next();
       if (v.kind == kReference) {
         const PdfObject* array = doc.LoadObject(v.value);
-        if (array && array->type == kArray) ReadWidths(array->body, font);
+        if (array && array->type == kArray) widths = array->body;
       } else if (IsDelimiter(v, "[")) {
-        ReadWidths(obj->body.substr(cursor.pos()), font);
+        widths = obj->body.substr(cursor.pos());
       }
     }
   }
+  // Read once the dictionary is: dvipdfmx writes /Widths before /FirstChar
+  // and /LastChar.
+  if (widths.data()) ReadWidths(widths, font);
   ReadFontProgram(doc, obj->body, font);
   ScaleType3Widths(obj->body, font);
   return &font;
@@ -613,6 +620,7 @@ void AppendLegacyText(std::string& out, const char* text) {
 BaseEncoding BaseOf(const PdfFont& font) {
   if (font.encoding == kEncodingWinAnsi) return BaseEncoding::kWinAnsi;
   if (font.encoding == kEncodingMacRoman) return BaseEncoding::kMacRoman;
+  if (font.dingbatsEncoding) return BaseEncoding::kZapfDingbats;
   return font.symbolEncoding ? BaseEncoding::kSymbol : BaseEncoding::kStandard;
 }
 
@@ -627,13 +635,14 @@ void AppendSimpleCode(const PdfFont& font, std::uint8_t b, DecodeMode mode, std:
         return;
       }
       if (AppendGlyphNameText(name, out)) return;
+      if (font.dingbatsEncoding && AppendDingbatsGlyphText(name, out)) return;
     }
   }
   if (font.builtIn && font.encoding == kEncodingNone && !(*font.builtIn)[b].empty()) {
     if (AppendGlyphNameText((*font.builtIn)[b], out)) return;
   }
   const BaseEncoding base = BaseOf(font);
-  if (!mode.unicode && base != BaseEncoding::kSymbol) {
+  if (!mode.unicode && base != BaseEncoding::kSymbol && base != BaseEncoding::kZapfDingbats) {
     if (const char* text = SimpleText(font, b)) {
       AppendLegacyText(out, text);
       return;
@@ -744,7 +753,7 @@ void DecodeString(const PdfFont* font, std::string_view bytes, bool hex, DecodeM
   }
   const bool passThrough = !font || font->encoding == kEncodingShiftJisCMap || font->encoding == kEncodingEucCMap ||
                            (hex && font->encoding == kEncodingNone && !font->toUnicode && !font->differenceNames &&
-                            !font->builtIn && !font->symbolEncoding);
+                            !font->builtIn && !font->symbolEncoding && !font->dingbatsEncoding);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::uint8_t b = byte(i);
     std::string text;

@@ -73,7 +73,8 @@ struct PdfFont {
   std::unique_ptr<std::array<std::string, 256>> differenceNames;
   // Glyph names of the embedded Type 1 program's own encoding.
   std::unique_ptr<std::array<std::string, 256>> builtIn;
-  bool symbolEncoding = false;  // the Symbol font's own encoding applies
+  bool symbolEncoding = false;    // the Symbol font's own encoding applies
+  bool dingbatsEncoding = false;  // the ZapfDingbats font's own encoding applies
   // Composite fonts.
   std::int32_t defaultWidth = 1000;        // /DW
   std::vector<CidWidthRange> cidWidths;    // /W, sorted by first CID

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <span>
 
 #include "platform/unicode/utf8.h"
 
@@ -38,14 +39,17 @@ long HexRun(std::string_view digits) {
 
 bool IsScalar(long cp) { return cp >= 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
 
+const GlyphName* Find(std::span<const GlyphName> list, std::string_view name) {
+  const auto it = std::lower_bound(list.begin(), list.end(), name,
+                                   [](const GlyphName& g, std::string_view n) { return std::string_view(g.name) < n; });
+  return it != list.end() && std::string_view(it->name) == name ? &*it : nullptr;
+}
+
 // One component of a glyph name: a list name, "uni" + groups of four digits,
 // or "u" + four to six digits.
 bool AppendComponent(std::string_view name, std::string& out) {
-  const auto* end = std::end(kAdobeGlyphList);
-  const auto* it = std::lower_bound(std::begin(kAdobeGlyphList), end, name,
-                                    [](const GlyphName& g, std::string_view n) { return std::string_view(g.name) < n; });
-  if (it != end && std::string_view(it->name) == name) {
-    out += it->utf8;
+  if (const GlyphName* g = Find(kAdobeGlyphList, name)) {
+    out += g->utf8;
     return true;
   }
   if (name.size() >= 7 && name.starts_with("uni") && (name.size() - 3) % 4 == 0) {
@@ -87,11 +91,19 @@ bool AppendGlyphNameText(std::string_view name, std::string& out) {
   return true;
 }
 
+bool AppendDingbatsGlyphText(std::string_view name, std::string& out) {
+  const GlyphName* g = Find(kDingbatsGlyphList, name);
+  if (!g) return false;
+  out += g->utf8;
+  return true;
+}
+
 char32_t EncodingUnicode(BaseEncoding encoding, std::uint8_t code) {
   switch (encoding) {
     case BaseEncoding::kMacRoman: return kMacRomanUnicode[code];
     case BaseEncoding::kWinAnsi: return kWinAnsiUnicode[code];
     case BaseEncoding::kSymbol: return kSymbolUnicode[code];
+    case BaseEncoding::kZapfDingbats: return kZapfDingbatsUnicode[code];
     case BaseEncoding::kStandard: break;
   }
   return kStandardUnicode[code];

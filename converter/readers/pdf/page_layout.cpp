@@ -36,13 +36,14 @@ constexpr float kWordGap = 0.2f;
 constexpr float kGutterWidth = 1.0f;
 constexpr std::size_t kMinColumnLines = 3;
 constexpr float kColumnTextWidth = 10.0f;
+// Side-by-side blocks of wrapped words (not a table's rows) are at most this many lines.
+constexpr std::size_t kMaxBlockLines = 8;
 // Kept chunks (glyphs) a chunk (glyph) is compared with when looking for overprints.
 constexpr std::size_t kOverprintWindow = 4;
 
 class PageLayout {
  public:
-  PageLayout(std::vector<PositionedGlyph>& glyphs, std::string& out, std::size_t capacity)
-      : glyphs_(glyphs), out_(out), cap_(capacity) {}
+  PageLayout(std::vector<PositionedGlyph>& glyphs, TextSink& sink) : glyphs_(glyphs), sink_(sink) {}
 
   void Run() {
     Emit("\r\n");
@@ -62,20 +63,24 @@ class PageLayout {
   }
 
  private:
-  static int Key(const PositionedGlyph& g) { return g.rotation + (g.vertical ? 4 : 0); }
+  static int Key(const PositionedGlyph& g) { return g.degrees + (g.vertical ? 360 : 0); }
 
-  void Emit(std::string_view bytes) {
-    const std::size_t room = cap_ > out_.size() ? cap_ - out_.size() : 0;
-    out_.append(bytes.substr(0, std::min(room, bytes.size())));
-  }
+  void Emit(std::string_view bytes) { sink_.Append(bytes); }
 
   static FrameGlyph ToFrame(const PositionedGlyph& g, std::size_t index) {
+    // Into the baseline's frame; quarter turns exactly, other angles through
+    // their cosine and sine.
     const auto turn = [&g](float x, float y) -> std::pair<float, float> {
-      switch (g.rotation) {
-        case 1: return {y, -x};
-        case 2: return {-x, -y};
-        case 3: return {-y, x};
-        default: return {x, y};
+      switch (g.degrees) {
+        case 0: return {x, y};
+        case 90: return {y, -x};
+        case 180: return {-x, -y};
+        case 270: return {-y, x};
+        default: {
+          const float radians = static_cast<float>(g.degrees) * (3.14159265f / 180.0f);
+          const float cosine = std::cos(radians), sine = std::sin(radians);
+          return {x * cosine + y * sine, y * cosine - x * sine};
+        }
       }
     };
     auto [u0, v0] = turn(g.x, g.y);
@@ -190,7 +195,50 @@ class PageLayout {
       std::stable_sort(line.chunks.begin(), line.chunks.end(),
                        [this](std::size_t a, std::size_t b) { return chunks_[a].u0 < chunks_[b].u0; });
       DropOverprints(line);
+      SplitAtFilledHoles(line);
     }
+  }
+
+  // A chunk with a hole that another chunk of the line fills (a producer
+  // draws a line's run in its main font with room left for the characters
+  // of a fallback font, then those characters) is split at the hole, so that
+  // the line reads in the order of its positions.
+  void SplitAtFilledHoles(Line& line) {
+    std::vector<std::size_t>& order = line.chunks;  // sorted by u0
+    for (std::size_t j = 1; j < order.size(); ++j) {
+      const Chunk filler = chunks_[order[j]];
+      for (std::size_t back = 1; back <= std::min(j, kOverprintWindow); ++back) {
+        const std::size_t i = j - back;
+        const Chunk holed = chunks_[order[i]];
+        if (filler.u0 >= holed.u1) continue;
+        const float slack = 0.3f * std::min(holed.size, filler.size);
+        // The first glyph after the hole, and the one before it.
+        std::size_t k = holed.first + 1;
+        while (k <= holed.last && frame_[k].u0 < filler.u1 - slack) ++k;
+        if (k > holed.last || frame_[k - 1].u1 > filler.u0 + slack) continue;
+        // A hole left on purpose is wide: the filler fits in it, and it is
+        // wider than the chunk's spacing (the gaps of a dot leader are not).
+        const float hole = frame_[k].u0 - frame_[k - 1].u1;
+        if (hole < std::max(0.5f * holed.size, filler.u1 - filler.u0 - 2 * slack)) continue;
+        chunks_[order[i]] = Span(holed.first, k - 1, holed);
+        chunks_.push_back(Span(k, holed.last, holed));
+        const std::size_t rest = chunks_.size() - 1;
+        const auto at = std::upper_bound(order.begin() + static_cast<std::ptrdiff_t>(j) + 1, order.end(), rest,
+                                         [this](std::size_t a, std::size_t b) { return chunks_[a].u0 < chunks_[b].u0; });
+        order.insert(at, rest);
+        break;
+      }
+    }
+  }
+
+  // The glyphs first..last of a chunk as a chunk of their own.
+  Chunk Span(std::size_t first, std::size_t last, const Chunk& of) const {
+    Chunk c{first, last, frame_[first].u0, frame_[first].u1, of.v, of.size};
+    for (std::size_t i = first + 1; i <= last; ++i) {
+      c.u0 = std::min(c.u0, frame_[i].u0);
+      c.u1 = std::max(c.u1, frame_[i].u1);
+    }
+    return c;
   }
 
   // A chunk drawn again over one with the same text (fake bold, a shadow) is
@@ -291,10 +339,83 @@ class PageLayout {
           ++parts;
         }
       }
-      if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) return end;
+      if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) {
+        columns = ShortBlocks(i, end, bounds);
+        return end;
+      }
     }
     columns = true;
     return end;
+  }
+
+  // What the block test needs of a line's part in [lo, hi): its first and
+  // last glyph texts (empty when the line has nothing there) and whether it
+  // holds more than one word.
+  struct Part {
+    std::string_view first, last;
+    bool words = false;
+  };
+  Part PartOf(const Line& line, float lo, float hi) const {
+    Part part;
+    float end = 0;
+    bool blank = false;
+    for (const std::size_t c : line.chunks) {
+      const Chunk& chunk = chunks_[c];
+      if (chunk.u0 < lo || chunk.u0 >= hi) continue;
+      for (std::size_t g = chunk.first; g <= chunk.last; ++g) {
+        const FrameGlyph& glyph = frame_[g];
+        const std::string& text = glyphs_[glyph.index].text;
+        if (text.empty()) continue;
+        if (text == " ") {
+          blank = true;
+          continue;
+        }
+        if (!part.first.empty() && (blank || glyph.u0 - end > kWordGap * glyph.size)) part.words = true;
+        if (part.first.empty()) part.first = text;
+        part.last = text;
+        end = glyph.u1;
+        blank = false;
+      }
+    }
+    return part;
+  }
+
+  // Lines that share gutters but are no running text are a table's rows,
+  // unless they are short blocks of wrapped words side by side (the boxes of
+  // a flow chart, the captions of a slide), which read block by block: a few
+  // lines, no column of figures, in two columns or more a line of words
+  // continuing on the next (a letter, comma or hyphen at its end, a
+  // lower-case letter starting the next), and not every line filled across.
+  // (A list of terms and their wrapped descriptions, or a margin note beside
+  // its paragraph, continues in one column only, and reads row by row.)
+  bool ShortBlocks(std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
+    if (to - from > kMaxBlockLines) return false;
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::size_t continuing = 0;
+    bool gaps = false;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      std::size_t cells = 0, figures = 0;
+      bool continues = false;
+      Part above;
+      for (std::size_t l = from; l < to; ++l) {
+        const Part part = PartOf(lines_[l], bounds[k], bounds[k + 1]);
+        if (part.first.empty()) {
+          gaps = true;
+          above = {};
+          continue;
+        }
+        ++cells;
+        if (part.first[0] >= '0' && part.first[0] <= '9') ++figures;
+        const char end = above.last.empty() ? '\0' : above.last.back();
+        if (above.words && (isLetter(end) || end == ',' || end == '-') && part.first[0] >= 'a' && part.first[0] <= 'z') {
+          continues = true;
+        }
+        above = part;
+      }
+      if (cells > 0 && 2 * figures >= cells) return false;
+      if (continues) ++continuing;
+    }
+    return continuing >= 2 && gaps;
   }
 
   void WriteColumns(std::size_t from, std::size_t to, const std::vector<std::pair<float, float>>& gutters, bool& firstLine) {
@@ -337,8 +458,7 @@ class PageLayout {
   }
 
   std::vector<PositionedGlyph>& glyphs_;
-  std::string& out_;
-  std::size_t cap_;
+  TextSink& sink_;
   std::vector<FrameGlyph> frame_;
   std::vector<Chunk> chunks_;
   std::vector<Line> lines_;
@@ -348,9 +468,9 @@ class PageLayout {
 
 }  // namespace
 
-void LayoutPage(std::vector<PositionedGlyph>& glyphs, std::string& out, std::size_t capacity) {
+void LayoutPage(std::vector<PositionedGlyph>& glyphs, TextSink& sink) {
   if (glyphs.empty()) return;
-  PageLayout(glyphs, out, capacity).Run();
+  PageLayout(glyphs, sink).Run();
   glyphs.clear();
 }
 

@@ -14,8 +14,8 @@
 
 namespace scrivo::pdf {
 
-// Appends the page's text: a CR LF, then its lines separated by CR LF, while
-// out.size() stays below `capacity`. The glyphs are consumed.
-void LayoutPage(std::vector<PositionedGlyph>& glyphs, std::string& out, std::size_t capacity);
+// Writes the page's text: a CR LF, then its lines separated by CR LF. The
+// glyphs are consumed.
+void LayoutPage(std::vector<PositionedGlyph>& glyphs, TextSink& sink);
 
 }  // namespace scrivo::pdf

@@ -54,7 +54,10 @@ class PageWalk {
       }
     }
     if (!page.resources) page.resources = inherited;
-    if (!hasKids) ++leaves_;
+    if (!hasKids) {
+      page.leaf = true;
+      ++leaves_;
+    }
     // Kids come after the whole dictionary, so that they see its resources.
     for (const std::int32_t kid : kids) Visit(kid, n, depth + 1, page.resources);
   }
@@ -69,8 +72,9 @@ class PageWalk {
     if (v.kind == kReference) {
       // Only its type matters here: a stream is decoded when its page is read.
       PdfObject* target = doc_.LoadObjectUndecoded(v.value);
-      if (!target) return;
-      if (target->type == kStream) {
+      if (!target || target->type == kStream || target->type == kEnd) {
+        // A missing stream stays listed: the page's text is lost, and the
+        // reader says so.
         page.contents.push_back({n, v.value});
       } else if (target->type == kArray && !target->contentsExpanded) {
         // A shared array's streams are extracted with its first page only.

@@ -21,6 +21,7 @@ struct ContentRef {
 struct PdfPage {
   std::int32_t objectNumber = 0;
   std::int32_t parent = 0;
+  bool leaf = false;  // a page, not a /Pages node: it counts in page numbers
   std::shared_ptr<const ResourceSet> resources;  // null: neither the page nor an ancestor has any
   std::vector<ContentRef> contents;
 };

@@ -1,6 +1,5 @@
 #include "converter/readers/pdf/pdf_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/pdf/pdf_reader.h"
 
 namespace scrivo {
@@ -14,8 +13,7 @@ FormatRow PdfFormat() {
           },
           [](const InputFile& f, const ConvertOptions& o) {
             pdf::PdfReader reader;
-            auto text = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput, &o.ocr});
-            ReadResult result = ResultOf(std::move(text), reader.why());
+            ReadResult result = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput, &o.ocr});
             if (!result.Failed()) reader.ocr().ApplyTo(result);
             return result;
           }};

@@ -9,10 +9,6 @@ namespace scrivo::pdf::limits {
 
 // Decoded stream bytes of one document, all streams together.
 inline constexpr std::size_t kMaxDecodedPerDocument = scrivo::limits::kMaxDecodedBytes;
-// Past this much output a Flate stream may grow at most kMaxInflateRatio times
-// its input; beyond that it is a decompression bomb and stops.
-inline constexpr std::size_t kInflateRatioFreeBytes = std::size_t{50} << 20;
-inline constexpr std::size_t kMaxInflateRatio = 250;
 // Object numbers a document may use (cross-reference entries).
 inline constexpr std::size_t kMaxObjects = std::size_t{1} << 22;
 // Cross-reference sections followed through /Prev.

@@ -1,13 +1,16 @@
 // The PDF reader: the text of every page, in page-tree order, as UTF-8 with
 // CR LF line breaks; each page's text in reading order (or, on request, in
-// the order its content stream shows it). An encrypted document's whole text
-// is "Encrypted.". nullopt when the file has no PDF header, no startxref or a
-// damaged cross-reference chain; a document without usable pages gives an
-// empty text.
+// the order its content stream shows it), and what the document says about
+// itself (its information dictionary and XMP packet, its page count).
+//
+// Fails, saying why, when the file is no PDF, is encrypted, has neither
+// usable cross-reference data nor objects a scan can find, has no page tree,
+// or when every content stream it has is damaged. A page whose content
+// stream is damaged keeps the text read elsewhere, and the result is partial
+// with the page named ("page 3: content stream: inflate: invalid block type").
 #pragma once
 
-#include <string>
-
+#include "converter/core/read_result.h"
 #include "converter/core/reader.h"
 #include "converter/ocr/ocr_report.h"
 
@@ -25,15 +28,12 @@ struct PdfTextOptions {
 class PdfReader {
  public:
   // `progress` (may be empty) hears "<path>  ( k/n Page )" before each page with text.
-  ExtractedText Read(const InputFile& file, const ProgressCallback& progress = {}, int user = 0,
-                     PdfTextOptions options = {});
-  // Why the last Read returned nullopt.
-  const std::string& why() const { return why_; }
+  ReadResult Read(const InputFile& file, const ProgressCallback& progress = {}, int user = 0,
+                  PdfTextOptions options = {});
   // What OCR read and could not read in the last Read.
   const ocr::OcrReport& ocr() const { return ocr_; }
 
  private:
-  std::string why_;
   ocr::OcrReport ocr_;
 };
 

@@ -1,79 +1,128 @@
 #include "converter/readers/pdf/stream_filters.h"
 
-#include <zlib.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "converter/readers/pdf/pdf_limits.h"
+#include "platform/zip/inflate.h"
 
 namespace scrivo::pdf {
 namespace {
-
-constexpr std::size_t kWindow = 32000;
-
-void ReportZlib(const char* what, const z_stream& z) {
-  std::fprintf(stderr, "%s: %s\n", what, z.msg ? z.msg : "???");
-}
 
 bool IsSpaceByte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0; }
 
 }  // namespace
 
-std::optional<InflateResult> Inflate(std::string_view data, std::size_t cap) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
-    ReportZlib("inflateInit", z);
-    return std::nullopt;
-  }
+InflateResult Inflate(std::string_view data, std::size_t cap) {
   InflateResult result;
-  unsigned char window[kWindow];
-  std::size_t fed = 0;
-  int rc = Z_OK;
-  // zlib's counters are 32-bit; feed the input in slices.
-  while (true) {
-    if (z.avail_in == 0 && fed < data.size()) {
-      const std::size_t n = std::min<std::size_t>(data.size() - fed, 1u << 30);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + fed));
-      z.avail_in = static_cast<uInt>(n);
-      fed += n;
-    }
-    z.next_out = window;
-    z.avail_out = kWindow;
-    rc = inflate(&z, Z_NO_FLUSH);
-    const std::size_t produced = kWindow - z.avail_out;
-    if (rc != Z_OK && rc != Z_STREAM_END) {
-      // A stream that simply ends early is damaged as well.
-      ReportZlib("inflate", z);
-      inflateEnd(&z);
-      return std::nullopt;
-    }
-    std::size_t take = produced;
-    const std::size_t room = cap > result.data.size() ? cap - result.data.size() : 0;
-    if (take > room) {
-      take = room;
+  platform::zip::InflateOptions options;
+  options.cap = cap;
+  options.ratioAsConsumed = true;
+  const platform::zip::InflateOutcome outcome = platform::zip::InflateInto(
+      {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, options, result.data);
+  switch (outcome.status) {
+    case platform::zip::InflateStatus::kDone:
+    case platform::zip::InflateStatus::kStopped:
+      break;
+    case platform::zip::InflateStatus::kCapped:
+    case platform::zip::InflateStatus::kTooFar:
       result.truncated = true;
+      break;
+    case platform::zip::InflateStatus::kDamaged:
+      // Every byte came out; only the checksum after them disagrees.
+      if (outcome.message != "incorrect data check") result.error = "inflate: " + outcome.message;
+      break;
+    case platform::zip::InflateStatus::kNoMemory:
+      result.error = "inflate: " + outcome.message;
+      break;
+  }
+  return result;
+}
+
+InflateResult LzwDecode(std::string_view data, std::size_t cap, bool earlyChange) {
+  InflateResult result;
+  // Each entry: the code it extends, its last byte, its length.
+  struct Entry {
+    std::int32_t prefix;
+    std::uint8_t byte;
+    std::uint16_t length;
+  };
+  constexpr int kCodes = 4096;
+  std::vector<Entry> table(kCodes);
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = {-1, static_cast<std::uint8_t>(i), 1};
+  int next = 258, width = 9, previous = -1;
+  std::uint32_t bits = 0;
+  int held = 0;
+  std::size_t at = 0;
+  std::string sequence;
+  // The bytes of an entry, first to last.
+  const auto spell = [&](int code) {
+    sequence.resize(table[static_cast<std::size_t>(code)].length);
+    for (std::size_t i = sequence.size(); code >= 0 && i > 0; code = table[static_cast<std::size_t>(code)].prefix) {
+      sequence[--i] = static_cast<char>(table[static_cast<std::size_t>(code)].byte);
     }
-    result.data.append(reinterpret_cast<const char*>(window), take);
-    if (rc == Z_STREAM_END || result.truncated) break;
-    const std::size_t consumed = fed - z.avail_in;
-    if (result.data.size() > limits::kInflateRatioFreeBytes &&
-        result.data.size() / limits::kMaxInflateRatio > consumed) {
+  };
+  while (true) {
+    while (held < width && at < data.size()) {
+      bits = bits << 8 | static_cast<unsigned char>(data[at++]);
+      held += 8;
+    }
+    if (held < width) break;  // the data ends without its end code: what came is the data
+    const int code = static_cast<int>(bits >> (held - width)) & ((1 << width) - 1);
+    held -= width;
+    if (code == 256) {
+      next = 258;
+      width = 9;
+      previous = -1;
+      continue;
+    }
+    if (code == 257) break;
+    if (code > next || (code == next && previous < 0)) {
+      result.error = "LZW: code " + std::to_string(code) + " not yet defined";
+      break;
+    }
+    if (code < next) {
+      spell(code);
+    } else {
+      spell(previous);
+      sequence.push_back(sequence.front());
+    }
+    if (previous >= 0 && next < kCodes) {
+      table[static_cast<std::size_t>(next)] = {previous, static_cast<std::uint8_t>(sequence.front()),
+                                                static_cast<std::uint16_t>(table[static_cast<std::size_t>(previous)].length + 1)};
+      ++next;
+    }
+    if (next + (earlyChange ? 1 : 0) >= (1 << width) && width < 12) ++width;
+    previous = code;
+    const std::size_t room = cap - result.data.size();
+    if (sequence.size() > room) {
+      result.data.append(sequence, 0, room);
       result.truncated = true;
       break;
     }
-    if (produced == 0 && z.avail_in == 0 && fed >= data.size()) {
-      // No input left and nothing produced: the stream was cut short.
-      ReportZlib("inflate", z);
-      inflateEnd(&z);
-      return std::nullopt;
-    }
+    result.data += sequence;
   }
-  if (inflateEnd(&z) != Z_OK) {
-    ReportZlib("inflateEnd", z);
-    return std::nullopt;
+  return result;
+}
+
+InflateResult RunLengthDecode(std::string_view data, std::size_t cap) {
+  InflateResult result;
+  for (std::size_t at = 0; at < data.size();) {
+    const unsigned length = static_cast<unsigned char>(data[at++]);
+    if (length == 128) break;
+    const std::size_t room = cap - result.data.size();
+    if (length < 128) {
+      const std::size_t n = std::min<std::size_t>(length + 1, data.size() - at);
+      result.data.append(data.substr(at, std::min(n, room)));
+      at += n;
+      if (n > room) result.truncated = true;
+    } else {
+      if (at >= data.size()) break;
+      const std::size_t n = 257 - length;
+      result.data.append(std::min(n, room), data[at++]);
+      if (n > room) result.truncated = true;
+    }
+    if (result.truncated) break;
   }
   return result;
 }

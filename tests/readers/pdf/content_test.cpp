@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/readers/pdf/fonts.h"
+#include "converter/readers/pdf/page_layout.h"
 
 namespace scrivo::pdf {
 namespace {
@@ -11,10 +12,10 @@ std::string Extract(std::string_view content, const ResourceSet* resources = nul
                     bool unicode = true) {
   TextState state;
   state.mode.unicode = unicode;
-  std::string out;
-  const std::size_t written = ExtractPageText(content, out, capacity, resources, state);
-  EXPECT_EQ(written, out.size());
-  return out;
+  TextSink sink(TextEncoding::kUtf8, capacity);
+  const std::size_t written = ExtractPageText(content, sink, resources, state);
+  EXPECT_EQ(written, sink.Size());
+  return sink.Take();
 }
 
 TEST(PdfContent, PositionsBecomeLineBreaksAndSpaces) {
@@ -103,11 +104,22 @@ TEST(PdfContent, WidthsMoveTheTextPosition) {
   EXPECT_EQ(Extract("BT /F 10 Tf 2 0 0 2 0 700 Tm (A) Tj 8 0 Td (B) Tj ET", &res), "\r\nA B");
 }
 
-TEST(PdfContent, StopsAtTheCapacity) {
+TEST(PdfContent, StopsAtTheCapacityOnACharacterBoundary) {
   EXPECT_EQ(Extract("BT 0 700 Td (Hello) Tj 0 -20 Td (World) Tj ET", nullptr, 4), "\r\nHe");
   std::string big = "BT ";
   for (int i = 0; i < 1000; ++i) big += "0 -20 Td (line) Tj ";
   EXPECT_EQ(Extract(big, nullptr, 100).size(), 100u);
+  // Shift_JIS bytes shown without a font: "日本" in UTF-8 is 6 bytes; a cap
+  // inside the second character keeps only the first.
+  const std::string_view japanese = "BT 0 700 Td (\x93\xFA\x96\x7B) Tj ET";
+  EXPECT_EQ(Extract(japanese, nullptr, 7), "\r\n\u65E5");
+  // The layout pass writes through the same cut.
+  std::vector<PositionedGlyph> glyphs = {{0, 700, 10, 700, 10, false, 0, "\u65E5"},
+                                         {10, 700, 20, 700, 10, false, 0, "\u672C"}};
+  TextSink sink(TextEncoding::kUtf8, 7);
+  LayoutPage(glyphs, sink);
+  EXPECT_EQ(sink.View(), "\r\n\u65E5");
+  EXPECT_TRUE(sink.Full());
 }
 
 }  // namespace

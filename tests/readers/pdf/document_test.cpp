@@ -66,6 +66,8 @@ TEST(PdfDocument, DecodesStreamsThroughTheirFilters) {
   b.Object(10, "<< /Length 99999 >>\nstream\nshort\nendstream");
   b.Object(11, "<< /Length1 5 /Length 4 >>\nstream\nabcd\nendstream");
   b.Object(12, "<< /Length 3 >>\nstream\n\n\nabc\nendstream");
+  b.Stream(13, "/Filter /LZWDecode", std::string("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 9));
+  b.Stream(14, "/Filter [/ASCII85Decode /RunLengthDecode]", pdftest::Ascii85("\x02" "abc" "\xFE" "x" "\x80"));
   const std::string file = b.Finish();
   PdfDocument doc;
   ASSERT_EQ(doc.Open(platform::AsBytes(file)), PdfDocument::OpenResult::kOk);
@@ -73,14 +75,18 @@ TEST(PdfDocument, DecodesStreamsThroughTheirFilters) {
   EXPECT_EQ(doc.LoadObject(3)->StreamData(), text);
   EXPECT_EQ(doc.LoadObject(4)->StreamData(), text);
   EXPECT_EQ(doc.LoadObject(5)->StreamData(), "");   // unknown filter: no text
+  EXPECT_EQ(doc.LoadObject(5)->decodeError, "unsupported filter /DCTDecode");
   EXPECT_EQ(doc.LoadObject(7)->StreamData(), "abcdefghijkl");  // indirect /Length
   testing::internal::CaptureStderr();
   EXPECT_EQ(doc.LoadObject(8)->StreamData(), "");
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("inflate: "), std::string::npos);
+  EXPECT_EQ(doc.LoadObject(8)->decodeError, "inflate: incorrect header check");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the object says why, nothing prints
   EXPECT_EQ(doc.LoadObject(9)->StreamData(), "");   // /Length 0: empty
   EXPECT_EQ(doc.LoadObject(10)->StreamData().substr(0, 5), "short");  // cut at the end of the file
   EXPECT_EQ(doc.LoadObject(11)->StreamData(), "abcd");  // /Length1 is another key
   EXPECT_EQ(doc.LoadObject(12)->StreamData(), "abc");   // leading white space is skipped
+  EXPECT_EQ(doc.LoadObject(13)->StreamData(), "-----A---B");
+  EXPECT_EQ(doc.LoadObject(14)->StreamData(), "abcxxx");
 }
 
 TEST(PdfDocument, DecodesOnDemandAndReleasesReadPageContent) {
@@ -237,9 +243,10 @@ TEST(PdfDocument, ReadsFontDictionariesOnce) {
 
   const PdfFont* early = LoadFont(doc, 1);
   ASSERT_TRUE(early);
-  EXPECT_EQ(early->widths.size(), 1u);  // /Widths before /FirstChar and /LastChar
+  // /Widths before /FirstChar and /LastChar (as dvipdfmx writes them) counts whole.
+  EXPECT_EQ(early->widths.size(), 3u);
   EXPECT_EQ(CodeWidth(*early, 65), 500);
-  EXPECT_EQ(CodeWidth(*early, 66), 600);
+  EXPECT_EQ(CodeWidth(*early, 67), 700);
 
   const PdfFont* full = LoadFont(doc, 2);
   ASSERT_TRUE(full);

@@ -15,9 +15,9 @@ std::string ReadFixtureAsUtf8(const std::string& name, PdfTextOptions options = 
   const std::optional<InputFile> file = InputFile::Open(std::string(TEST_FIXTURE_DIR) + "/" + name);
   EXPECT_TRUE(file) << name;
   if (!file) return {};
-  const ExtractedText text = PdfReader().Read(*file, {}, 0, options);
-  EXPECT_TRUE(text) << name;
-  return text ? *text : std::string();
+  const ReadResult result = PdfReader().Read(*file, {}, 0, options);
+  EXPECT_EQ(result.status, ReadStatus::kRead) << name << ": " << result.error;
+  return result.text;
 }
 
 std::string ReadFile(const std::string& name) {

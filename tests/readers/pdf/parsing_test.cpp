@@ -19,8 +19,14 @@ namespace {
 
 using pdftest::PdfBuilder;
 
+// The text read, or nullopt when the read failed.
+ExtractedText TextOf(const ReadResult& result) {
+  if (result.Failed()) return std::nullopt;
+  return result.text;
+}
+
 ExtractedText ReadPdf(const std::string& file) {
-  return PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}));
+  return TextOf(PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()})));
 }
 
 // The text without its line breaks and blanks, for comparing what was read
@@ -219,6 +225,26 @@ TEST(PdfParsing, DamagedCrossReferenceDataIsRebuiltFromTheFile) {
   }
 }
 
+TEST(PdfParsing, AStartxrefAFewBytesOffFindsItsTable) {
+  // A string that quotes PDF syntax: a scan of the file would take it for a
+  // later definition of object 3 (a page without contents); the table knows better.
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+  b.Stream(4, "", "BT 72 700 Td (Hello) Tj ET");
+  b.Object(5, "(quoted: \n3 0 obj << /Type /Page >> endobj\n)");
+  const std::string file = b.Finish();
+  const std::string startxref = std::to_string(b.lastXref());
+  for (const int off : {2, -2, 40}) {
+    SCOPED_TRACE(off);
+    const std::string broken = WithStartxref(file, std::to_string(static_cast<long>(b.lastXref()) + off));
+    const ReadResult result = PdfReader().Read(InputFile::FromBytes("x.pdf", {broken.begin(), broken.end()}));
+    EXPECT_EQ(result.status, ReadStatus::kRead);
+    EXPECT_EQ(result.text, "\r\nHello");
+  }
+}
+
 TEST(PdfParsing, RepairKeepsWhatTheTableGetsRight) {
   const std::string good = CraftedDocuments()[0].second;
   // One entry that misses its object (a number off by one digit), one object
@@ -254,7 +280,9 @@ TEST(PdfParsing, TheScanTakesTheNewestDefinitionAndKeepsEncryption) {
   const std::string updated = b.Finish();
   EXPECT_EQ(Words(ReadPdf(WithStartxref(updated, "0"))), "New");
   b.Finish("/Root 1 0 R /Encrypt 9 0 R");
-  EXPECT_EQ(ReadPdf(WithStartxref(b.text(), "0")), "Encrypted.");
+  const std::string encrypted = WithStartxref(b.text(), "0");
+  const ReadResult result = PdfReader().Read(InputFile::FromBytes("x.pdf", {encrypted.begin(), encrypted.end()}));
+  EXPECT_TRUE(result.error.starts_with("encrypted: ")) << result;
 }
 
 TEST(PdfParsing, FilesThatYieldNoDocumentFail) {
@@ -296,10 +324,10 @@ TEST(PdfParsing, FilesThatYieldNoDocumentFail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
-    PdfReader reader;
-    EXPECT_EQ(reader.Read(InputFile::FromBytes("x.pdf", {c.file.begin(), c.file.end()})), c.text);
+    const ReadResult result = PdfReader().Read(InputFile::FromBytes("x.pdf", {c.file.begin(), c.file.end()}));
+    EXPECT_EQ(TextOf(result), c.text);
     if (!c.text) {
-      EXPECT_FALSE(reader.why().empty());
+      EXPECT_FALSE(result.error.empty());
     }
   }
 }

@@ -20,8 +20,8 @@ namespace {
 using pdftest::PdfBuilder;
 
 std::string Read(const std::string& file, PdfTextOptions options = {}) {
-  const ExtractedText text = PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}), {}, 0, options);
-  return text ? *text : "<failed>";
+  const ReadResult result = PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}), {}, 0, options);
+  return result.Failed() ? "<failed>" : result.text;
 }
 
 // A page with Helvetica-like widths (500 for every code) under /F1.
@@ -157,6 +157,23 @@ TEST(PdfText, LayoutOfCraftedPages) {
       // A superscript belongs to its line.
       {"superscript", "BT /F1 10 Tf 72 700 Td (x) Tj /F1 7 Tf 5 3.5 Td (2) Tj /F1 10 Tf 6 -3.5 Td (+ 1) Tj ET",
        "\r\nx2 + 1"},
+      // Text at other angles reads along its own baseline, its lines in order.
+      {"45 degrees", "q 0.7071 0.7071 -0.7071 0.7071 150 400 cm BT /F1 14 Tf 0 0 Td (Diagonal text) Tj ET Q",
+       "\r\nDiagonal text"},
+      {"45 degrees, two lines",
+       "q 0.7071 0.7071 -0.7071 0.7071 150 400 cm BT /F1 10 Tf 0 0 Td (First line) Tj 0 -12 Td (Second line) Tj ET Q",
+       "\r\nFirst line\r\nSecond line"},
+      {"30 degrees, one glyph per show",
+       "BT /F1 10 Tf 0.866 0.5 -0.5 0.866 100 100 Tm (Ti) Tj (lt) Tj (ed) Tj ET", "\r\nTilted"},
+      // A skewed scan's words stay with the straight text.
+      {"2 degrees reads as straight",
+       "BT /F1 10 Tf 72 700 Td (straight) Tj ET BT /F1 10 Tf 0.9994 0.0349 -0.0349 0.9994 72 680 Tm (skewed) Tj ET",
+       "\r\nstraight\r\nskewed"},
+      // The main font's run leaves room for the characters of a fallback font,
+      // drawn after it: the line reads in the order of positions.
+      {"a fallback font fills holes",
+       "BT /F1 10 Tf 72 700 Td [(Alpha ) -1200 (beta ) -1200 (gamma.)] TJ 1 0 0 1 104 700 Tm [(1) -3200 (2)] TJ ET",
+       "\r\nAlpha 1 beta 2 gamma."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +341,59 @@ TEST(PdfText, FontsWithoutMapsDecodeThroughTheirPrograms) {
            "%!PS-AdobeFont-1.0: CMSY10\n/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
            "dup 112 /radical put\nreadonly def\ncurrentfile eexec\n\x01\x02");
   EXPECT_EQ(Read(b.Finish()), "\r\nA BC\r\n\u221A\u03C0\r\n\u221A");
+}
+
+TEST(PdfText, CodesAPartialMapLacksComeFromTheFontsOwnNames) {
+  // A TeX math font (as pdfTeX and dvipdfmx embed them): its Type 1 program
+  // names its glyphs, TeX's names among them (epsilon1, prime,
+  // angbracketleft); its ToUnicode map, where there is one, lists a few codes.
+  const std::string program =
+      "%!PS-AdobeFont-1.0: CMSY10\n/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+      "dup 3 /asteriskmath put\ndup 15 /epsilon1 put\ndup 48 /prime put\ndup 97 /a put\ndup 98 /b put\n"
+      "dup 104 /angbracketleft put\ndup 110 /backslash put\nreadonly def\ncurrentfile eexec\n\x01\x02";
+  const std::string partialMap =
+      "1 begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <61> <0061> <62> <0062> endbfchar";
+  for (const bool withMap : {true, false}) {
+    SCOPED_TRACE(withMap);
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /M 5 0 R >> >> /Contents 4 0 R >>");
+    b.Stream(4, "", "BT /M 10 Tf 72 700 Td (a\\003b\\017\\156\\060\\150) Tj ET");
+    b.Object(5, std::string("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMSY10 /FontDescriptor 6 0 R") +
+                    (withMap ? " /ToUnicode 8 0 R" : "") + " >>");
+    b.Object(6, "<< /Type /FontDescriptor /FontName /ABCDEF+CMSY10 /FontFile 7 0 R >>");
+    b.Stream(7, "/Length1 80 /Length2 0 /Length3 0", program);
+    b.FlateStream(8, "", partialMap);
+    EXPECT_EQ(Read(b.Finish()), "\r\na\u2217b\u03F5\\\u2032\u27E8");
+  }
+}
+
+TEST(PdfText, ZapfDingbatsReadsItsOwnEncoding) {
+  struct Case {
+    std::string_view name, font, shown, expected;
+  };
+  const Case cases[] = {
+      // ReportLab draws a character it has no glyph for as this square.
+      {"no encoding", "/BaseFont /ZapfDingbats", "(n o 4)", "\u25A0 \u274F \u2714"},
+      {"a subset", "/BaseFont /ABCDEF+ZapfDingbats", "(n)", "\u25A0"},
+      {"the URW clone's name", "/BaseFont /Dingbats", "(\xAC)", "\u2460"},
+      {"differences by glyph name", "/BaseFont /ZapfDingbats /Encoding << /Differences [65 /a71 /a20] >>", "(ABn)",
+       "\u25CF\u2714\u25A0"},
+      // Other fonts keep the Standard encoding, and the names mean nothing there.
+      {"another font", "/BaseFont /Helvetica", "(n)", "n"},
+      {"a WinAnsi dingbats font", "/BaseFont /ZapfDingbats /Encoding /WinAnsiEncoding", "(n)", "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /Z 5 0 R >> >> /Contents 4 0 R >>");
+    b.Stream(4, "", "BT /Z 10 Tf 72 700 Td " + std::string(c.shown) + " Tj ET");
+    b.Object(5, "<< /Type /Font /Subtype /Type1 " + std::string(c.font) + " >>");
+    EXPECT_EQ(Read(b.Finish()), "\r\n" + std::string(c.expected));
+  }
 }
 
 TEST(PdfText, CollectionTablesComeFromTheSystem) {
