@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include "converter/core/limits.h"
+
 namespace scrivo {
 
 // Per-page progress of the PDF reader: the progress text and the caller's value.
@@ -37,6 +39,11 @@ struct ConvertOptions {
   // The output will be Unicode: a plain text in UTF-8 or UTF-16 stays UTF-8
   // instead of being converted to Shift_JIS (which loses what it cannot hold).
   bool unicodeOutput = false;
+  // Documents inside this one (archive members, attachments, embedded
+  // objects): whether to take them out at all, and how many bytes they may
+  // unpack to, what the document's container levels above it left.
+  bool readEmbedded = true;
+  std::uint64_t unpackBudget = limits::kMaxDecodedBytes;
 };
 
 }  // namespace scrivo
