@@ -58,7 +58,8 @@ TEST(CompoundFileWriter, WhatIsWrittenReadsBackThroughTheReader) {
   // The storage copied out is a compound file of its own.
   const auto copy = CopyStorage(*file, *storage, 1 << 20, &why);
   ASSERT_TRUE(copy) << why;
-  const auto own = CompoundFile::Parse(WriteCompoundFile(*copy), &why);
+  const std::vector<std::uint8_t> ownImage = WriteCompoundFile(*copy);
+  const auto own = CompoundFile::Parse(ownImage, &why);
   ASSERT_TRUE(own) << why;
   EXPECT_EQ(own->ReadStream(u"Workbook"), Filled(5000, 3));
   EXPECT_FALSE(CopyStorage(*file, *storage, 4000, &why));

@@ -187,7 +187,7 @@ ReadResult ArchiveReader::Read(const InputFile& file, std::uint64_t budget, std:
     if (stop) break;
   }
 
-  DecodeMemberNames(names);
+  archive::DecodeMemberNames(names);
   for (std::size_t i = 0; i < result.embedded.size(); ++i) result.embedded[i].name = std::move(names[i]);
   for (const std::size_t i : encrypted) result.MarkPartial("encrypted member left out: " + result.embedded[i].name);
   if (leftOut > 0) {

@@ -1,5 +1,6 @@
 #include "converter/readers/mail/mime_entity.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 

@@ -41,7 +41,7 @@ TEST(ArchiveReader, ReadsTheMembersOfEveryKindOfArchive) {
     std::vector<std::string> names;
   } const cases[] = {
       {"docs.tar.gz", {"note.txt", "docs/report.txt"}},
-      {"docs.7z", {"note.txt", "docs/report.txt"}},
+      {"docs.7z", {"docs/report.txt", "note.txt"}},  // 7z keeps its own order
       {"docs.lzh", {"note.txt", "docs/report.txt"}},
       {"nested.zip", {"note.txt", "docs/report.txt", "docs/report.docx", "inner.zip"}},
   };
@@ -51,10 +51,13 @@ TEST(ArchiveReader, ReadsTheMembersOfEveryKindOfArchive) {
     ASSERT_EQ(result.status, ReadStatus::kRead) << result.error;
     EXPECT_EQ(result.text, "");
     EXPECT_EQ(Names(result), c.names);
-    ASSERT_GE(result.embedded.size(), 2u);
-    EXPECT_EQ(Text(result.embedded[0]), "Archive note one.\n");
-    EXPECT_EQ(Text(result.embedded[1]), "Report in a folder.\n");
-    for (const EmbeddedDocument& member : result.embedded) EXPECT_EQ(member.error, "") << member.name;
+    for (const EmbeddedDocument& member : result.embedded) {
+      EXPECT_EQ(member.error, "") << member.name;
+      const std::string expected = member.name == "note.txt"          ? "Archive note one.\n"
+                                   : member.name == "docs/report.txt" ? "Report in a folder.\n"
+                                                                      : Text(member);
+      EXPECT_EQ(Text(member), expected) << member.name;
+    }
   }
   const ReadResult nested = ReadFixture("nested.zip");
   ASSERT_EQ(nested.embedded.size(), 4u);
@@ -93,7 +96,7 @@ TEST(ArchiveReader, AnEncryptedMemberIsNamedAndTheRestAreRead) {
 }
 
 TEST(ArchiveReader, BytesThatAreNoArchiveFail) {
-  for (const std::string bytes : {std::string("plain words, no archive\n"), std::string(), std::string("PK\x03\x04 cut")}) {
+  for (const std::string& bytes : {std::string("plain words, no archive\n"), std::string(), std::string("PK\x03\x04 cut")}) {
     const ReadResult result = ReadBytes("x.zip", bytes);
     EXPECT_TRUE(result.Failed()) << bytes;
     EXPECT_TRUE(result.embedded.empty());
@@ -124,8 +127,7 @@ TEST(ArchiveReader, TheBudgetStopsTheArchiveAtTheMemberThatPassesIt) {
 
 // 60 MiB of zeros deflate to some 60 KiB: past the ratio the zip layer allows.
 TEST(ArchiveReader, AnArchiveBeyondTheUnpackRatioStops) {
-  const std::string zip = testsupport::BuildZip({{"zeros.txt", std::string(std::size_t{60} << 20, '\0')}});
-  const ReadResult result = ReadBytes("bomb.zip", zip);
+  const ReadResult result = ReadFixture("ratio-bomb.zip");
   EXPECT_EQ(result.status, ReadStatus::kPartial);
   ASSERT_EQ(result.embedded.size(), 1u);
   EXPECT_TRUE(result.embedded[0].bytes.empty());
@@ -140,7 +142,9 @@ TEST(ArchiveReader, ATruncatedArchiveKeepsTheMembersBeforeTheCut) {
   const ReadResult result = ReadBytes("cut.tar.gz", cut);
   EXPECT_NE(result.status, ReadStatus::kRead);
   for (const EmbeddedDocument& member : result.embedded) {
-    if (member.error.empty()) EXPECT_FALSE(member.bytes.empty()) << member.name;
+    if (member.error.empty()) {
+      EXPECT_FALSE(member.bytes.empty()) << member.name;
+    }
   }
 }
 

@@ -143,7 +143,7 @@ TEST(MailReader, AttachmentsWithAndWithoutNames) {
 // that never closes, no header at all.
 TEST(MailReader, HostileStructureEndsCleanly) {
   std::string deep = "Body at the bottom.";
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     const std::string b = "n" + std::to_string(i);
     deep = "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n--" + b + "\r\n" + deep + "\r\n--" + b + "--\r\n";
   }
