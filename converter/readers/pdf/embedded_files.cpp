@@ -204,4 +204,11 @@ std::vector<EmbeddedDocument> FindEmbeddedFiles(PdfDocument& doc, const std::vec
   return walk.Take();
 }
 
+std::vector<EmbeddedDocument> PdfEmbeddedFiles(const InputFile& file, std::uint64_t budget, std::size_t maxFiles,
+                                               std::vector<std::string>& warnings) {
+  PdfDocument doc;
+  if (doc.Open(file.Bytes()) != PdfDocument::OpenResult::kOk) return {};
+  return FindEmbeddedFiles(doc, CollectPages(doc), budget, maxFiles, warnings);
+}
+
 }  // namespace scrivo::pdf

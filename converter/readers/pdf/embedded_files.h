@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/core/input_file.h"
 #include "converter/core/read_result.h"
 
 namespace scrivo::pdf {
@@ -21,5 +22,8 @@ struct PdfPage;
 std::vector<EmbeddedDocument> FindEmbeddedFiles(PdfDocument& doc, const std::vector<PdfPage*>& pages,
                                                 std::uint64_t budget, std::size_t maxFiles,
                                                 std::vector<std::string>& warnings);
+// The same for a file not opened yet (an encrypted or broken one has none).
+std::vector<EmbeddedDocument> PdfEmbeddedFiles(const InputFile& file, std::uint64_t budget, std::size_t maxFiles,
+                                               std::vector<std::string>& warnings);
 
 }  // namespace scrivo::pdf
