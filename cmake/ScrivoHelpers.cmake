@@ -17,13 +17,14 @@ function(scrivo_add_subdirectories dir)
 endfunction()
 
 # scrivo_reader(NAME SOURCES ... [LIBS ...]) defines the library scrivo_reader_NAME
-# and registers it with the dispatcher.
+# and registers it with the format registry (converter/formats/).
 function(scrivo_reader name)
   cmake_parse_arguments(R "" "" "SOURCES;LIBS" ${ARGN})
   add_library(scrivo_reader_${name} STATIC ${R_SOURCES})
   target_include_directories(scrivo_reader_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(scrivo_reader_${name} PUBLIC scrivo_core ${R_LIBS})
   set_property(GLOBAL APPEND PROPERTY SCRIVO_READERS scrivo_reader_${name})
+  set_property(GLOBAL APPEND PROPERTY SCRIVO_READER_NAMES ${name})
 endfunction()
 
 # scrivo_test(NAME SOURCES ... [LIBS ...]) builds one GoogleTest binary and

@@ -1,9 +1,8 @@
 #include "converter/core/content_sniffer.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "converter/core/limits.h"
+#include "converter/encoding/japanese_encodings.h"
 #include "platform/cfb/compound_file.h"
 #include "platform/zip/zip_archive.h"
 
@@ -26,48 +25,66 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-ContentKind CompoundKind(ByteSpan bytes) {
-  const auto file = platform::CompoundFile::Parse(bytes);
-  if (!file) return ContentKind::kUnknown;
-  const auto names = file->RootStreamNames();
-  auto has = [&names](std::u16string_view wanted) {
-    return std::any_of(names.begin(), names.end(), [wanted](const std::u16string& n) {
-      if (n.size() != wanted.size()) return false;
-      for (std::size_t i = 0; i < n.size(); ++i) {
-        char16_t a = n[i], b = wanted[i];
-        if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a - u'A' + u'a');
-        if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
-        if (a != b) return false;
-      }
-      return true;
-    });
-  };
-  if (has(u"WordDocument")) return ContentKind::kWordCompound;
-  if (has(u"Workbook") || has(u"Book")) return ContentKind::kExcelCompound;
-  if (has(u"PowerPoint Document")) return ContentKind::kPowerPointCompound;
-  if (has(u"DocumentText")) return ContentKind::kIchitaroCompound;
-  if (has(u"EncryptedPackage")) return ContentKind::kOfficeOpenXml;  // a password-protected package
-  return ContentKind::kUnknown;
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+    if (x != y) return false;
+  }
+  return true;
 }
 
-ContentKind PackageKind(ByteSpan bytes) {
+}  // namespace
+
+std::string_view ContentFacts::Head() const { return AsText(bytes_, kHeadBytes); }
+
+bool ContentFacts::IsCompoundFile() const { return platform::CompoundFile::HasSignature(bytes_); }
+
+void ContentFacts::LoadCompound() const {
+  if (compoundLoaded_) return;
+  compoundLoaded_ = true;
+  if (!IsCompoundFile()) return;
+  if (const auto file = platform::CompoundFile::Parse(bytes_)) streams_ = file->RootStreamNames();
+}
+
+bool ContentFacts::HasRootStream(std::u16string_view name) const {
+  LoadCompound();
+  return std::any_of(streams_.begin(), streams_.end(),
+                     [name](const std::u16string& n) { return SameIgnoringCase(n, name); });
+}
+
+bool ContentFacts::IsZip() const { return platform::zip::ZipArchive::HasSignature(bytes_); }
+
+void ContentFacts::LoadZip() const {
+  if (zipLoaded_) return;
+  zipLoaded_ = true;
+  if (!IsZip()) return;
   // Only the small "mimetype" entry is ever inflated here.
-  auto archive = platform::zip::ZipArchive::Open(bytes, 4096);
-  if (!archive) return ContentKind::kUnknown;
-  if (archive->Find("[Content_Types].xml")) return ContentKind::kOfficeOpenXml;
-  const platform::zip::ZipEntry* mimetype = archive->Find("mimetype");
-  if (!mimetype) return ContentKind::kUnknown;
-  const auto type = archive->Read(*mimetype);
-  if (!type) return ContentKind::kUnknown;
-  if (type->starts_with("application/epub+zip")) return ContentKind::kEpub;
-  if (type->starts_with("application/vnd.oasis.opendocument.")) return ContentKind::kOpenDocument;
-  return ContentKind::kUnknown;
+  auto archive = platform::zip::ZipArchive::Open(bytes_, 4096);
+  if (!archive) return;
+  zipOpened_ = true;
+  for (const char* name : {"[Content_Types].xml", "mimetype"}) {
+    if (archive->Find(name)) zipNames_.emplace_back(name);
+  }
+  if (const platform::zip::ZipEntry* entry = archive->Find("mimetype")) {
+    if (const auto type = archive->Read(*entry)) mimetype_.assign(type->begin(), type->end());
+  }
 }
 
-// An HTML page starts (after a byte-order mark, blanks and comments or an XML
-// declaration) with a doctype or one of the tags a page opens with.
-bool LooksLikeHtml(ByteSpan bytes) {
-  std::string_view text = AsText(bytes, 4096);
+bool ContentFacts::ZipHasEntry(std::string_view name) const {
+  LoadZip();
+  return std::find(zipNames_.begin(), zipNames_.end(), name) != zipNames_.end();
+}
+
+std::string_view ContentFacts::ZipMimetype() const {
+  LoadZip();
+  return mimetype_;
+}
+
+bool ContentFacts::LooksLikeHtml() const {
+  std::string_view text = AsText(bytes_, 4096);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (int steps = 0; steps < 16; ++steps) {
     const std::size_t start = text.find_first_not_of(" \t\r\n");
@@ -80,50 +97,25 @@ bool LooksLikeHtml(ByteSpan bytes) {
       text.remove_prefix(end + close.size());
       continue;
     }
-    return StartsWithIgnoringCase(text, "<!doctype html") ||
-           StartsWithIgnoringCase(text, "<html") || StartsWithIgnoringCase(text, "<head") ||
-           StartsWithIgnoringCase(text, "<body");
+    return StartsWithIgnoringCase(text, "<!doctype html") || StartsWithIgnoringCase(text, "<html") ||
+           StartsWithIgnoringCase(text, "<head") || StartsWithIgnoringCase(text, "<body");
   }
   return false;
 }
 
-}  // namespace
-
-ContentKind RecogniseContent(ByteSpan bytes) {
-  const std::string_view head = AsText(bytes, 1024);
-  if (platform::CompoundFile::HasSignature(bytes)) return CompoundKind(bytes);
-  if (head.starts_with("%PDF-")) return ContentKind::kPdf;
-  if (head.starts_with("{\\rtf")) return ContentKind::kRtf;
-  if (platform::zip::ZipArchive::HasSignature(bytes)) return PackageKind(bytes);
-  if (LooksLikeHtml(bytes)) return ContentKind::kHtml;
-  return ContentKind::kUnknown;
-}
-
-ContentRow RowForContent(ContentKind kind) {
-  switch (kind) {
-    case ContentKind::kWordCompound:
-      return {"Word", "dot"};
-    case ContentKind::kRtf:
-      return {"Word", "rtf"};
-    case ContentKind::kExcelCompound:
-      return {"Excel", "xls"};
-    case ContentKind::kPowerPointCompound:
-      return {"PowerPoint", "ppt"};
-    case ContentKind::kIchitaroCompound:
-      return {"Ichitaro", "jtd"};
-    case ContentKind::kPdf:
-      return {"PDF", "pdf"};
-    case ContentKind::kOfficeOpenXml:
-      return {"Office Open XML", "docx"};
-    case ContentKind::kOpenDocument:
-      return {"OpenDocument", "odt"};
-    case ContentKind::kEpub:
-      return {"EPUB", "epub"};
-    case ContentKind::kUnknown:
-    case ContentKind::kHtml:
-      break;
+bool ContentFacts::LooksLikeText() const {
+  const std::string_view text = AsText(bytes_, std::size_t{64} << 10);
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+  if (encoding::LooksLikeBomlessUtf16(bytes_.first(text.size()))) return true;
+  std::size_t controls = 0;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0) return false;
+    // Tab, line breaks, form feed, ESC (JIS) and the old end-of-file mark are text.
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A && b != 0x1B) ++controls;
+    if (b == 0x7F) ++controls;
   }
-  return {};
+  return controls * 100 <= text.size();
 }
 
 }  // namespace scrivo

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "converter/core/content_sniffer.h"
-#include "converter/core/dispatch_table.h"
 #include "converter/core/paths.h"
 #include "converter/core/plain_text_reader.h"
 #include "converter/encoding/japanese_encodings.h"
@@ -25,73 +23,88 @@ bool IsSkippedExtension(std::string_view extension, std::string_view list) {
   return false;
 }
 
-std::optional<DocumentText> DocumentConverter::Convert(const std::string& path, ConvertOptions& options) {
-  error_.clear();
-  auto file = InputFile::Open(path, &error_);
-  if (!file) return std::nullopt;
+ReadResult DocumentConverter::Convert(const std::string& path, const ConvertOptions& options) {
+  format_ = {};
+  handled_ = false;
+  std::string why;
+  auto file = InputFile::Open(path, &why);
+  if (!file) return ReadResult::Failure(why.empty() ? "cannot open the file" : why);
   return Dispatch(*file, options);
 }
 
-std::optional<DocumentText> DocumentConverter::Dispatch(const InputFile& file, ConvertOptions& options) {
-  error_.clear();
+ReadResult DocumentConverter::Dispatch(const InputFile& file, const ConvertOptions& options) {
   format_ = {};
-  options.handled = 0;
+  handled_ = false;
   const std::string extension = ToLowerAscii(ExtensionOf(file.FilePath()));
   if (!extension.empty() && IsSkippedExtension(extension)) {
-    options.handled = 1;
-    error_ = "skipped kind of file (." + extension + ")";
-    return std::nullopt;
+    handled_ = true;
+    return ReadResult::Failure("skipped kind of file (." + extension + ")");
   }
-  if (options.useFormatReaders != 0) {
-    const ContentKind content = RecogniseContent(file.Bytes());
-    const ContentRow byContent = RowForContent(content);
-    const ReaderRow* contentRow = FindReaderNamed(byContent.row);
-    if (contentRow && contentRow->accepts && !contentRow->accepts(byContent.extension, options)) contentRow = nullptr;
-    const ReaderRow* row = FindReader(extension, options);
-    if (row && !row->read) row = nullptr;
+  if (options.useFormatReaders) {
+    const ContentFacts facts(file.Bytes());
+    ContentMatch match;
+    const FormatRow* contentRow = FormatForContent(formats_, facts, options, match);
+    const FormatRow* row = FindFormat(formats_, extension, options);
     if (row) {
-      options.handled = 1;
+      handled_ = true;
       // A page saved under a document's extension is read as a page.
-      if (content == ContentKind::kHtml) return HtmlText(file, options);
-      // Signatures that leave no doubt outrank the extension: a .doc that is
-      // really a docx or a PDF goes to the reader of what it is.
-      const bool definite = content != ContentKind::kRtf && contentRow;
-      const ReaderRow* first = definite ? contentRow : row;
-      if (auto text = RunRow(*first, file, options)) return text;
+      if (facts.LooksLikeHtml() && !contentRow) return HtmlText(file, options);
+      const bool definite = contentRow && match.confidence == Confidence::kCertain;
+      const FormatRow* first = definite ? contentRow : row;
+      ReadResult result = RunRow(*first, file, options);
+      if (!result.Failed()) return result;
       if (contentRow && contentRow != first) {
-        if (auto text = RunRow(*contentRow, file, options)) return text;
+        ReadResult second = RunRow(*contentRow, file, options);
+        if (!second.Failed()) return second;
+      }
+      // Text under a document's name (a CSV called .xls) is read as text;
+      // what is neither its format nor text fails with its reader's reason.
+      if (!contentRow && facts.LooksLikeText()) {
+        const std::string reason = std::move(result.error);
+        ReadResult plain = PlainTextOf(file, options);
+        handled_ = false;
+        plain.Warn("read as plain text (" + reason + ")");
+        return plain;
       }
       format_ = first->name;
-      error_ = std::string(first->name) + " reader could not read the document";
-      return std::nullopt;
+      return result;
     }
     // No reader for the extension: the content may still name one, unless
     // the options turned the extension's reader off (-d for .doc, -p for PDF).
-    if (contentRow && !IsReaderExtension(extension)) {
-      if (auto text = RunRow(*contentRow, file, options)) {
-        options.handled = 1;
-        return text;
+    if (contentRow && !IsFormatExtension(formats_, extension)) {
+      ReadResult result = RunRow(*contentRow, file, options);
+      if (!result.Failed() || match.confidence == Confidence::kCertain) {
+        handled_ = true;
+        return result;
       }
     }
   }
+  return PlainTextOf(file, options);
+}
+
+ReadResult DocumentConverter::RunRow(const FormatRow& row, const InputFile& file, const ConvertOptions& options) {
+  format_ = row.name;
+  ReadResult result = row.read(file, options);
+  if (result.Failed()) {
+    if (result.error.empty()) result.error = std::string(row.name) + " reader could not read the document";
+    return result;
+  }
+  result.encoding = row.encoding;
+  if (result.encoding == TextEncoding::kAsAsked) {
+    result.encoding = options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+  }
+  return result;
+}
+
+ReadResult DocumentConverter::PlainTextOf(const InputFile& file, const ConvertOptions& options) {
   format_ = "Text";
-  PlainText plain = ReadPlainText(file, options.textEncoding, options.repairLineBreaks,
+  PlainText plain = ReadPlainText(file, options.plainText.encoding, options.plainText.repairLineBreaks ? 1 : 0,
                                   options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
   inputEncoding_ = plain.encoding;
-  return DocumentText{std::move(plain.text), plain.textEncoding};
+  return ReadResult::Read(std::move(plain.text), plain.textEncoding);
 }
 
-std::optional<DocumentText> DocumentConverter::RunRow(const ReaderRow& row, const InputFile& file,
-                                                     ConvertOptions& options) {
-  format_ = row.name;
-  ExtractedText text = row.read(file, options);
-  if (!text) return std::nullopt;
-  TextEncoding encoding = row.encoding;
-  if (encoding == TextEncoding::kAsAsked) encoding = options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
-  return DocumentText{std::move(*text), encoding};
-}
-
-std::optional<DocumentText> DocumentConverter::HtmlText(const InputFile& file, ConvertOptions& options) {
+ReadResult DocumentConverter::HtmlText(const InputFile& file, const ConvertOptions& options) {
   // The filter drops the markup; what is left is read as any plain text is.
   const auto bytes = file.Bytes();
   const std::string_view page(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -99,19 +112,18 @@ std::optional<DocumentText> DocumentConverter::HtmlText(const InputFile& file, C
   // (&euro;, &#8364;, &mdash;), so its text stays UTF-8 and is read as such; the
   // output stage makes "?" of those the Japanese encodings lack. A page in a
   // Japanese encoding keeps the Latin-1 entity bytes it always had.
-  const bool utf8Page = options.textEncoding == encoding::kDetect
+  const int code = options.plainText.encoding;
+  const bool utf8Page = code == encoding::kDetect
                             ? platform::unicode::IsValidUtf8(page) || encoding::DetectEncoding(bytes) == encoding::kUtf8
-                            : options.textEncoding == encoding::kUtf8;
+                            : code == encoding::kUtf8;
   tagshed::HtmlTextFilter filter(utf8Page ? tagshed::OutputMode::kUtf8 : tagshed::OutputMode::kAnsi);
   std::string text;
   filter.Feed(page, text);
   filter.Finish(text);
   const InputFile filtered = InputFile::FromBytes(file.FilePath(), std::vector<std::uint8_t>(text.begin(), text.end()));
+  ReadResult result = PlainTextOf(filtered, options);
   format_ = "HTML";
-  PlainText plain = ReadPlainText(filtered, options.textEncoding, options.repairLineBreaks,
-                                  options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
-  inputEncoding_ = plain.encoding;
-  return DocumentText{std::move(plain.text), plain.textEncoding};
+  return result;
 }
 
 }  // namespace scrivo

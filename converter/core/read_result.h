@@ -14,11 +14,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "converter/core/reader.h"
+#include "converter/core/text_encoding.h"
 
 namespace scrivo {
 
@@ -84,6 +86,8 @@ struct ReadResult {
   }
 
   bool Failed() const { return status == ReadStatus::kFailed; }
+  // True when read, in whole or in part.
+  explicit operator bool() const { return !Failed(); }
   bool Partial() const { return status == ReadStatus::kPartial; }
   // A note that changes nothing about what was read.
   void Warn(std::string warning) { warnings.push_back(std::move(warning)); }
@@ -91,6 +95,16 @@ struct ReadResult {
   void MarkPartial(std::string reason) {
     if (status == ReadStatus::kRead) status = ReadStatus::kPartial;
     warnings.push_back(std::move(reason));
+  }
+
+  // A result read with exactly these bytes (tests compare a result with its
+  // expected text).
+  friend bool operator==(const ReadResult& result, std::string_view bytes) {
+    return !result.Failed() && result.text == bytes;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const ReadResult& result) {
+    if (result.Failed()) return out << "failed: " << result.error;
+    return out << (result.encoding == TextEncoding::kUtf8 ? "utf-8:" : "shift_jis:") << result.text;
   }
 };
 

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
+#include "converter/main/json_record.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "converter/main/command_arguments.h"
 #include "converter/main/document_preparer.h"
@@ -73,15 +75,18 @@ PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOr
     ApplyTestFault(path);
     ConvertOptions options;
     options.unicodeOutput = mode == OutputMode::kUtf8;
-    if (rawPdfOrder) options.pdfRawOrder = 1;  // --raw: PDF text in content-stream order
-    DocumentConverter converter;
-    std::optional<DocumentText> text = converter.Convert(path, options);
+    options.pdf.rawOrder = rawPdfOrder;  // --raw: PDF text in content-stream order
+    DocumentConverter converter(Formats());
+    ReadResult result = converter.Convert(path, options);
     prepared.format = converter.Format();
-    if (text) {
-      prepared.bytes = EncodeOutput(std::move(*text), mode);
-      prepared.converted = true;
+    prepared.warnings = std::move(result.warnings);
+    prepared.metadataJson = MetadataJson(result.metadata);
+    if (result.Failed()) {
+      prepared.error = std::move(result.error);
     } else {
-      prepared.error = converter.LastError();
+      prepared.partial = result.Partial();
+      prepared.bytes = EncodeOutput(DocumentText{std::move(result.text), result.encoding}, mode);
+      prepared.converted = true;
     }
   } catch (const std::bad_alloc&) {
     // A document too large for the memory left fails alone; the batch goes on.
@@ -115,6 +120,11 @@ void DeliverText(const std::string& path, bool toFile, PreparedText prepared, st
     return;
   }
   out << path << " ==> " << target << "\n";
+}
+
+void PrintReasons(const std::string& path, const PreparedText& prepared, std::ostream& err) {
+  if (!prepared.converted) err << "scrivo: " << path << ": " << (prepared.error.empty() ? "not converted" : prepared.error) << "\n";
+  for (const std::string& warning : prepared.warnings) err << "scrivo: " << path << ": " << warning << "\n";
 }
 
 bool ApplyOption(const std::string& arg, OutputSettings& settings) {
@@ -157,7 +167,7 @@ namespace {
 // One document after another, wildcards expanded as they are reached: for
 // command lines whose later documents depend on files written by earlier ones.
 void RunInTurn(const std::vector<Argument>& args, DocumentPreparer& preparer, std::ostream* progressOut,
-               std::ostream& out) {
+               std::ostream& out, bool verbose) {
   ProgressLine progress(progressOut, 0);
   OutputSettings settings;
   for (const auto& [arg, listed] : args) {
@@ -171,6 +181,7 @@ void RunInTurn(const std::vector<Argument>& args, DocumentPreparer& preparer, st
     for (const std::string& path : paths) {
       PreparedText prepared = preparer.Prepare(path, mode);
       progress.Done(prepared.converted);
+      if (verbose) PrintReasons(path, prepared, std::cerr);
       DeliverText(path, toFile, std::move(prepared), out);
       out.flush();
       if (!out) return;
@@ -200,9 +211,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const auto documents = static_cast<std::size_t>(
         std::count_if(plan->begin(), plan->end(), [](const BatchStep& step) { return !step.path.empty(); }));
     ProgressLine progress(progressOut, documents);
-    RunBatch(*plan, BatchRun{settings.jobs, settings.json, preparers, &progress}, out);
+    RunBatch(*plan, BatchRun{settings.jobs, settings.json, preparers, &progress, settings.verbose}, out);
   } else {
-    RunInTurn(*arguments, *preparers(), progressOut, out);
+    RunInTurn(*arguments, *preparers(), progressOut, out, settings.verbose);
   }
   return out ? 0 : 1;
 }

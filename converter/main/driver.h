@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/core/reader.h"
+#include "converter/core/read_result.h"
 
 namespace scrivo {
 
@@ -37,15 +37,21 @@ void ConvertFile(const std::string& path, OutputMode mode, bool toFile, std::ost
 // run on several documents at once), then writing the text or the error line.
 struct PreparedText {
   bool converted = false;
+  bool partial = false;    // converted, but some of the document was lost (see warnings)
   std::string bytes;       // the text in the output encoding
   std::string format;      // the reader that read it ("Word", "Text", ...), empty when none
   std::string error;       // why it was not converted
+  std::vector<std::string> warnings;  // what was lost or noticed, in reading order
+  std::string metadataJson = "{}";    // what the document says about itself, as a JSON object
   std::uint64_t inputBytes = 0;
   double seconds = 0;
 };
 inline constexpr const char* kOutOfMemory = "out of memory";
 PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder = false);
 void DeliverText(const std::string& path, bool toFile, PreparedText prepared, std::ostream& out);
+// --verbose: each reason on `err`, "scrivo: <path>: <reason>" (the failure's,
+// then every warning).
+void PrintReasons(const std::string& path, const PreparedText& prepared, std::ostream& err);
 
 // The number of documents converted at once, from a "--jobs=N" argument (the
 // option loop ignores it as an unknown option): 1 when absent or unreadable,

@@ -73,17 +73,61 @@ std::string JsonRecord(const std::string& path, const PreparedText& prepared) {
   }
   out += ",\"format\":";
   AppendJsonString(out, prepared.format.empty() ? std::string_view("unknown") : std::string_view(prepared.format));
-  out += prepared.converted ? ",\"ok\":true,\"error\":null,\"text\":" : ",\"ok\":false,\"error\":";
+  out += prepared.converted ? ",\"ok\":true,\"error\":" : ",\"ok\":false,\"error\":";
   if (prepared.converted) {
-    AppendJsonString(out, prepared.bytes);
+    out += "null";
   } else {
     AppendJsonString(out, prepared.error.empty() ? std::string_view("not converted") : std::string_view(prepared.error));
-    out += ",\"text\":\"\"";
   }
+  out += prepared.partial ? ",\"partial\":true" : ",\"partial\":false";
+  out += ",\"warnings\":[";
+  for (std::size_t i = 0; i < prepared.warnings.size(); ++i) {
+    if (i > 0) out += ',';
+    AppendJsonString(out, prepared.warnings[i]);
+  }
+  out += "],\"metadata\":";
+  out += prepared.metadataJson.empty() ? std::string_view("{}") : std::string_view(prepared.metadataJson);
+  out += ",\"text\":";
+  AppendJsonString(out, prepared.converted ? std::string_view(prepared.bytes) : std::string_view());
   char numbers[96];
   std::snprintf(numbers, sizeof numbers, ",\"bytes\":%llu,\"seconds\":%.6f}\n",
                 static_cast<unsigned long long>(prepared.inputBytes), prepared.seconds);
   out += numbers;
+  return out;
+}
+
+std::string MetadataJson(const DocumentMetadata& metadata) {
+  std::string out = "{";
+  auto key = [&out](std::string_view name) {
+    if (out.size() > 1) out += ',';
+    AppendJsonString(out, name);
+    out += ':';
+  };
+  auto text = [&](std::string_view name, const std::string& value) {
+    if (value.empty()) return;
+    key(name);
+    AppendJsonString(out, value);
+  };
+  auto count = [&](std::string_view name, const std::optional<std::int64_t>& value) {
+    if (!value) return;
+    key(name);
+    out += std::to_string(*value);
+  };
+  text("title", metadata.title);
+  text("author", metadata.author);
+  text("subject", metadata.subject);
+  text("keywords", metadata.keywords);
+  text("created", metadata.created);
+  text("modified", metadata.modified);
+  text("last_saved_by", metadata.lastSavedBy);
+  text("application", metadata.application);
+  text("language", metadata.language);
+  count("pages", metadata.pages);
+  count("sheets", metadata.sheets);
+  count("slides", metadata.slides);
+  count("words", metadata.words);
+  for (const auto& [name, value] : metadata.extra) text(name, value);
+  out += '}';
   return out;
 }
 

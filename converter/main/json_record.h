@@ -1,9 +1,11 @@
 // One document's outcome as a JSON Lines record (one object, one line, UTF-8):
 //   {"path":..., ["path_b64":...,] "format":..., "ok":..., "error":...,
-//    "text":..., "bytes":..., "seconds":...}
+//    "partial":..., "warnings":[...], "metadata":{...}, "text":..., "bytes":...,
+//    "seconds":...}
 // A path that is not valid UTF-8 is written with U+FFFD for its invalid bytes
 // and, exactly, in base64 as "path_b64". "error" is null for a converted
-// document, "text" is "" for one that was not.
+// document, "text" is "" for one that was not; "partial" is true when some of
+// a converted document was lost ("warnings" say what).
 #pragma once
 
 #include <string>
@@ -14,6 +16,10 @@
 namespace scrivo {
 
 std::string JsonRecord(const std::string& path, const PreparedText& prepared);
+
+// What a document says about itself as a JSON object: only the fields it
+// states; counts as numbers, dates as ISO 8601 strings.
+std::string MetadataJson(const DocumentMetadata& metadata);
 
 // `text` as a JSON string literal, quotes included; invalid UTF-8 becomes U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -1,5 +1,6 @@
 #include "converter/main/parallel_batch.h"
 
+#include <iostream>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -127,6 +128,7 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
       out << step.literal;
     } else {
       if (run.progress) run.progress->Done(text.converted);
+      if (run.verbose) PrintReasons(step.path, text, std::cerr);
       if (run.json) {
         out << JsonRecord(step.path, text);
       } else {

@@ -37,6 +37,7 @@ struct BatchRun {
   bool json = false;          // JSON Lines records instead of texts and lines
   PreparerFactory preparers;  // empty: in this process
   ProgressLine* progress = nullptr;
+  bool verbose = false;       // each document's reasons on standard error
 };
 
 // Runs the plan with `run.jobs` worker threads. Workers run ahead of a slow

@@ -73,11 +73,18 @@ std::optional<WorkerRequest> DecodeRequest(std::string_view buffer, std::size_t&
 std::string EncodeReply(const PreparedText& prepared) {
   std::string out;
   out.reserve(prepared.bytes.size() + prepared.format.size() + prepared.error.size() + 32);
-  out += static_cast<char>(prepared.converted ? 1 : 0);
+  out += static_cast<char>(prepared.converted ? (prepared.partial ? 2 : 1) : 0);
   PutU32(out, static_cast<std::uint32_t>(prepared.format.size()));
   out += prepared.format;
   PutU32(out, static_cast<std::uint32_t>(prepared.error.size()));
   out += prepared.error;
+  PutU32(out, static_cast<std::uint32_t>(prepared.warnings.size()));
+  for (const std::string& warning : prepared.warnings) {
+    PutU32(out, static_cast<std::uint32_t>(warning.size()));
+    out += warning;
+  }
+  PutU32(out, static_cast<std::uint32_t>(prepared.metadataJson.size()));
+  out += prepared.metadataJson;
   PutU64(out, prepared.inputBytes);
   PutU64(out, prepared.bytes.size());
   out += prepared.bytes;
@@ -89,12 +96,23 @@ std::optional<PreparedText> DecodeReply(std::string_view buffer, bool& malformed
   PreparedText prepared;
   std::uint64_t ok = 0;
   bool tooLong = false;
-  const bool whole = reader.Uint(1, ok) && reader.Bytes(4, prepared.format, tooLong) &&
-                     reader.Bytes(4, prepared.error, tooLong) && reader.Uint(8, prepared.inputBytes) &&
-                     reader.Bytes(8, prepared.bytes, tooLong);
-  malformed = tooLong || (whole && ok > 1);
+  std::uint64_t warnings = 0;
+  bool whole = reader.Uint(1, ok) && reader.Bytes(4, prepared.format, tooLong) &&
+               reader.Bytes(4, prepared.error, tooLong) && reader.Uint(4, warnings);
+  // Each warning takes at least its length's four bytes: a count beyond what
+  // the buffer could hold is a broken worker, not a reason to allocate.
+  if (whole && warnings > kMaxReplyBytes / 4) tooLong = true;
+  for (std::uint64_t i = 0; whole && !tooLong && i < warnings; ++i) {
+    std::string warning;
+    whole = reader.Bytes(4, warning, tooLong);
+    if (whole) prepared.warnings.push_back(std::move(warning));
+  }
+  whole = whole && !tooLong && reader.Bytes(4, prepared.metadataJson, tooLong) &&
+          reader.Uint(8, prepared.inputBytes) && reader.Bytes(8, prepared.bytes, tooLong);
+  malformed = tooLong || (whole && ok > 2);
   if (!whole || malformed) return std::nullopt;
-  prepared.converted = ok == 1;
+  prepared.converted = ok != 0;
+  prepared.partial = ok == 2;
   return prepared;
 }
 

@@ -1,7 +1,9 @@
 // What scrivo and its isolated workers say to each other over a pipe pair.
 // Request: the output mode (one byte), the path's length (u32, little-endian)
-// and the path. Reply: ok (one byte), format and error (u32 length + bytes
-// each), the input size (u64) and the text (u64 length + bytes).
+// and the path. Reply: status (one byte: 0 failed, 1 converted, 2 converted
+// in part), format and error (u32 length + bytes each), the warnings (u32
+// count, then u32 length + bytes each), the metadata as a JSON object (u32
+// length + bytes), the input size (u64) and the text (u64 length + bytes).
 #pragma once
 
 #include <cstddef>

@@ -4,13 +4,13 @@
 
 #include "converter/core/content_sniffer.h"
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "tests/support/compound_file_writer.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/zip_writer.h"
 
 namespace {
 
-using scrivo::ContentKind;
 using scrivo::ConvertOptions;
 using scrivo::DocumentConverter;
 using scrivo::InputFile;
@@ -23,36 +23,47 @@ std::string Docx() { return Sample("tests/readers/ooxml/fixtures/pandoc-report.d
 
 platform::ByteSpan Bytes(const std::string& s) { return platform::AsBytes(s); }
 
+// The name of the row whose recogniser knows the bytes, "HTML" for a page
+// nothing else claims, "" for none.
+std::string Recognised(platform::ByteSpan bytes) {
+  const scrivo::ContentFacts facts(bytes);
+  scrivo::ContentMatch match;
+  if (const scrivo::FormatRow* row = scrivo::FormatForContent(scrivo::Formats(), facts, ConvertOptions{}, match)) {
+    return std::string(row->name);
+  }
+  return facts.LooksLikeHtml() ? "HTML" : "";
+}
+
 TEST(ContentRecognition, KindsByTheirBytes) {
   struct Case {
     const char* name;
     std::string bytes;
-    ContentKind kind;
+    const char* kind;  // the row that knows the bytes, "HTML" for a page, "" for none
   } cases[] = {
-      {"Word compound file", Sample("samples/report.doc"), ContentKind::kWordCompound},
-      {"Excel compound file", Sample("samples/book.xls"), ContentKind::kExcelCompound},
-      {"PowerPoint compound file", Sample("samples/slides.ppt"), ContentKind::kPowerPointCompound},
-      {"Ichitaro compound file", Sample("samples/ichitaro.jtd"), ContentKind::kIchitaroCompound},
-      {"PDF", Sample("samples/paper.pdf"), ContentKind::kPdf},
-      {"RTF", Sample("samples/report.rtf"), ContentKind::kRtf},
-      {"Office Open XML", Docx(), ContentKind::kOfficeOpenXml},
+      {"Word compound file", Sample("samples/report.doc"), "Word"},
+      {"Excel compound file", Sample("samples/book.xls"), "Excel"},
+      {"PowerPoint compound file", Sample("samples/slides.ppt"), "PowerPoint"},
+      {"Ichitaro compound file", Sample("samples/ichitaro.jtd"), "Ichitaro"},
+      {"PDF", Sample("samples/paper.pdf"), "PDF"},
+      {"RTF", Sample("samples/report.rtf"), "Word"},
+      {"Office Open XML", Docx(), "Office Open XML"},
       {"OpenDocument",
        testsupport::BuildZip({{"mimetype", "application/vnd.oasis.opendocument.text", false}}),
-       ContentKind::kOpenDocument},
+       "OpenDocument"},
       {"EPUB", testsupport::BuildZip({{"mimetype", "application/epub+zip", false}}),
-       ContentKind::kEpub},
-      {"some other zip", testsupport::BuildZip({{"readme.txt", "hello"}}), ContentKind::kUnknown},
+       "EPUB"},
+      {"some other zip", testsupport::BuildZip({{"readme.txt", "hello"}}), ""},
       {"HTML page", "\xEF\xBB\xBF<!-- saved -->\r\n<!DOCTYPE HTML><html><p>x</p></html>",
-       ContentKind::kHtml},
+       "HTML"},
       {"XHTML page", "<?xml version='1.0'?>\n<html xmlns='http://www.w3.org/1999/xhtml'/>",
-       ContentKind::kHtml},
-      {"plain text", Sample("samples/neko-utf8.txt"), ContentKind::kUnknown},
-      {"text about PDF", "This note mentions %PDF- later on.", ContentKind::kUnknown},
-      {"empty", "", ContentKind::kUnknown},
+       "HTML"},
+      {"plain text", Sample("samples/neko-utf8.txt"), ""},
+      {"text about PDF", "This note mentions %PDF- later on.", ""},
+      {"empty", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(scrivo::RecogniseContent(Bytes(c.bytes)), c.kind);
+    EXPECT_EQ(Recognised(Bytes(c.bytes)), c.kind);
   }
 }
 
@@ -79,7 +90,9 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
       {"notes.txt", "just words", "Text", "just words"},
       {"page.htm", html, "Text",
        "<p>Hello &amp; welcome</p>"},  // no reader for .htm: plain text as before
-      {"fake.xlsx", "not a workbook at all", nullptr, ""},
+      // Text under a document's name is text; what is neither fails with a reason.
+      {"fake.xlsx", "not a workbook at all", "Text", "not a workbook at all"},
+      {"noise.xlsx", std::string("PK\x01\x02\x00\x00\xff\xfe\x00", 9), nullptr, ""},
       {"archive.zip", Docx(), nullptr, ""},  // the skip list still decides
   };
   for (const Case& c : cases) {
@@ -88,17 +101,17 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
         InputFile::FromBytes(c.name, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
     ConvertOptions options;
     options.unicodeOutput = true;
-    DocumentConverter converter;
+    DocumentConverter converter(scrivo::Formats());
     const auto text = converter.Dispatch(file, options);
     if (!c.format) {
-      EXPECT_FALSE(text);
-      EXPECT_FALSE(converter.LastError().empty());
+      EXPECT_TRUE(text.Failed());
+      EXPECT_FALSE(text.error.empty());
       continue;
     }
-    ASSERT_TRUE(text) << converter.LastError();
+    ASSERT_FALSE(text.Failed()) << text.error;
     EXPECT_EQ(converter.Format(), c.format);
-    EXPECT_NE(text->bytes.find(c.textPart), std::string::npos) << text->bytes.substr(0, 200);
-    EXPECT_EQ(options.handled, std::string_view(c.format) != "Text");
+    EXPECT_NE(text.text.find(c.textPart), std::string::npos) << text.text.substr(0, 200);
+    EXPECT_EQ(converter.Handled(), std::string_view(c.format) != "Text");
   }
 }
 
@@ -135,16 +148,16 @@ TEST(ContentRecognition, EntitiesOfAUtf8PageStayWhole) {
     const InputFile file = InputFile::FromBytes("page.doc", std::vector<std::uint8_t>(c.page.begin(), c.page.end()));
     ConvertOptions options;
     options.unicodeOutput = c.unicode;
-    DocumentConverter converter;
+    DocumentConverter converter(scrivo::Formats());
     const auto text = converter.Dispatch(file, options);
-    ASSERT_TRUE(text) << converter.LastError();
+    ASSERT_FALSE(text.Failed()) << text.error;
     EXPECT_EQ(converter.Format(), "HTML");
     // Line breaks aside (the text gets CR LF).
-    std::string bytes = text->bytes;
+    std::string bytes = text.text;
     std::erase(bytes, '\r');
     EXPECT_EQ(bytes, c.text);
     const bool sjisPage = c.page.find('\x93') != std::string::npos;
-    EXPECT_EQ(text->encoding, c.unicode && !sjisPage ? scrivo::TextEncoding::kUtf8 : scrivo::TextEncoding::kShiftJis);
+    EXPECT_EQ(text.encoding, c.unicode && !sjisPage ? scrivo::TextEncoding::kUtf8 : scrivo::TextEncoding::kShiftJis);
   }
 }
 
@@ -153,15 +166,15 @@ TEST(ContentRecognition, EncryptedPackageSaysSo) {
   const auto image =
       testsupport::BuildCompoundFile({{u"EncryptionInfo", std::vector<std::uint8_t>(200, 1)},
                                       {u"EncryptedPackage", std::vector<std::uint8_t>(5000, 2)}});
-  EXPECT_EQ(scrivo::RecogniseContent(image.bytes), ContentKind::kOfficeOpenXml);
+  EXPECT_EQ(Recognised(image.bytes), "Office Open XML");
   for (const char* name : {"secret.docx", "secret.bin"}) {
     SCOPED_TRACE(name);
     const InputFile file = InputFile::FromBytes(name, image.bytes);
     ConvertOptions options;
-    DocumentConverter converter;
+    DocumentConverter converter(scrivo::Formats());
     const auto text = converter.Dispatch(file, options);
-    ASSERT_TRUE(text) << converter.LastError();
-    EXPECT_EQ(text->bytes, "encrypted file.\r\n");
+    ASSERT_FALSE(text.Failed()) << text.error;
+    EXPECT_EQ(text.text, "encrypted file.\r\n");
   }
 }
 
@@ -186,10 +199,13 @@ TEST(ContentRecognition, OptionsThatTurnAReaderOffStand) {
     SCOPED_TRACE(std::string(c.name) + " " + c.format);
     const InputFile file = InputFile::FromBytes(c.name, std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
     ConvertOptions options;
-    options.docReader = c.docReader;
-    options.pdfEnable = c.pdfEnable;
-    DocumentConverter converter;
-    ASSERT_TRUE(converter.Dispatch(file, options)) << converter.LastError();
+    options.docReader = static_cast<scrivo::DocReaderChoice>(c.docReader);
+    options.pdf.enabled = (c.pdfEnable & 1) != 0;
+    DocumentConverter converter(scrivo::Formats());
+    {
+      const auto text = converter.Dispatch(file, options);
+      ASSERT_FALSE(text.Failed()) << text.error;
+    }
     EXPECT_EQ(converter.Format(), c.format);
   }
 }
@@ -199,9 +215,9 @@ TEST(ContentRecognition, FormatReadersOffMeansPlainText) {
   const InputFile file =
       InputFile::FromBytes("report.bin", std::vector<std::uint8_t>(docx.begin(), docx.end()));
   ConvertOptions options;
-  options.useFormatReaders = 0;
-  DocumentConverter converter;
-  ASSERT_TRUE(converter.Dispatch(file, options));
+  options.useFormatReaders = false;
+  DocumentConverter converter(scrivo::Formats());
+  ASSERT_FALSE(converter.Dispatch(file, options).Failed());
   EXPECT_EQ(converter.Format(), "Text");
 }
 

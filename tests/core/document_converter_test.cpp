@@ -1,10 +1,10 @@
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "converter/core/dispatch_table.h"
 #include "tests/support/fixture_files.h"
 
 namespace {
@@ -27,9 +27,9 @@ TEST(Dispatch, ChoosesTheRowByLowerCaseExtensionAndOptions) {
   };
   for (const Case& c : cases) {
     ConvertOptions o;
-    o.docReader = c.docReader;
-    o.pdfEnable = c.pdfEnable;
-    const scrivo::ReaderRow* row = scrivo::FindReader(c.extension, o);
+    o.docReader = static_cast<scrivo::DocReaderChoice>(c.docReader);
+    o.pdf.enabled = (c.pdfEnable & 1) != 0;
+    const scrivo::FormatRow* row = scrivo::FindFormat(scrivo::Formats(), c.extension, o);
     if (c.row == nullptr) {
       EXPECT_EQ(row, nullptr) << c.extension;
     } else {
@@ -55,32 +55,35 @@ TEST(DocumentConverter, ConvertsRefusesAndFails) {
   const std::string empty = dir.Write("empty.txt", "");
   std::filesystem::create_directory(dir.path() / "folder.txt");
 
-  DocumentConverter converter;
+  DocumentConverter converter(scrivo::Formats());
   ConvertOptions o;
-  EXPECT_EQ(converter.Convert(notes, o), "line\r\n");
-  EXPECT_EQ(o.handled, 0);
+  EXPECT_EQ(converter.Convert(notes, o).text, "line\r\n");
+  EXPECT_FALSE(converter.Handled());
 
   o = {};
-  EXPECT_FALSE(converter.Convert(exe, o).has_value());
-  EXPECT_EQ(o.handled, 1);
+  EXPECT_EQ(converter.Convert(exe, o).error, "skipped kind of file (.exe)");
+  EXPECT_TRUE(converter.Handled());
 
   o = {};
-  EXPECT_EQ(converter.Convert(empty, o), "");
+  const auto read = converter.Convert(empty, o);
+  EXPECT_FALSE(read.Failed());
+  EXPECT_EQ(read.text, "");
   o = {};
-  EXPECT_FALSE(converter.Convert((dir.path() / "missing.txt").string(), o).has_value());
-  EXPECT_FALSE(converter.LastError().empty());
+  const auto missing = converter.Convert((dir.path() / "missing.txt").string(), o);
+  EXPECT_TRUE(missing.Failed());
+  EXPECT_FALSE(missing.error.empty());
   o = {};
-  EXPECT_FALSE(converter.Convert((dir.path() / "folder.txt").string(), o).has_value());
+  EXPECT_TRUE(converter.Convert((dir.path() / "folder.txt").string(), o).Failed());
 }
 
 TEST(DocumentConverter, FormatReadersOffSendsEverythingToPlainText) {
   testsupport::TempDir dir;
   const std::string path = dir.Write("a.xls", "\xA4\xA2\n");
-  DocumentConverter converter;
+  DocumentConverter converter(scrivo::Formats());
   ConvertOptions o;
-  o.useFormatReaders = 0;
-  EXPECT_EQ(converter.Convert(path, o), "\x82\xA0\r\n");
-  EXPECT_EQ(o.handled, 0);
+  o.useFormatReaders = false;
+  EXPECT_EQ(converter.Convert(path, o).text, "\x82\xA0\r\n");
+  EXPECT_FALSE(converter.Handled());
   EXPECT_EQ(converter.InputEncoding(), 3);
 }
 

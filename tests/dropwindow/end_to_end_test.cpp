@@ -48,7 +48,8 @@ TEST(DropEndToEnd, RealScriptsConvertTextAndHtmlToShiftJis) {
 // found is a failed conversion: no text file, a named failure.
 TEST(DropEndToEnd, FailuresOfTheRealScriptsAreReported) {
   droptest::Sandbox box(droptest::StandIn::kMissing);
-  const std::string broken = box.Document("broken.pdf", "not a PDF document at all");
+  // Neither a PDF nor text (text under a document's name is read as text).
+  const std::string broken = box.Document("broken.pdf", std::string("\x00\x01not a PDF\xff\x00", 13));
   std::vector<std::string> messages = Convert(box, {broken});
   EXPECT_FALSE(fs::exists(box.docs() / "broken.txt"));
   EXPECT_EQ(messages, std::vector<std::string>{"The following file(s) could not be converted:\n" +

@@ -34,13 +34,13 @@ TEST(JsonLines, RecordsEscapeEverythingJsonRequires) {
   ok.seconds = 0.5;
   EXPECT_EQ(scrivo::JsonRecord("/d/r\xC3\xA9.doc", ok),
             "{\"path\":\"/d/r\xC3\xA9.doc\",\"format\":\"Word\",\"ok\":true,\"error\":null,"
-            "\"text\":\"a\\\"b\\\\c\\r\\n\\t\\u0001\\u001f\x7f \xE3\x81\x82\",\"bytes\":1234,\"seconds\":0.500000}\n");
+            "\"partial\":false,\"warnings\":[],\"metadata\":{},\"text\":\"a\\\"b\\\\c\\r\\n\\t\\u0001\\u001f\x7f \xE3\x81\x82\",\"bytes\":1234,\"seconds\":0.500000}\n");
 
   PreparedText failed;
   failed.error = "crashed: signal 11";
   EXPECT_EQ(scrivo::JsonRecord("/d/\x82\xA0.doc", failed),
             "{\"path\":\"/d/\xEF\xBF\xBD\xEF\xBF\xBD.doc\",\"path_b64\":\"L2QvgqAuZG9j\",\"format\":\"unknown\","
-            "\"ok\":false,\"error\":\"crashed: signal 11\",\"text\":\"\",\"bytes\":0,\"seconds\":0.000000}\n");
+            "\"ok\":false,\"error\":\"crashed: signal 11\",\"partial\":false,\"warnings\":[],\"metadata\":{},\"text\":\"\",\"bytes\":0,\"seconds\":0.000000}\n");
 }
 
 TEST(JsonLines, Base64) {
@@ -49,28 +49,53 @@ TEST(JsonLines, Base64) {
   for (const auto& [in, out] : cases) EXPECT_EQ(scrivo::Base64(in), out) << in;
 }
 
+TEST(JsonLines, PartialResultsCarryTheirWarningsAndMetadata) {
+  PreparedText partial;
+  partial.converted = true;
+  partial.partial = true;
+  partial.format = "PDF";
+  partial.bytes = "page one";
+  partial.warnings = {"page 2: content stream: inflate: invalid block type", "a \"quoted\" part"};
+  scrivo::DocumentMetadata metadata;
+  metadata.title = "Report";
+  metadata.created = "2024-03-01T09:30:00Z";
+  metadata.pages = 2;
+  metadata.extra = {{"from", "a@example.com"}};
+  partial.metadataJson = scrivo::MetadataJson(metadata);
+  const std::string record = scrivo::JsonRecord("r.pdf", partial);
+  EXPECT_NE(record.find("\"ok\":true,\"error\":null,\"partial\":true,\"warnings\":[\"page 2: content stream: "
+                        "inflate: invalid block type\",\"a \\\"quoted\\\" part\"],\"metadata\":{\"title\":\"Report\","
+                        "\"created\":\"2024-03-01T09:30:00Z\",\"pages\":2,\"from\":\"a@example.com\"},\"text\":\"page one\""),
+            std::string::npos)
+      << record;
+}
+
 TEST(JsonLines, OneRecordPerDocumentWithFormatAndReason) {
   TempDir dir;
   const std::string sjis = dir.Write("a.txt", "\x82\xA0\r\n");
   const std::string skipped = dir.Write("tool.exe", "MZ");
   const std::string missing = (dir.path() / "gone.doc").string();
-  const std::string notWord = dir.Write("fake.ppt", "xx");
+  const std::string notWord = dir.Write("fake.ppt", std::string("\x01\x00\xff\xfe\x00\x00", 6));
+  const std::string textAsSlides = dir.Write("notes.ppt", "just notes\n");
   // -f and -e change nothing: records carry UTF-8 text and no file is written.
-  const std::string out = ConvertAll({"--json", "-f", "-e", sjis, skipped, missing, notWord, "-h"});
+  const std::string out = ConvertAll({"--json", "-f", "-e", sjis, skipped, missing, notWord, textAsSlides, "-h"});
   std::istringstream lines(out);
   std::vector<std::string> records;
   for (std::string line; std::getline(lines, line);) records.push_back(line);
-  ASSERT_EQ(records.size(), 4u) << out;
+  ASSERT_EQ(records.size(), 5u) << out;
   EXPECT_EQ(records[0].substr(0, records[0].find(",\"seconds\":")),
             "{\"path\":\"" + sjis + "\",\"format\":\"Text\",\"ok\":true,\"error\":null,"
-            "\"text\":\"\xE3\x81\x82\\r\\n\",\"bytes\":4");
+            "\"partial\":false,\"warnings\":[],\"metadata\":{},\"text\":\"\xE3\x81\x82\\r\\n\",\"bytes\":4");
   EXPECT_NE(records[1].find("\"format\":\"unknown\",\"ok\":false,\"error\":\"skipped kind of file (.exe)\""),
             std::string::npos) << records[1];
   EXPECT_NE(records[2].find("\"ok\":false,\"error\":\"cannot open: No such file or directory"), std::string::npos) << records[2];
-  EXPECT_NE(records[3].find("\"format\":\"PowerPoint\",\"ok\":false,\"error\":\"PowerPoint reader could not read"),
-            std::string::npos) << records[3];
+  EXPECT_NE(records[3].find("\"format\":\"PowerPoint\",\"ok\":false,\"error\":\""), std::string::npos) << records[3];
+  // Text under a document's name is read as text, and the record says so.
+  EXPECT_NE(records[4].find("\"format\":\"Text\",\"ok\":true,\"error\":null,\"partial\":false,\"warnings\":[\"read as plain text ("),
+            std::string::npos) << records[4];
+  EXPECT_NE(records[4].find("\"text\":\"just notes\\r\\n\""), std::string::npos) << records[4];
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.txt.txt"));
-  EXPECT_EQ(ConvertAll({"--json", "--jobs=2", sjis, skipped, missing, notWord}).size(), out.size());
+  EXPECT_EQ(ConvertAll({"--json", "--jobs=2", sjis, skipped, missing, notWord, textAsSlides}).size(), out.size());
 }
 
 TEST(FileLists, SplitByLineOrByNul) {
@@ -140,6 +165,9 @@ TEST(WorkerProtocol, RoundTripsAndWaitsForWholeReplies) {
   text.format = "PDF";
   text.bytes = std::string("x\0y", 3);
   text.inputBytes = 77;
+  text.partial = true;
+  text.warnings = {"page 2: damaged", ""};
+  text.metadataJson = "{\"pages\":2}";
   const std::string reply = scrivo::EncodeReply(text);
   for (std::size_t cut = 0; cut < reply.size(); ++cut) {
     bool malformed = false;
@@ -153,8 +181,13 @@ TEST(WorkerProtocol, RoundTripsAndWaitsForWholeReplies) {
   EXPECT_EQ(back->format, "PDF");
   EXPECT_EQ(back->bytes, text.bytes);
   EXPECT_EQ(back->inputBytes, 77u);
+  EXPECT_TRUE(back->partial);
+  EXPECT_EQ(back->warnings, text.warnings);
+  EXPECT_EQ(back->metadataJson, text.metadataJson);
 
-  std::string huge = reply.substr(0, 1 + 4 + 3 + 4 + 8);
+  // status, format, error, two warnings, metadata, input size: then a text
+  // length no worker writes.
+  std::string huge = reply.substr(0, 1 + 4 + 3 + 4 + 4 + (4 + 15) + 4 + (4 + 12) + 8);
   huge += std::string(8, '\xff');
   EXPECT_FALSE(scrivo::DecodeReply(huge, malformed));
   EXPECT_TRUE(malformed);

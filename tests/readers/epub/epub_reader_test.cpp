@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "converter/readers/epub/book_package.h"
 #include "converter/readers/epub/epub_reader.h"
 #include "platform/unicode/utf8.h"
@@ -204,13 +205,13 @@ TEST(EpubRealBooks, PandocAndLibreOffice) {
   testsupport::TempDir dir;
   for (const Case& c : cases) {
     // Through the converter, under a name without its extension's case.
-    DocumentConverter converter;
+    DocumentConverter converter(Formats());
     ConvertOptions options;
     const auto text = converter.Convert(dir.Write(std::string("Book.EPUB"), testsupport::ReadFileBytes(Fixture(c.file))),
                                         options);
     ASSERT_TRUE(text) << c.file;
-    EXPECT_EQ(text->encoding, TextEncoding::kUtf8);
-    EXPECT_EQ(text->bytes, c.expected) << c.file;
+    EXPECT_EQ(text.encoding, TextEncoding::kUtf8);
+    EXPECT_EQ(text.text, c.expected) << c.file;
   }
   // LibreOffice's export: one section, the footnotes as asides at its end.
   const auto file = InputFile::Open(Fixture("report.epub"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "converter/readers/ichitaro/jtd_reader.h"
 #include "tests/readers/ichitaro/ichitaro_builder.h"
 #include "tests/support/compound_file_writer.h"
@@ -78,9 +79,9 @@ TEST(JtdReader, ExtensionChoosesTheDecoder) {
 TEST(JtdReader, ConverterReadsIchitaroFiles) {
   testsupport::TempDir dir;
   ConvertOptions options;
-  DocumentConverter converter;
+  DocumentConverter converter(Formats());
   EXPECT_EQ(converter.Convert(dir.Write("letter.jtd", ib::CompoundDocument(Stream(u"hello"))), options), "hello");
-  EXPECT_EQ(options.handled, 1);
+  EXPECT_TRUE(converter.Handled());
   EXPECT_EQ(converter.Convert(dir.Write("old.jbw", ib::BlockDocument({ib::Sjis("old")}).bytes), options), "old");
 }
 
@@ -90,23 +91,23 @@ TEST(JtdReader, ConverterReadsIchitaroFiles) {
 TEST(JtdReader, EachFamilyHandsOverItsOwnEncoding) {
   testsupport::TempDir dir;
   ConvertOptions options;
-  DocumentConverter converter;
+  DocumentConverter converter(Formats());
   const std::string jtd = dir.Write("a.jtd", ib::CompoundDocument(Stream(u"\u65E5\u00E9\u00A7")));
   const auto sjis = converter.Convert(jtd, options);
   ASSERT_TRUE(sjis);
-  EXPECT_EQ(sjis->encoding, TextEncoding::kShiftJis);
-  EXPECT_EQ(*sjis, "\x93\xFA?\x81\x98");  // é has no Shift_JIS form, § has
+  EXPECT_EQ(sjis.encoding, TextEncoding::kShiftJis);
+  EXPECT_EQ(sjis, "\x93\xFA?\x81\x98");  // é has no Shift_JIS form, § has
   options.unicodeOutput = true;
   const auto compound = converter.Convert(jtd, options);
   ASSERT_TRUE(compound);
-  EXPECT_EQ(compound->encoding, TextEncoding::kUtf8);
-  EXPECT_EQ(*compound, "\xE6\x97\xA5\xC3\xA9\xC2\xA7");
+  EXPECT_EQ(compound.encoding, TextEncoding::kUtf8);
+  EXPECT_EQ(compound, "\xE6\x97\xA5\xC3\xA9\xC2\xA7");
   options.unicodeOutput = false;
   const auto block =
       converter.Convert(dir.Write("b.jbw", ib::BlockDocument({ib::Sjis("\u65E5 block")}).bytes), options);
   ASSERT_TRUE(block);
-  EXPECT_EQ(block->encoding, TextEncoding::kShiftJis);
-  EXPECT_EQ(*block, "\x93\xFA block");
+  EXPECT_EQ(block.encoding, TextEncoding::kShiftJis);
+  EXPECT_EQ(block, "\x93\xFA block");
 }
 
 }  // namespace

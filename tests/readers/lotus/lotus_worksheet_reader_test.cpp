@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "platform/cp932/cp932.h"
 #include "tests/readers/lotus/lotus_records.h"
 #include "tests/support/fixture_files.h"
@@ -100,11 +101,11 @@ TEST(LotusWorksheetReaderTest, CellPositionCountsWhatItWrites) {
 TEST(LotusWorksheetReaderTest, ConverterSendsEveryWorksheetExtensionHere) {
   for (const char* name : {"a.wj2", "a.wj3", "a.wk1", "a.wk3", "a.WK4", "a.123", "a.12M"}) {
     ConvertOptions options;
-    options.cellLabels = 1;
-    DocumentConverter converter;
+    options.sheets.cells.labels = true;
+    DocumentConverter converter(Formats());
     const auto text = converter.Dispatch(InputFile::FromBytes(name, kSmallSheet), options);
     EXPECT_EQ(text, "[R1]Name\t42.00\r\n[R2]3.5") << name;
-    EXPECT_EQ(options.handled, 1) << name;
+    EXPECT_TRUE(converter.Handled()) << name;
   }
 }
 
@@ -125,13 +126,13 @@ TEST(LotusWorksheetReaderTest, ReadsTheFixtureFiles) {
   };
   for (const Case& c : cases) {
     ConvertOptions options;
-    DocumentConverter converter;
+    DocumentConverter converter(Formats());
     const auto text = converter.Convert(std::string(TEST_FIXTURE_DIR "/") + c.file, options);
-    ASSERT_TRUE(text) << c.file << ": " << converter.LastError();
+    ASSERT_TRUE(text) << c.file << ": " << text.error;
     // Labels stay in the worksheet's own code page (Shift_JIS); the driver
     // converts them once for -u, -e and -j.
-    EXPECT_EQ(text->encoding, TextEncoding::kShiftJis) << c.file;
-    EXPECT_EQ(platform::cp932::ToUtf8(text->bytes), c.utf8) << c.file;
+    EXPECT_EQ(text.encoding, TextEncoding::kShiftJis) << c.file;
+    EXPECT_EQ(platform::cp932::ToUtf8(text.text), c.utf8) << c.file;
   }
 }
 

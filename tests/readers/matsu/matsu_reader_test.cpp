@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "converter/readers/matsu/matsu_reader.h"
 #include "tests/readers/matsu/matsu_builder.h"
 #include "tests/support/fixture_files.h"
@@ -106,8 +107,9 @@ TEST(MatsuCells, ConverterReadsBunFiles) {
   testsupport::TempDir dir;
   const auto path = dir.Write("memo.BUN", mb::Document(Variant::k4D00, 40, 8, Text("\x82\xa0\n"), 0x20A));
   ConvertOptions options;
-  EXPECT_EQ(DocumentConverter().Convert(path, options), "\x82\xa0\r\n");
-  EXPECT_EQ(options.handled, 1);
+  DocumentConverter converter(Formats());
+  EXPECT_EQ(converter.Convert(path, options), "\x82\xa0\r\n");
+  EXPECT_TRUE(converter.Handled());
 }
 
 }  // namespace

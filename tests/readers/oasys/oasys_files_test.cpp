@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "converter/readers/oasys/oasys_reader.h"
 #include "tests/readers/oasys/oasys_builder.h"
 #include "tests/support/compound_file_writer.h"
@@ -101,10 +102,10 @@ TEST(OasysFiles, ConverterSendsDocToOasysOnlyWhenAsked) {
   testsupport::TempDir dir;
   const std::string path = dir.Write("letter.doc", B("\xEC\x40" "abc"));
   ConvertOptions options;
-  options.docReader = 2;
-  DocumentConverter converter;
+  options.docReader = DocReaderChoice::kOasys;
+  DocumentConverter converter(Formats());
   EXPECT_EQ(converter.Convert(path, options), "\xFA\x55" "abc");
-  EXPECT_EQ(options.handled, 1);
+  EXPECT_TRUE(converter.Handled());
   const std::string oas = dir.Write("cells.oas", ob::OasFile(B("$\"")));
   ConvertOptions defaults;
   EXPECT_EQ(converter.Convert(oas, defaults), "\x82\xA0");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "converter/readers/odf/odf_reader.h"
 #include "tests/support/fixture_files.h"
 
@@ -99,19 +100,19 @@ TEST(OdfRealDocuments, ConverterRoutesEveryExtensionAsUtf8) {
   testsupport::TempDir dir;
   const std::string odt = testsupport::ReadFileBytes(Fixture("report.odt"));
   for (const char* ext : {"odt", "ott", "ODT"}) {
-    DocumentConverter converter;
+    DocumentConverter converter(Formats());
     ConvertOptions options;
     const auto text = converter.Convert(dir.Write(std::string("copy.") + ext, odt), options);
     ASSERT_TRUE(text) << ext;
-    EXPECT_EQ(text->encoding, TextEncoding::kUtf8) << ext;
-    EXPECT_EQ(text->bytes, kReport) << ext;
+    EXPECT_EQ(text.encoding, TextEncoding::kUtf8) << ext;
+    EXPECT_EQ(text.text, kReport) << ext;
   }
   ConvertOptions labels;
-  labels.cellLabels = 1;
-  DocumentConverter converter;
+  labels.sheets.cells.labels = true;
+  DocumentConverter converter(Formats());
   const auto sheet = converter.Convert(dir.Write("copy.ots", testsupport::ReadFileBytes(Fixture("book.ods"))), labels);
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->bytes.substr(0, 20), "\r\n[Prices]\r\n[R1]Item");
+  EXPECT_EQ(sheet.text.substr(0, 20), "\r\n[Prices]\r\n[R1]Item");
 }
 
 }  // namespace

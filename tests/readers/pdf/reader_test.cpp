@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "converter/core/dispatch_table.h"
+#include "converter/formats/format_registry.h"
 #include "pdf_builder.h"
 
 namespace scrivo::pdf {
@@ -133,7 +133,7 @@ TEST(PdfReader, DecodesThroughPageFonts) {
 }
 
 TEST(PdfReader, IsTheReaderOfPdfFiles) {
-  const ReaderRow* row = FindReader("pdf", ConvertOptions{});
+  const FormatRow* row = FindFormat(Formats(), "pdf", ConvertOptions{});
   ASSERT_TRUE(row);
   ASSERT_TRUE(row->read);
   const std::string file = OnePageDocument(kTwoLines);

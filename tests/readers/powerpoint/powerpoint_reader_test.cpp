@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "tests/readers/powerpoint/ppt_records.h"
 #include "tests/support/fixture_files.h"
 
@@ -191,19 +192,19 @@ TEST(PowerPointReaderTest, BrokenStreamChainIsAFailure) {
 
 TEST(PowerPointReaderTest, ConverterSendsPptFilesHere) {
   ConvertOptions options;
-  DocumentConverter converter;
+  DocumentConverter converter(Formats());
   const auto text = converter.Dispatch(
       InputFile::FromBytes("/tmp/Slides.PPT", Presentation(Chars(u"Hello"))), options);
   EXPECT_EQ(text, "Hello\r\n");
-  EXPECT_EQ(options.handled, 1);
+  EXPECT_TRUE(converter.Handled());
 }
 
 TEST(PowerPointReaderTest, ReadsAPresentationMadeByLibreOffice) {
   ConvertOptions options;
-  DocumentConverter converter;
+  DocumentConverter converter(Formats());
   const auto text = converter.Convert(TEST_FIXTURE_DIR "/slides.ppt", options);
-  ASSERT_TRUE(text) << converter.LastError();
-  EXPECT_EQ(text->bytes, testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
+  ASSERT_TRUE(text) << text.error;
+  EXPECT_EQ(text.text, testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt"));
 }
 
 // Every character of a deck made from the multi-script text comes through:

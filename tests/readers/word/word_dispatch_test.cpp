@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/core/document_converter.h"
+#include "converter/formats/format_registry.h"
 #include "platform/bytes/byte_reader.h"
 
 namespace scrivo {
@@ -20,15 +21,15 @@ TEST(WordDispatch, ExtensionsOfTheWordRow) {
   };
   for (const Case& c : cases) {
     ConvertOptions options;
-    options.docReader = c.docReader;
+    options.docReader = static_cast<DocReaderChoice>(c.docReader);
     const auto bytes = platform::AsBytes(rtf);
-    DocumentConverter converter;
+    DocumentConverter converter(Formats());
     const auto text =
         converter.Dispatch(InputFile::FromBytes(c.name, {bytes.begin(), bytes.end()}), options);
     EXPECT_EQ(text, c.text) << c.name << " " << c.docReader;
-    EXPECT_EQ(options.handled, c.docReader == 1 ? 1 : 0) << c.name;
+    EXPECT_EQ(converter.Handled(), c.docReader == 1) << c.name;
     if (c.docReader == 1) {
-      EXPECT_EQ(text->encoding, TextEncoding::kUtf8) << c.name;
+      EXPECT_EQ(text.encoding, TextEncoding::kUtf8) << c.name;
     }
   }
 }

@@ -1,0 +1,10 @@
+// The EPUB row of the format registry.
+#pragma once
+
+#include "converter/core/format_row.h"
+
+namespace scrivo {
+
+FormatRow EpubFormat();
+
+}  // namespace scrivo

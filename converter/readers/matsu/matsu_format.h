@@ -1,0 +1,10 @@
+// The Matsu row of the format registry.
+#pragma once
+
+#include "converter/core/format_row.h"
+
+namespace scrivo {
+
+FormatRow MatsuFormat();
+
+}  // namespace scrivo

@@ -1,0 +1,10 @@
+// The Office Open XML row of the format registry.
+#pragma once
+
+#include "converter/core/format_row.h"
+
+namespace scrivo {
+
+FormatRow OfficeOpenXmlFormat();
+
+}  // namespace scrivo
