@@ -5,11 +5,14 @@ namespace {
 
 class InProcessPreparer : public DocumentPreparer {
  public:
-  explicit InProcessPreparer(bool raw) : raw_(raw) {}
-  PreparedText Prepare(const std::string& path, OutputMode mode) override { return PrepareText(path, mode, raw_); }
+  InProcessPreparer(bool raw, bool embedded) : raw_(raw), embedded_(embedded) {}
+  PreparedText Prepare(const std::string& path, OutputMode mode) override {
+    return PrepareText(path, mode, raw_, embedded_);
+  }
 
  private:
   bool raw_;
+  bool embedded_;
 };
 
 class IsolatedPreparer : public DocumentPreparer {
@@ -23,8 +26,8 @@ class IsolatedPreparer : public DocumentPreparer {
 
 }  // namespace
 
-PreparerFactory InProcessPreparers(bool rawPdfOrder) {
-  return [rawPdfOrder] { return std::make_unique<InProcessPreparer>(rawPdfOrder); };
+PreparerFactory InProcessPreparers(bool rawPdfOrder, bool readEmbedded) {
+  return [rawPdfOrder, readEmbedded] { return std::make_unique<InProcessPreparer>(rawPdfOrder, readEmbedded); };
 }
 
 PreparerFactory IsolatedPreparers(IsolationSettings settings) {

@@ -68,6 +68,7 @@ bool IsolatedWorker::Start(std::string& why) {
   const std::string memory = "--max-memory=" + std::to_string(settings_.maxMemoryMb);
   std::vector<std::string> words = {settings_.program, kWorkerModeArgument, memory};
   if (settings_.rawPdfOrder) words.push_back("--raw");
+  if (!settings_.readEmbedded) words.push_back("--no-embedded");
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -173,6 +174,8 @@ PreparedText IsolatedWorker::Convert(const std::string& path, OutputMode mode) {
     }
     if (!prepared) continue;
     prepared->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    prepared->mode = mode;
+    for (PreparedText& member : prepared->members) member.mode = mode;
     // A worker that ran out of memory may be left in any state: replace it.
     if (!prepared->converted && prepared->error == kOutOfMemory) Stop();
     return std::move(*prepared);
@@ -226,7 +229,7 @@ int RunWorker(const std::vector<std::string>& args) {
     std::size_t used = 0;
     const std::optional<WorkerRequest> request = DecodeRequest(frame, used);
     if (!request) return 1;
-    PreparedText prepared = PrepareText(request->path, request->mode, settings.rawPdfOrder);
+    PreparedText prepared = PrepareText(request->path, request->mode, settings.rawPdfOrder, settings.readEmbedded);
     if (!platform::WriteAll(replies, EncodeReply(prepared))) return 1;
     if (!prepared.converted && prepared.error == kOutOfMemory) return 0;
   }

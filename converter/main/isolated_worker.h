@@ -23,6 +23,7 @@ struct IsolationSettings {
   int maxMemoryMb = 2048;   // 0: no limit
   bool rawPdfOrder = false;
   std::string program;      // the scrivo to run; empty: this program
+  bool readEmbedded = true;  // false: --no-embedded
 };
 
 // The first argument that starts worker mode.

@@ -65,11 +65,16 @@ std::string Base64(std::string_view bytes) {
 
 std::string JsonRecord(const std::string& path, const PreparedText& prepared) {
   std::string out;
-  out.reserve(prepared.bytes.size() + path.size() + 128);
+  out.reserve(TextBytes(prepared) + path.size() + 128);
   out += "{\"path\":";
   AppendJsonString(out, path);
   if (!platform::unicode::IsValidUtf8(path)) {
     out += ",\"path_b64\":\"" + Base64(path) + '"';
+  }
+  if (prepared.depth > 0) {
+    out += ",\"container\":";
+    AppendJsonString(out, prepared.container);
+    out += ",\"depth\":" + std::to_string(prepared.depth);
   }
   out += ",\"format\":";
   AppendJsonString(out, prepared.format.empty() ? std::string_view("unknown") : std::string_view(prepared.format));
@@ -93,6 +98,8 @@ std::string JsonRecord(const std::string& path, const PreparedText& prepared) {
   std::snprintf(numbers, sizeof numbers, ",\"bytes\":%llu,\"seconds\":%.6f}\n",
                 static_cast<unsigned long long>(prepared.inputBytes), prepared.seconds);
   out += numbers;
+  // Then one record for each document inside it.
+  for (const PreparedText& member : prepared.members) out += JsonRecord(member.path, member);
   return out;
 }
 
