@@ -16,8 +16,8 @@
 #include <QThread>
 
 #include "builder/app/program_search.h"
-#include "builder/app/safe_files.h"
 #include "builder/app/work_layout.h"
+#include "platform/files/safe_files.h"
 
 namespace libravo {
 namespace {
@@ -76,11 +76,11 @@ std::string InstanceFolderFile(const QString& directory) {
 }  // namespace
 
 void RecordInstanceFolder(const QString& directory, const std::string& workDir) {
-  ReplaceFileContents(InstanceFolderFile(directory), workDir);
+  platform::ReplaceFileContents(InstanceFolderFile(directory), workDir);
 }
 
 std::string RunningInstanceFolder(const QString& directory) {
-  return ReadRegularFile(InstanceFolderFile(directory), 1u << 16).value_or(std::string());
+  return platform::ReadRegularFile(InstanceFolderFile(directory), 1u << 16).value_or(std::string());
 }
 
 SingleInstance::SingleInstance(const QString& directory)

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "builder/app/program_search.h"
-#include "builder/app/safe_files.h"
+#include "platform/files/safe_files.h"
 
 namespace libravo {
 namespace {
@@ -55,7 +55,7 @@ PreparedLayout PrepareWorkDirectory(const std::string& workDir) {
   PreparedLayout layout;
   const std::string w = WithSlash(workDir);
   // A link is reported once, however many groups lie behind it (iso/ holds all eight).
-  const auto reportLink = [&layout](const FolderCheck& check) {
+  const auto reportLink = [&layout](const platform::FolderCheck& check) {
     const std::string message = LinkedFolderMessage(check.path);
     if (std::find(layout.messages.begin(), layout.messages.end(), message) == layout.messages.end())
       layout.messages.push_back(message);
@@ -66,33 +66,35 @@ PreparedLayout PrepareWorkDirectory(const std::string& workDir) {
     g.groupDir = w + "GROUP" + digit + "/";
     g.title = "Group" + digit;
     // Made part by part inside real folders only: never behind a planted link.
-    const FolderCheck group = MakeFolderBelow(w, "GROUP" + digit);
-    if (group.state == FolderState::Link) {
+    const platform::FolderCheck group = platform::MakeFolderBelow(w, "GROUP" + digit);
+    if (group.state == platform::FolderState::Link) {
       reportLink(group);
-    } else if (group.state == FolderState::Missing) {
+    } else if (group.state == platform::FolderState::Missing) {
       layout.messages.push_back("Directory creation failed");
     }
-    const FolderCheck staging = MakeFolderBelow(w, "iso/GROUP" + digit);
-    if (staging.state == FolderState::Folder) {
+    const platform::FolderCheck staging = platform::MakeFolderBelow(w, "iso/GROUP" + digit);
+    if (staging.state == platform::FolderState::Folder) {
       g.isoGroupDir = w + "iso/GROUP" + digit + "/";
-    } else if (staging.state == FolderState::Link) {
+    } else if (staging.state == platform::FolderState::Link) {
       reportLink(staging);
     } else {
       layout.messages.push_back("ISO Directory creation failed");
     }
     // Only the previous run's compiled book and group list, by their exact
     // names and never through a linked folder: "Grouping ideas.txt" is a user's.
-    RemoveBelow(w, "iso/GROUP" + digit + "/" + kCompiledBook, RemoveKind::RegularFileOrLink);
-    RemoveBelow(w, g.title + ".txt", RemoveKind::RegularFileOrLink);
+    platform::RemoveBelow(w, "iso/GROUP" + digit + "/" + kCompiledBook,
+                          platform::RemoveKind::RegularFileOrLink);
+    platform::RemoveBelow(w, g.title + ".txt", platform::RemoveKind::RegularFileOrLink);
   }
   return layout;
 }
 
 bool CopyLanguageFile(const std::string& programDir, const std::string& workDir) {
-  const std::optional<std::string> bytes =
-      ReadRegularFile(ShippedFile(kLanguageFileName, WithSlash(programDir)), kMaxLanguageFileBytes);
+  const std::optional<std::string> bytes = platform::ReadRegularFile(
+      ShippedFile(kLanguageFileName, WithSlash(programDir)), kMaxLanguageFileBytes);
   // Replaced, never written through: a link planted as iso/LANGUAGE stays untouched.
-  return bytes && ReplaceFileBelow(WithSlash(workDir), std::string("iso/") + kLanguageFileName, *bytes);
+  return bytes && platform::ReplaceFileBelow(WithSlash(workDir),
+                                             std::string("iso/") + kLanguageFileName, *bytes);
 }
 
 }  // namespace libravo

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "builder/app/safe_files.h"
+#include "platform/files/safe_files.h"
 #include "platform/files/wildcard.h"
 
 namespace libravo::cd {
@@ -93,7 +93,7 @@ bool WriteBooklist(const std::filesystem::path& workDir, std::string_view label,
     text += *list;
   }
 
-  return ReplaceFileContents((workDir / fileName).string(), text);
+  return platform::ReplaceFileContents((workDir / fileName).string(), text);
 }
 
 }  // namespace libravo::cd

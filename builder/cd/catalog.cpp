@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "builder/app/safe_files.h"
 #include "platform/cp932/cp932.h"
+#include "platform/files/safe_files.h"
 
 namespace libravo::cd {
 
@@ -78,14 +78,14 @@ std::array<std::uint8_t, kCatalogFileSize> CatalogBytes(const Selection& selecti
 bool WriteCatalogFile(const std::filesystem::path& path,
                       const std::array<std::uint8_t, kCatalogFileSize>& bytes) {
   // Replaced, never written through: a link planted as CATALOG stays as it points.
-  return ReplaceFileContents(path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                             bytes.size()));
+  return platform::ReplaceFileContents(
+      path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool WriteCatalogFile(const std::string& base, std::string_view relative,
                       const std::array<std::uint8_t, kCatalogFileSize>& bytes) {
-  return ReplaceFileBelow(base, relative,
-                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return platform::ReplaceFileBelow(
+      base, relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace libravo::cd

@@ -20,11 +20,9 @@
 #include <utility>
 
 #include "builder/app/desktop.h"
-#include "builder/app/first_property_sheet.h"
 #include "builder/app/help.h"
 #include "builder/app/message_box.h"
 #include "builder/app/program_search.h"
-#include "builder/app/safe_files.h"
 #include "builder/app/work_layout.h"
 #include "builder/cd/booklist.h"
 #include "builder/cd/cdinfo.h"
@@ -34,6 +32,7 @@
 #include "builder/group/group_rules.h"
 #include "builder/group/number_text.h"
 #include "platform/cp932/cp932.h"
+#include "platform/files/safe_files.h"
 
 namespace libravo {
 namespace {
@@ -111,8 +110,8 @@ void SetPosition(QProgressBar& bar, int position) {
 
 }  // namespace
 
-CPropertyPageIso::CPropertyPageIso(CFirstPropertySheet& sheet, std::string isoRoot)
-    : m_isoRoot(std::move(isoRoot)), m_sheet(sheet) {
+CPropertyPageIso::CPropertyPageIso(SheetState& sheet, const GroupPages& groups, std::string isoRoot)
+    : m_isoRoot(std::move(isoRoot)), m_sheet(sheet), m_groups(groups) {
   setObjectName(QStringLiteral("isoPage"));
   m_isoDir = cd::WithTrailingSlash(Encode(QDir::homePath()));
   BuildControls();
@@ -217,7 +216,7 @@ void CPropertyPageIso::OnSetActive() {
   m_selectedBooks = 0;
   for (int i = 0; i < cd::kGroupCount; ++i) {
     const auto g = static_cast<std::size_t>(i);
-    const CPropertyPage1& group = m_sheet.GroupPage(i);
+    const CPropertyPage1& group = *m_groups.at(g);
     m_groupSize[g] = group.m_compiledSize;
     m_groupBookCount[g] = group.m_compiledCount;
     m_groupCompiled[g] = group.m_isCompiled;
@@ -265,7 +264,7 @@ void CPropertyPageIso::OnCheckGroup(int groupNumber) {
   if (box->isChecked()) return;
   // Taking a group off the CD discards its compiled book; it must be compiled again.
   box->setEnabled(false);
-  m_sheet.GroupPage(groupNumber - 1).OnClear();
+  m_groups.at(static_cast<std::size_t>(groupNumber - 1))->OnClear();
 }
 
 std::pair<std::string, std::string> CPropertyPageIso::StagingBelowWork() const {
@@ -277,11 +276,12 @@ std::pair<std::string, std::string> CPropertyPageIso::StagingBelowWork() const {
 
 std::string CPropertyPageIso::LinkedStagingMessage() const {
   const auto [base, below] = StagingBelowWork();
-  const FolderCheck root = CheckFolderBelow(base, below);
-  if (root.state == FolderState::Link) return LinkedFolderMessage(root.path);
+  const platform::FolderCheck root = platform::CheckFolderBelow(base, below);
+  if (root.state == platform::FolderState::Link) return LinkedFolderMessage(root.path);
   for (int n = 1; n <= cd::kGroupCount; ++n) {
-    const FolderCheck group = CheckFolderBelow(base, below + "GROUP" + std::to_string(n));
-    if (group.state == FolderState::Link) return LinkedFolderMessage(group.path);
+    const platform::FolderCheck group =
+        platform::CheckFolderBelow(base, below + "GROUP" + std::to_string(n));
+    if (group.state == platform::FolderState::Link) return LinkedFolderMessage(group.path);
   }
   return {};
 }
@@ -293,8 +293,8 @@ int CPropertyPageIso::WriteCatalog() {
   selection.selectedCount = m_selectedCount;
   const auto [base, below] = StagingBelowWork();
   // Written inside the real staging folder only: never into a linked iso/.
-  const FolderCheck root = CheckFolderBelow(base, below);
-  if (root.state == FolderState::Link) {
+  const platform::FolderCheck root = platform::CheckFolderBelow(base, below);
+  if (root.state == platform::FolderState::Link) {
     Messages().Show(this, QString::fromStdString(LinkedFolderMessage(root.path)));
     return 0;
   }

@@ -13,7 +13,9 @@
 
 #include "builder/app/polled_process.h"
 #include "builder/app/sheet_page.h"
+#include "builder/app/sheet_state.h"
 #include "builder/cd/catalog.h"
+#include "builder/group/property_page1.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,13 +25,12 @@ class QPushButton;
 
 namespace libravo {
 
-class CFirstPropertySheet;
-
 class CPropertyPageIso : public CSheetPage {
   Q_OBJECT
  public:
-  // isoRoot: the image staging root W/iso/ (ending with '/').
-  CPropertyPageIso(CFirstPropertySheet& sheet, std::string isoRoot);
+  // groups: the sheet's group pages, whose compiled state this page reads and
+  // clears; isoRoot: the image staging root W/iso/ (ending with '/').
+  CPropertyPageIso(SheetState& sheet, const GroupPages& groups, std::string isoRoot);
   ~CPropertyPageIso() override;
 
   // Rebuilds the catalog and the totals from the check boxes, the name boxes
@@ -99,7 +100,8 @@ class CPropertyPageIso : public CSheetPage {
   // (an image of it would hold the link's target or the bare link); empty when none is.
   std::string LinkedStagingMessage() const;
 
-  CFirstPropertySheet& m_sheet;
+  SheetState& m_sheet;
+  GroupPages m_groups;
 };
 
 }  // namespace libravo

@@ -1,8 +1,7 @@
 #include "builder/group/group_list_file.h"
 
-#include "builder/app/safe_files.h"
-
 #include "builder/group/number_text.h"
+#include "platform/files/safe_files.h"
 
 namespace libravo {
 
@@ -25,7 +24,7 @@ std::string GroupListText(int compiledCount, std::uint64_t compiledSize, const C
 }
 
 bool WriteGroupListFile(const std::string& path, const std::string& text) {
-  return ReplaceFileContents(path, text);
+  return platform::ReplaceFileContents(path, text);
 }
 
 }  // namespace libravo

@@ -22,6 +22,9 @@ inline constexpr int kMaxSizeDefault = 25;
 
 // The MAX SIZE spin position (millions of bytes) as bytes.
 std::uint64_t MaxSizeLimit(int spinPosition);
+// Shown when adding or compiling books would pass that limit.
+inline constexpr const char* kMaxSizeMessage =
+    "This operation would exceed the MAX SIZE group limit";
 
 // Free space available to the caller on the folder's file system, in 1024-byte
 // units; 0 when it cannot be determined.

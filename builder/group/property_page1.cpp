@@ -1,7 +1,6 @@
 #include "builder/group/property_page1.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,31 +23,26 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "builder/app/desktop.h"
-#include "builder/app/first_property_sheet.h"
 #include "builder/app/help.h"
 #include "builder/app/message_box.h"
-#include "builder/app/polled_process.h"
-#include "builder/app/program_search.h"
-#include "builder/app/safe_files.h"
 #include "builder/app/work_layout.h"
 #include "builder/group/folder_picker.h"
 #include "builder/group/folder_tree.h"
+#include "builder/group/group_compile.h"
+#include "builder/group/group_folders.h"
 #include "builder/group/group_list_file.h"
 #include "builder/group/group_rules.h"
 #include "builder/group/number_text.h"
-
-namespace fs = std::filesystem;
+#include "platform/files/safe_files.h"
 
 namespace libravo {
 namespace {
 
 constexpr const char* kBookMask = "*.txt";
-constexpr const char* kMaxSizeMessage = "This operation would exceed the MAX SIZE group limit";
 constexpr const char* kNoBooksSelected = "No books selected!!!";
 constexpr int kRecordRole = Qt::UserRole;
 
@@ -76,27 +70,6 @@ std::optional<std::string> DroppedPath(const QUrl& url) {
   return bytes.toStdString();
 }
 
-// A book's path below the group folder, as RemoveBelow takes it.
-std::string_view BelowFolder(std::string_view path, std::string_view folder) {
-  return path.substr(0, folder.size()) == folder ? path.substr(folder.size()) : std::string_view();
-}
-
-// Sets the compiled book aside while a new one is made, under a fresh name in
-// the same folder; nullopt when there is none or it cannot be moved.
-std::optional<std::string> SetAside(const std::string& compiled) {
-  std::string pattern = compiled + ".kept.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return std::nullopt;
-  ::close(fd);
-  if (::rename(compiled.c_str(), name.data()) != 0) {
-    ::unlink(name.data());
-    return std::nullopt;
-  }
-  return std::string(name.data());
-}
-
 QLineEdit* ReadOnlyEdit(const char* name) {
   auto* edit = new QLineEdit;
   edit->setReadOnly(true);
@@ -115,7 +88,7 @@ QPushButton* Button(const char* text, const char* name) {
 
 }  // namespace
 
-CPropertyPage1::CPropertyPage1(CFirstPropertySheet& sheet, int groupNumber)
+CPropertyPage1::CPropertyPage1(SheetState& sheet, int groupNumber)
     : m_groupNumber(groupNumber), m_sheet(sheet) {
   m_lastFolder = WithTrailingSlash(QFile::encodeName(QDir::homePath()).toStdString());
   m_title = "Group" + std::to_string(groupNumber);
@@ -231,15 +204,14 @@ void CPropertyPage1::OnSetActive() {
 
 std::uint64_t CPropertyPage1::MaxSizeLimit() const { return libravo::MaxSizeLimit(m_maxSizeSpin->value()); }
 
-FolderCheck CPropertyPage1::CheckGroupFolder() const {
-  return CheckFolderBelow(m_sheet.m_workDir, BelowFolder(m_groupDir, m_sheet.m_workDir));
+bool CPropertyPage1::GroupFolderIsLink() const {
+  return CheckGroupFolder(m_sheet.m_workDir, m_groupDir).state == platform::FolderState::Link;
 }
 
 void CPropertyPage1::RefreshBookList() {
   m_books.Clear();
   // A group folder replaced by a link is never scanned: it holds no books.
-  if (CheckGroupFolder().state != FolderState::Link)
-    m_books.AddFolder(m_groupDir, kBookMask, true, RecordOrder::Append);
+  if (!GroupFolderIsLink()) m_books.AddFolder(m_groupDir, kBookMask, true, RecordOrder::Append);
   m_bookList->setUpdatesEnabled(false);
   m_bookList->clear();
   m_bookCount = static_cast<int>(std::min<std::size_t>(m_books.size(), INT_MAX));
@@ -324,8 +296,8 @@ int CPropertyPage1::CopyIncoming() {
     case CopyCheck::Copy:
       break;
   }
-  const FolderCheck group = CheckGroupFolder();
-  if (group.state == FolderState::Link) {
+  const platform::FolderCheck group = CheckGroupFolder(m_sheet.m_workDir, m_groupDir);
+  if (group.state == platform::FolderState::Link) {
     Messages().Show(this, QString::fromStdString(LinkedFolderMessage(group.path)));
     return 0;
   }
@@ -336,7 +308,8 @@ int CPropertyPage1::CopyIncoming() {
     if (!record.path.empty()) {
       // Only regular files are copied, into the real group folder only; an
       // existing target (a link included) is left unchanged.
-      CopyToNewFileBelow(record.path, m_sheet.m_workDir, below + NormaliseBookName(FileNameOf(record.path)));
+      platform::CopyToNewFileBelow(record.path, m_sheet.m_workDir,
+                                   below + NormaliseBookName(FileNameOf(record.path)));
     }
     m_progress->setValue(std::min(m_progress->value() + 1, m_progress->maximum()));
   }
@@ -353,7 +326,7 @@ void CPropertyPage1::OnDelete() {
   for (const QListWidgetItem* item : selected) {
     const auto index = static_cast<std::size_t>(item->data(kRecordRole).toULongLong());
     if (index >= m_books.size()) continue;
-    RemoveBook(m_books[index].path);
+    RemoveBook(m_sheet.m_workDir, m_groupDir, m_books[index].path);
   }
   RefreshBookList();
 }
@@ -370,106 +343,45 @@ void CPropertyPage1::OnBookListDblClk() {
   }
 }
 
-void CPropertyPage1::RemoveBook(const std::string& path) {
-  // Never through a link: from W down, the group folder included, a book's
-  // folders are opened one by one without following.
-  if (BelowFolder(path, m_groupDir).empty()) return;
-  const std::string_view below = BelowFolder(path, m_sheet.m_workDir);
-  if (below.empty()) return;
-  MakeOwnerWritable(m_sheet.m_workDir, below);
-  RemoveBelow(m_sheet.m_workDir, below, RemoveKind::RegularFile);
-}
-
-void CPropertyPage1::RemoveCompiledBook() {
-  // From W down, so that a staging folder replaced by a link is never entered.
-  const std::string compiled = m_isoGroupDir + kCompiledBookName;
-  const std::string_view below = BelowFolder(compiled, m_sheet.m_workDir);
-  if (!m_isoGroupDir.empty() && !below.empty()) RemoveBelow(m_sheet.m_workDir, below, RemoveKind::RegularFileOrLink);
-}
-
 void CPropertyPage1::OnCompile() {
-  // A group folder replaced by a link is neither bound nor cleared.
-  const FolderCheck group = CheckGroupFolder();
-  if (group.state == FolderState::Link) {
-    Messages().Show(this, QString::fromStdString(LinkedFolderMessage(group.path)));
-    return;
-  }
-  if (m_bookCount == 0) return;
-  if (m_totalSize > MaxSizeLimit()) {
-    Messages().Show(this, QString::fromLatin1(kMaxSizeMessage));
-    return;
-  }
-  // The compiler writes into iso/GROUP<n>/: only into a real folder (made
-  // again when it is missing), never into the target of a link at iso or there.
-  const std::string stagingBelow = "iso/GROUP" + std::to_string(m_groupNumber);
-  const FolderCheck staging = MakeFolderBelow(m_sheet.m_workDir, stagingBelow);
-  if (staging.state == FolderState::Link) {
-    m_isoGroupDir.clear();
-    Messages().Show(this, QString::fromStdString(LinkedFolderMessage(staging.path)));
-    return;
-  }
-  if (staging.state != FolderState::Folder) {
-    m_isoGroupDir.clear();
-    Messages().Show(this, QStringLiteral("ISO Directory creation failed"));
-    return;
-  }
-  m_isoGroupDir = m_sheet.m_workDir + stagingBelow + "/";
-  const std::string compiled = m_isoGroupDir + kCompiledBookName;
-  // The previous compiled book is set aside, not deleted, until the new one is
-  // made: a compile that fails leaves the group as it was.
-  std::optional<std::string> kept;
-  struct stat st {};
-  if (::lstat(compiled.c_str(), &st) == 0) {
-    if (m_isCompiled == 1 && S_ISREG(st.st_mode)) kept = SetAside(compiled);
-    if (!kept && m_isCompiled == 1) OnClear();
-    RemoveCompiledBook();
-  }
-  const auto giveUp = [&](const QString& message) {
-    RemoveCompiledBook();
-    if (kept) ::rename(kept->c_str(), compiled.c_str());
-    m_progress->setValue(m_progress->minimum());
-    Messages().Show(this, message);
+  CompileJob job;
+  job.workDir = m_sheet.m_workDir;
+  job.programDir = m_sheet.m_programDir;
+  job.groupNumber = m_groupNumber;
+  job.groupDir = m_groupDir;
+  job.bookCount = m_bookCount;
+  job.totalSize = m_totalSize;
+  job.maxSize = MaxSizeLimit();
+  job.compiled = m_isCompiled == 1;
+  job.calibration = m_sheet.m_calibration;
+  GroupCompile compile(std::move(job));
+
+  // The bar steps once per poll of the compiler; the sheet is only repainted meanwhile.
+  int barMaximum = m_progress->maximum();
+  std::optional<WaitCursor> wait;
+  GroupCompile::Progress progress;
+  progress.started = [&](std::uint64_t expected) {
+    barMaximum = static_cast<int>(std::min<std::uint64_t>(expected, INT_MAX));
+    m_progress->setRange(0, barMaximum);
+    m_progress->setValue(0);
+    wait.emplace();
   };
-  const std::uint64_t freeK = FreeSpaceK(m_groupDir);
-  if (CheckCompile(MaxSizeLimit(), m_totalSize, freeK) == CompileCheck::ExceedsFreeSpace) {
-    giveUp(QStringLiteral("This operation would exceed the available free space on HD!"));
+  progress.polled = [&] {
+    m_progress->setValue(std::min(m_progress->value() + 1, barMaximum));
+    m_sheet.RepaintWhileBusy();
+  };
+  const CompileResult result = compile.Run(progress);
+  wait.reset();
+
+  if (result.isoGroupDir) m_isoGroupDir = *result.isoGroupDir;
+  if (result.previousGone) ClearCompiledState();
+  for (const std::string& message : result.messages)
+    Messages().Show(this, QString::fromStdString(message));
+  if (result.end != CompileEnd::Compiled) {
+    if (result.end == CompileEnd::Failed) m_progress->setValue(m_progress->minimum());
     return;
   }
-  const auto compiler = FindProgram(kBookCompilerName, m_sheet.m_programDir);
-  if (!compiler) {
-    giveUp(QStringLiteral("CreateProcess failed."));
-    return;
-  }
-  const std::uint64_t expected = ExpectedPolls(m_totalSize, m_sheet.m_calibration);
-  const int barMaximum = static_cast<int>(std::min<std::uint64_t>(expected, INT_MAX));
-  m_progress->setRange(0, barMaximum);
-  m_progress->setValue(0);
-  PolledRun run;
-  {
-    WaitCursor wait;
-    run = RunPolled(*compiler, BindryArguments(m_groupDir, m_isoGroupDir), m_sheet.m_workDir, [&] {
-      m_progress->setValue(std::min(m_progress->value() + 1, barMaximum));
-      m_sheet.RepaintWhileBusy();
-    });
-  }
-  if (!run.started) {
-    giveUp(QStringLiteral("CreateProcess failed."));
-    return;
-  }
-  // A compiler that fails, is killed or leaves no compiled book has compiled
-  // nothing: no book is deleted, no list is written.
-  const CompileOutcome outcome = JudgeCompile(run.crashed, run.exitCode, compiled);
-  if (outcome != CompileOutcome::Compiled) {
-    giveUp(QString::fromStdString(CompileFailureMessage(outcome)));
-    return;
-  }
-  if (kept) {
-    // The new book replaces the previous compile: its state and list go.
-    ::unlink(kept->c_str());
-    ClearCompiledState();
-  }
-  m_sheet.m_calibration = Recalibrate(m_sheet.m_calibration, static_cast<std::uint64_t>(run.polls),
-                                      expected, m_totalSize);
+  m_sheet.m_calibration = result.calibration;
   m_progress->setValue(barMaximum);
   m_compiledSize = m_totalSize;
   m_compiledCount = m_bookCount;
@@ -478,10 +390,10 @@ void CPropertyPage1::OnCompile() {
   m_isCompiled = 1;
   ShowStateIcon();
   if (m_compileClearsList->isChecked()) {
-    for (std::size_t i = m_books.size(); i-- > 0;) RemoveBook(m_books[i].path);
+    compile.RemoveBooks(m_books);
     RefreshBookList();
   }
-  Messages().Show(this, QStringLiteral("Compile completed!"));
+  Messages().Show(this, QString::fromLatin1(kCompileCompleted));
 }
 
 void CPropertyPage1::ClearCompiledState() {
@@ -490,13 +402,14 @@ void CPropertyPage1::ClearCompiledState() {
   m_compiledList->clear();
   m_compiledFilesEdit->setText(QStringLiteral("0"));
   m_compiledSizeEdit->setText(QStringLiteral("0"));
-  RemoveBelow(m_sheet.m_workDir, m_title + ".txt", RemoveKind::RegularFileOrLink);
+  platform::RemoveBelow(m_sheet.m_workDir, m_title + ".txt",
+                        platform::RemoveKind::RegularFileOrLink);
   m_progress->setValue(m_progress->minimum());
 }
 
 void CPropertyPage1::OnClear() {
   if (m_isCompiled == 0) return;
-  RemoveCompiledBook();
+  RemoveCompiledBook(m_sheet.m_workDir, m_isoGroupDir);
   ClearCompiledState();
 }
 

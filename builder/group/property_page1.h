@@ -7,12 +7,14 @@
 #pragma once
 
 #include <QIcon>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "builder/app/safe_files.h"
 #include "builder/app/sheet_page.h"
+#include "builder/app/sheet_state.h"
+#include "builder/app/work_layout.h"
 #include "builder/group/file_record_list.h"
 
 class QCheckBox;
@@ -25,13 +27,12 @@ class QSpinBox;
 
 namespace libravo {
 
-class CFirstPropertySheet;
 class CFolderTree;
 
 class CPropertyPage1 : public CSheetPage {
   Q_OBJECT
  public:
-  CPropertyPage1(CFirstPropertySheet& sheet, int groupNumber);
+  CPropertyPage1(SheetState& sheet, int groupNumber);
   ~CPropertyPage1() override;
 
   // Shared state (set at start-up and by COMPILE/CLR).
@@ -96,16 +97,12 @@ class CPropertyPage1 : public CSheetPage {
  private:
   void BuildControls();
   void ShowStateIcon();
-  // What W/GROUP<n> is, looked at without following links.
-  FolderCheck CheckGroupFolder() const;
-  // Deletes a book found by the last scan, never through a link.
-  void RemoveBook(const std::string& path);
-  // Deletes W/iso/GROUP<n>/START (or a link there), never through a link.
-  void RemoveCompiledBook();
+  // True when W/GROUP<n> is a symbolic link (such a folder is never used).
+  bool GroupFolderIsLink() const;
   // Back to uncompiled: icon, compiled list and boxes, the group list file.
   void ClearCompiledState();
 
-  CFirstPropertySheet& m_sheet;
+  SheetState& m_sheet;
   CFileRecordList m_books;     // the books found at the last refresh
   CFileRecordList m_incoming;  // files about to be copied in
   int m_bookCount = 0;
@@ -113,5 +110,8 @@ class CPropertyPage1 : public CSheetPage {
   QIcon m_iconPlain;
   QIcon m_iconCompiled;
 };
+
+// The group pages as the CD image tab reaches them: group n is element n-1.
+using GroupPages = std::array<CPropertyPage1*, kGroupCount>;
 
 }  // namespace libravo

@@ -291,6 +291,23 @@ TEST_F(GroupPageTest, FailedCompileKeepsEveryBook) {
   std::vector<std::string> staged;
   for (const auto& e : fs::directory_iterator(w.path() / "iso/GROUP1")) staged.push_back(e.path().filename());
   EXPECT_EQ(staged, std::vector<std::string>{"START"});
+
+  // A compiler that leaves a folder where the book goes: the previous book
+  // cannot be put back, and the page says where it is kept.
+  ProgramInM("bindry", "mkdir \"$2\"; touch \"$2/x\"");
+  messages.texts.clear();
+  page->OnCompile();
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(w.path() / "iso/GROUP1"))
+    if (e.path().filename() != "START") kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(testsupport::ReadFileBytes(kept[0]), "first\n");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{
+                         "Compile failed: the book compiler wrote no compiled book (START). The books were kept.",
+                         "The previous compiled book could not be put back as " + w_dir +
+                             "iso/GROUP1/START (Is a directory); it is kept as " + kept[0].native() + "."}));
+  EXPECT_EQ(page->m_isCompiled, 1);
+  EXPECT_EQ(page->m_bookList->count(), 2);
 }
 
 TEST_F(GroupPageTest, CompilerOutcomes) {

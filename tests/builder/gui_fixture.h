@@ -10,8 +10,8 @@
 #include <string>
 
 #include "builder/app/desktop.h"
-#include "builder/app/first_property_sheet.h"
 #include "builder/app/message_box.h"
+#include "builder/main/first_property_sheet.h"
 #include "tests/support/fixture_files.h"
 
 namespace libravo {

@@ -40,7 +40,9 @@ void IsoPageTest::MakeSheet() {
 
 CPropertyPageIso& IsoPageTest::Page() {
   if (auto* page = dynamic_cast<CPropertyPageIso*>(sheet_->m_isoPage.get())) return *page;
-  if (!ownPage_) ownPage_ = std::make_unique<CPropertyPageIso>(*sheet_, sheet_->IsoRoot());
+  if (!ownPage_)
+    ownPage_ =
+        std::make_unique<CPropertyPageIso>(*sheet_, sheet_->GroupPageList(), sheet_->IsoRoot());
   return *ownPage_;
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "builder/app/desktop.h"
-#include "builder/app/first_property_sheet.h"
 #include "builder/app/message_box.h"
 #include "builder/cd/property_page_iso.h"
+#include "builder/main/first_property_sheet.h"
 #include "tests/support/fixture_files.h"
 
 namespace libravo {

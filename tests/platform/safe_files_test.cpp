@@ -1,6 +1,6 @@
-// The builder's file operations against links, pipes and folders planted in
-// the working folder: nothing is written, entered or deleted through a link.
-#include "builder/app/safe_files.h"
+// File operations against links, pipes and folders planted in
+// a working folder: nothing is written, entered or deleted through a link.
+#include "platform/files/safe_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "tests/support/fixture_files.h"
 
-namespace libravo {
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,4 +187,4 @@ TEST_F(SafeFiles, BelowFormsNeverActThroughALinkedFolder) {
 }
 
 }  // namespace
-}  // namespace libravo
+}  // namespace platform

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "builder/app/first_property_sheet.h"
 #include "builder/app/startup.h"
+#include "builder/main/first_property_sheet.h"
 #include "packaging/version.h"
 
 int main(int argc, char** argv) {

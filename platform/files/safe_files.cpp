@@ -1,4 +1,4 @@
-#include "builder/app/safe_files.h"
+#include "platform/files/safe_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "platform/files/write_all.h"
 
-namespace libravo {
+namespace platform {
 namespace {
 
 // Closes a descriptor however the function leaves.
@@ -145,7 +145,7 @@ bool ReplaceFileBelow(const std::string& base, std::string_view relative, std::s
   if (!fd.ok()) return false;
   const std::string name(leaf);
   const bool written =
-      ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && platform::WriteAll(fd.get(), bytes);
+      ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes);
   if (!fd.Close() || !written || ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) {
     ::unlinkat(dir.get(), temp.c_str(), 0);
     return false;
@@ -198,8 +198,7 @@ bool CopyToNewFileBelow(const std::string& from, const std::string& base, std::s
       ok = n == 0;
       break;
     }
-    if (!platform::WriteAll(out.get(),
-                            std::string_view(chunk.data(), static_cast<std::size_t>(n)))) {
+    if (!WriteAll(out.get(), std::string_view(chunk.data(), static_cast<std::size_t>(n)))) {
       ok = false;
       break;
     }
@@ -269,4 +268,4 @@ FolderCheck MakeFolderBelow(const std::string& base, std::string_view relative) 
   return check;
 }
 
-}  // namespace libravo
+}  // namespace platform

@@ -1,6 +1,6 @@
-// File operations of the builder that never act through a symbolic link: a
-// link planted in the working folder (by another program or user) is
-// replaced or removed itself, never written, entered or deleted through.
+// File operations that never act through a symbolic link: a link planted in
+// a working folder (by another program or user) is replaced or removed
+// itself, never written, entered or deleted through.
 // Paths are the file system's bytes. The "Below" forms take a folder `base`
 // that is followed (the working folder may be a link, a user's choice) and a
 // `relative` path below it whose every part is opened without following.
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace libravo {
+namespace platform {
 
 // Writes `bytes` to a new file beside `path` and renames it over `path`: a link,
 // pipe or file at `path` is replaced, never written through, and a failed write
@@ -58,4 +58,4 @@ FolderCheck CheckFolderBelow(const std::string& base, std::string_view relative)
 // inside the real folder above it: nothing is ever made behind a link.
 FolderCheck MakeFolderBelow(const std::string& base, std::string_view relative);
 
-}  // namespace libravo
+}  // namespace platform

@@ -9,22 +9,20 @@
 #include <memory>
 #include <string>
 
+#include "builder/app/sheet_state.h"
 #include "builder/group/property_page1.h"
 
 namespace libravo {
 
-// M: the program's directory (bindry, LANGUAGE, help/, cd.sh); W: the working
-// directory holding the groups. Both absolute and ending with '/'.
+// The program's directory M and the working directory W (see SheetState).
 struct SheetPaths {
   std::string programDir;
   std::string workDir;
 };
 
-class CFirstPropertySheet : public QTabWidget {
+class CFirstPropertySheet : public QTabWidget, public SheetState {
   Q_OBJECT
  public:
-  static constexpr int kGroupCount = 8;
-
   // Builds the pages and the working directory layout under W (creates the
   // group and staging directories, deletes the previous run's START files and
   // Group*.txt). Failures are reported through Messages() and construction goes on.
@@ -42,19 +40,15 @@ class CFirstPropertySheet : public QTabWidget {
   // Help request: routed to the page on top.
   void WinHelp();
 
-  // Repaints the sheet while an outside program runs (no input is handled).
-  void RepaintWhileBusy();
+  void RepaintWhileBusy() override;
 
   CPropertyPage1& GroupPage(int index) { return *m_groupPages.at(static_cast<std::size_t>(index)); }
+  // The group pages as the CD image tab reaches them: group n is element n-1.
+  GroupPages GroupPageList() const;
   std::string IsoRoot() const { return m_workDir + "iso/"; }
 
-  // Polls of 500 ms per million bytes, times 10; read and updated by the
-  // group compile, read by the image generation.
-  int m_calibration = 10;
   std::array<std::unique_ptr<CPropertyPage1>, kGroupCount> m_groupPages;
   std::unique_ptr<QWidget> m_isoPage;  // the CD image tab
-  std::string m_programDir;
-  std::string m_workDir;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

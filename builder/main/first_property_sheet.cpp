@@ -1,4 +1,4 @@
-#include "builder/app/first_property_sheet.h"
+#include "builder/main/first_property_sheet.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,14 +17,14 @@ namespace {
 
 // The CD image tab.
 std::unique_ptr<QWidget> MakeIsoPage(CFirstPropertySheet& sheet, const std::string& isoRoot) {
-  return std::make_unique<CPropertyPageIso>(sheet, isoRoot);
+  return std::make_unique<CPropertyPageIso>(sheet, sheet.GroupPageList(), isoRoot);
 }
 
 }  // namespace
 
 CFirstPropertySheet::CFirstPropertySheet(const QString& caption, QWidget* parent, int firstPage,
                                          const SheetPaths& paths)
-    : QTabWidget(parent), m_programDir(WithSlash(paths.programDir)), m_workDir(WithSlash(paths.workDir)) {
+    : QTabWidget(parent), SheetState(WithSlash(paths.programDir), WithSlash(paths.workDir)) {
   setWindowTitle(caption);
   setObjectName(QStringLiteral("sheet"));
   setUsesScrollButtons(true);  // the nine tabs stay in one scrolling row
@@ -82,6 +82,12 @@ void CFirstPropertySheet::WinHelp() {
 }
 
 void CFirstPropertySheet::RepaintWhileBusy() { repaint(); }
+
+GroupPages CFirstPropertySheet::GroupPageList() const {
+  GroupPages pages{};
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = m_groupPages[i].get();
+  return pages;
+}
 
 bool CFirstPropertySheet::eventFilter(QObject* watched, QEvent* event) {
   // Escape never closes the sheet, whichever control has the focus.
