@@ -93,7 +93,9 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
       // Text under a document's name is text; what is neither fails with a reason.
       {"fake.xlsx", "not a workbook at all", "Text", "not a workbook at all"},
       {"noise.xlsx", std::string("PK\x01\x02\x00\x00\xff\xfe\x00", 9), nullptr, ""},
-      {"archive.zip", Docx(), nullptr, ""},  // the skip list still decides
+      // A package under an archive's name is read as what it is.
+      {"archive.zip", Docx(), "Office Open XML", "Annual report\r\n"},
+      {"photo.jpg", Docx(), nullptr, ""},  // the skip list still decides
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.format ? c.format : "fails"));
