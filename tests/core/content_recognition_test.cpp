@@ -52,7 +52,7 @@ TEST(ContentRecognition, KindsByTheirBytes) {
        "OpenDocument"},
       {"EPUB", testsupport::BuildZip({{"mimetype", "application/epub+zip", false}}),
        "EPUB"},
-      {"some other zip", testsupport::BuildZip({{"readme.txt", "hello"}}), ""},
+      {"some other zip", testsupport::BuildZip({{"readme.txt", "hello"}}), "Archive"},
       {"HTML page", "\xEF\xBB\xBF<!-- saved -->\r\n<!DOCTYPE HTML><html><p>x</p></html>",
        "HTML"},
       {"XHTML page", "<?xml version='1.0'?>\n<html xmlns='http://www.w3.org/1999/xhtml'/>",

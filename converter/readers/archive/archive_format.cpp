@@ -1,6 +1,7 @@
 #include "converter/readers/archive/archive_format.h"
 
 #include "converter/readers/archive/archive_reader.h"
+#include "platform/zip/zip_archive.h"
 
 namespace scrivo {
 namespace {
@@ -15,10 +16,16 @@ ContentMatch RecogniseArchive(const ContentFacts& facts) {
   if (At(head, 0, "7z\xBC\xAF\x27\x1C")) return {Confidence::kCertain, "7z"};
   if (At(head, 0, "Rar!\x1A\x07")) return {Confidence::kCertain, "rar"};
   if (At(head, 0, "MSCF\0\0\0\0")) return {Confidence::kCertain, "cab"};
-  // A zip is often a package of another format, whose row comes first; any
-  // other zip, and the compressed forms, decide only where the extension
-  // names no reader.
-  if (facts.IsZip()) return {Confidence::kLikely, "zip"};
+  // A zip is often a package of another format, whose row comes first. A
+  // package those rows do not know (a damaged one: its reader's failure is
+  // the answer) is no archive either: only a zip whose directory reads and
+  // that holds no package's marks is. It and the compressed forms decide
+  // only where the extension names no reader.
+  if (facts.IsZip()) {
+    const auto zip = platform::zip::ZipArchive::Open(facts.Bytes(), 0);
+    if (!zip || zip->Find("[Content_Types].xml") || zip->Find("mimetype") || zip->Find("META-INF/manifest.xml")) return {};
+    return {Confidence::kLikely, "zip"};
+  }
   if (At(head, 0, "\x1F\x8B") || At(head, 0, "BZh") || At(head, 0, "\xFD" "7zXZ") || At(head, 0, "\x28\xB5\x2F\xFD")) {
     return {Confidence::kLikely, "gz"};
   }
