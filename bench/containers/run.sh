@@ -3,16 +3,20 @@
 # small documents (the samples and real fixtures of every kind, in turn),
 # once as files on the command line and once as the members of one zip
 # (deflated, as Python's zipfile writes it), plain text and --json.
-#   bench/containers/run.sh [documents]     (default: 1000)
+#   [SCRIVO=path] bench/containers/run.sh [documents]     (default: 1000)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 count=${1:-1000}
-build=build/bench-batch
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVO_TESTS=OFF -DSCRIVO_GUI=OFF >/dev/null
-cmake --build "$build" -j2 --target scrivo >/dev/null
-scrivo=$PWD/$build/converter/main/scrivo
+# SCRIVO=path runs a release scrivo already built (build/release/converter/main/scrivo).
+scrivo=${SCRIVO:-}
+if [ -z "$scrivo" ]; then
+  build=build/bench-batch
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCRIVO_TESTS=OFF -DSCRIVO_GUI=OFF >/dev/null
+  cmake --build "$build" -j2 --target scrivo >/dev/null
+  scrivo=$PWD/$build/converter/main/scrivo
+fi
 
 mapfile -t sources < <(find samples tests/readers/{word,excel,powerpoint,ooxml,odf,epub,lotus}/fixtures -type f -size -64k \
   \( -name '*.doc' -o -name '*.rtf' -o -name '*.xls' -o -name '*.ppt' -o -name '*.docx' -o -name '*.xlsx' \

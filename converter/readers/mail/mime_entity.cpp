@@ -256,7 +256,7 @@ std::optional<std::string> IsoDate(std::string_view date) {
   if (monthIndex < 0 || day < 1 || day > 31 || year > 9999 || hour > 23 || minute > 59 || second > 60) {
     return std::nullopt;
   }
-  char out[40];
+  char out[64];
   std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d", year, monthIndex, day, hour, minute, second);
   std::string iso = out;
   const std::string_view z = n == 7 ? std::string_view(zone) : std::string_view();
