@@ -113,7 +113,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xorriso, wodim")
 # scrivo reads PDF fonts without ToUnicode maps through poppler-data's tables when present.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "poppler-data")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "poppler-data, tesseract-ocr, tesseract-ocr-jpn, tesseract-ocr-jpn-vert, tesseract-ocr-eng, jbig2dec")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cdrskin")
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/;/fuzz/corpus-work/;/fuzz/artifacts/")
 include(CPack)

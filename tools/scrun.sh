@@ -57,16 +57,21 @@ case $doc in
     ;;
 esac
 
-rm -f temp.txt temp.part
+rm -f temp.txt temp.part temp.err
 if ! "$scrivo" -s "$doc" > temp.part; then
-  rm -f temp.part
+  rm -f temp.part temp.err
   echo "scrun.sh: scrivo failed on $1" >&2
   exit 1
 fi
-# scrivo names a document it cannot read on standard output: "error in <name>".
-if [ "$(head -c 8192 temp.part | head -n 1)" = "error in $doc" ]; then
-  rm -f temp.part
+# scrivo names a document it cannot read on standard output, and ends with
+# status 0 all the same: its whole output is then exactly "error in <name>"
+# and a line feed. The whole output is compared, byte for byte, so that a
+# name holding a line break is judged as any other.
+printf 'error in %s\n' "$doc" > temp.err || exit 1
+if cmp -s temp.part temp.err; then
+  rm -f temp.part temp.err
   echo "scrun.sh: scrivo could not convert $1" >&2
   exit 1
 fi
+rm -f temp.err
 mv -f temp.part temp.txt

@@ -1,26 +1,20 @@
-// Finds an outside program or script named without a path: the builder's own
-// program directory M first, then the shared folder of an installed toolkit,
-// then the absolute directories of PATH. The working directory is never
-// searched on its own (only as M, for a portable copy run where it lies): a
-// program found in whatever folder the user starts in is not to be run, for
-// the reason "." is not in PATH. M ends with '/'.
+// Finds the builder's outside programs and shipped files. The search itself
+// (M, the installed shared folder, PATH; never the working directory on its
+// own) is the platform's: platform/process/program_search.h.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "platform/process/program_search.h"
+
 namespace libravo {
 
-// The shared folder of an installed toolkit (bindry, cd.sh, cdmake, cdrecord,
-// LANGUAGE, help/), found from M: bin/ and share/scrivo-toolkit/ under one prefix.
-std::string InstalledDataDir(const std::string& programDir);
+using platform::FindProgram;
+using platform::InstalledDataDir;
 
 // M + `name` when it exists, else the installed shared folder's `name` when that
 // exists, else M + `name`: for the files the builder only reads or copies.
 std::string ShippedFile(const std::string& name, const std::string& programDir);
-
-// `mustBeExecutable` is false for scripts run through /bin/sh (cd.sh).
-std::optional<std::string> FindProgram(const std::string& name, const std::string& programDir,
-                                       bool mustBeExecutable = true);
 
 }  // namespace libravo

@@ -344,6 +344,12 @@ void CPropertyPage1::OnBookListDblClk() {
 }
 
 void CPropertyPage1::OnCompile() {
+  // The books handed to the compiler: a book that arrives while it runs (the
+  // refresh message re-reads the folder) is neither listed as compiled nor
+  // cleared with them.
+  const CFileRecordList handed = m_books;
+  const int handedCount = m_bookCount;
+  const std::uint64_t handedSize = m_totalSize;
   CompileJob job;
   job.workDir = m_sheet.m_workDir;
   job.programDir = m_sheet.m_programDir;
@@ -383,16 +389,13 @@ void CPropertyPage1::OnCompile() {
   }
   m_sheet.m_calibration = result.calibration;
   m_progress->setValue(barMaximum);
-  m_compiledSize = m_totalSize;
-  m_compiledCount = m_bookCount;
-  RefreshBookList();
-  WriteGroupList();
+  m_compiledSize = handedSize;
+  m_compiledCount = handedCount;
+  WriteGroupList(handed);
   m_isCompiled = 1;
   ShowStateIcon();
-  if (m_compileClearsList->isChecked()) {
-    compile.RemoveBooks(m_books);
-    RefreshBookList();
-  }
+  if (m_compileClearsList->isChecked()) compile.RemoveBooks(handed);
+  RefreshBookList();
   Messages().Show(this, QString::fromLatin1(kCompileCompleted));
 }
 
@@ -413,15 +416,15 @@ void CPropertyPage1::OnClear() {
   ClearCompiledState();
 }
 
-int CPropertyPage1::WriteGroupList() {
+int CPropertyPage1::WriteGroupList(const CFileRecordList& books) {
   m_compiledFilesEdit->setText(QString::fromStdString(CountText(m_compiledCount)));
   m_compiledSizeEdit->setText(QString::fromStdString(SizeText(m_compiledSize)));
-  if (!WriteGroupListFile(GroupListPath(), GroupListText(m_compiledCount, m_compiledSize, m_books))) {
+  if (!WriteGroupListFile(GroupListPath(), GroupListText(m_compiledCount, m_compiledSize, books))) {
     Messages().Show(this, QStringLiteral("Failure in file list write"));
     return 0;
   }
   m_compiledList->clear();
-  for (std::size_t i = m_books.size(); i-- > 0;) m_compiledList->addItem(Decode(ListedTitle(m_books[i].path)));
+  for (std::size_t i = books.size(); i-- > 0;) m_compiledList->addItem(Decode(ListedTitle(books[i].path)));
   return 1;
 }
 

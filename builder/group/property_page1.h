@@ -61,7 +61,7 @@ class CPropertyPage1 : public CSheetPage {
   // Compile half.
   void OnCompile();
   void OnClear();
-  int WriteGroupList();
+  int WriteGroupList(const CFileRecordList& books);
 
   void WinHelp() override;
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "converter/core/limits.h"
+#include "converter/core/ocr_settings.h"
 #include "converter/core/text_sink.h"
 
 namespace scrivo {
@@ -72,6 +73,7 @@ struct ConvertOptions {
   // unpack to, what the document's container levels above it left.
   bool readEmbedded = true;
   std::uint64_t unpackBudget = limits::kMaxDecodedBytes;
+  OcrSettings ocr;  // scanned PDF pages and image files
 };
 
 }  // namespace scrivo

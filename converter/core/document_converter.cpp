@@ -4,6 +4,7 @@
 
 #include "converter/core/paths.h"
 #include "converter/core/plain_text_reader.h"
+#include "converter/core/text_sink.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "htmlfilter/html_text_filter.h"
 #include "platform/unicode/utf8.h"
@@ -36,7 +37,10 @@ ReadResult DocumentConverter::Dispatch(const InputFile& file, const ConvertOptio
   format_ = {};
   handled_ = false;
   const std::string extension = ToLowerAscii(ExtensionOf(file.FilePath()));
-  if (!extension.empty() && IsSkippedExtension(extension)) {
+  // Image files are read through OCR, unless it is off.
+  const FormatRow* byExtension = extension.empty() ? nullptr : FindFormat(formats_, extension, options);
+  const bool imageRead = options.ocr.mode != OcrMode::kNever && byExtension && byExtension->name == "Image";
+  if (!extension.empty() && IsSkippedExtension(extension) && !imageRead) {
     handled_ = true;
     return ReadResult::Failure("skipped kind of file (." + extension + ")");
   }
@@ -101,7 +105,9 @@ ReadResult DocumentConverter::PlainTextOf(const InputFile& file, const ConvertOp
   PlainText plain = ReadPlainText(file, options.plainText.encoding, options.plainText.repairLineBreaks ? 1 : 0,
                                   options.unicodeOutput ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
   inputEncoding_ = plain.encoding;
-  return ReadResult::Read(std::move(plain.text), plain.textEncoding);
+  ReadResult result = ReadResult::Read(std::move(plain.text), plain.textEncoding);
+  if (plain.cut) result.MarkPartial(TextLimitReason());
+  return result;
 }
 
 ReadResult DocumentConverter::HtmlText(const InputFile& file, const ConvertOptions& options) {

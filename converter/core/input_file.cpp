@@ -29,7 +29,10 @@ bool Fail(std::string* why, std::string text) {
 }  // namespace
 
 std::optional<InputFile> InputFile::Open(const std::string& path, std::string* why) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Non-blocking, so that opening a FIFO (or a device) cannot wait for a
+  // writer for ever: its type is checked before anything is read, and a
+  // regular file reads the same either way.
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (f.fd < 0) {
     Fail(why, std::string("cannot open: ") + std::strerror(errno));
     return std::nullopt;

@@ -35,6 +35,9 @@
 #ifdef SCRIVO_READER_pdf
 #include "converter/readers/pdf/pdf_format.h"
 #endif
+#ifdef SCRIVO_READER_image
+#include "converter/readers/image/image_format.h"
+#endif
 #ifdef SCRIVO_READER_mail
 #include "converter/readers/mail/mail_format.h"
 #endif
@@ -82,6 +85,9 @@ FormatRows Formats() {
 #endif
 #ifdef SCRIVO_READER_pdf
     all.push_back(PdfFormat());
+#endif
+#ifdef SCRIVO_READER_image
+    all.push_back(ImageFormat());
 #endif
 #ifdef SCRIVO_READER_mail
     all.push_back(MailFormat());

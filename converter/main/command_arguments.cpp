@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "converter/main/driver.h"
+#include "converter/ocr/ocr_arguments.h"
 
 namespace scrivo {
 namespace {
@@ -51,7 +52,12 @@ RunSettings ReadRunSettings(const std::vector<std::string>& args) {
     if (arg == "--verbose") settings.verbose = true;
     if (auto v = NumberAfter(arg, "--timeout=")) settings.timeoutSeconds = *v;
     if (auto v = NumberAfter(arg, "--max-memory=")) settings.maxMemoryMb = *v;
+    ocr::ApplyOcrArgument(arg, settings.ocr, settings.error);
   }
+  // Pages of one document are read side by side as documents are, and one
+  // engine run may take as long as one document.
+  settings.ocr.jobs = settings.jobs;
+  settings.ocr.timeoutSeconds = settings.timeoutSeconds;
   return settings;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/core/ocr_settings.h"
+
 namespace scrivo {
 
 struct RunSettings {
@@ -19,6 +21,8 @@ struct RunSettings {
   bool verbose = false;       // every failure's and warning's reason on standard error
   int timeoutSeconds = 60;    // per document, with --isolate; 0 = none
   int maxMemoryMb = 2048;     // per worker, with --isolate; 0 = none
+  OcrSettings ocr;            // --ocr, --ocr-lang, --ocr-engine; its jobs and time limit from the above
+  std::string error;          // an option whose value cannot be used
 };
 
 // The long options of a command line; unreadable values keep the default.

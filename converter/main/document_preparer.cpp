@@ -5,13 +5,14 @@ namespace {
 
 class InProcessPreparer : public DocumentPreparer {
  public:
-  InProcessPreparer(bool raw, bool embedded) : raw_(raw), embedded_(embedded) {}
+  InProcessPreparer(bool raw, const OcrSettings& ocr, bool embedded) : raw_(raw), ocr_(ocr), embedded_(embedded) {}
   PreparedText Prepare(const std::string& path, OutputMode mode) override {
-    return PrepareText(path, mode, raw_, embedded_);
+    return PrepareText(path, mode, raw_, ocr_, embedded_);
   }
 
  private:
   bool raw_;
+  OcrSettings ocr_;
   bool embedded_;
 };
 
@@ -26,8 +27,8 @@ class IsolatedPreparer : public DocumentPreparer {
 
 }  // namespace
 
-PreparerFactory InProcessPreparers(bool rawPdfOrder, bool readEmbedded) {
-  return [rawPdfOrder, readEmbedded] { return std::make_unique<InProcessPreparer>(rawPdfOrder, readEmbedded); };
+PreparerFactory InProcessPreparers(bool rawPdfOrder, const OcrSettings& ocr, bool readEmbedded) {
+  return [rawPdfOrder, ocr, readEmbedded] { return std::make_unique<InProcessPreparer>(rawPdfOrder, ocr, readEmbedded); };
 }
 
 PreparerFactory IsolatedPreparers(IsolationSettings settings) {

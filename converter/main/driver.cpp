@@ -18,6 +18,7 @@
 #include "converter/encoding/japanese_encodings.h"
 #include "converter/main/command_arguments.h"
 #include "converter/main/document_preparer.h"
+#include "converter/main/interruption.h"
 #include "converter/main/parallel_batch.h"
 #include "converter/main/progress_line.h"
 #include "platform/bytes/byte_reader.h"
@@ -75,7 +76,8 @@ std::size_t TextBytes(const PreparedText& prepared) {
   return total;
 }
 
-PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder, bool readEmbedded) {
+PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder, const OcrSettings& ocr,
+                         bool readEmbedded) {
   const auto start = std::chrono::steady_clock::now();
   PreparedText prepared;
   prepared.mode = mode;
@@ -85,6 +87,7 @@ PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOr
     ConvertOptions options;
     options.unicodeOutput = mode == OutputMode::kUtf8;
     options.pdf.rawOrder = rawPdfOrder;  // --raw: PDF text in content-stream order
+    options.ocr = ocr;
     options.readEmbedded = readEmbedded;  // --no-embedded: the document's own text only
     DocumentConverter converter(Formats());
     std::string why;
@@ -139,7 +142,7 @@ void DeliverText(const std::string& path, bool toFile, PreparedText prepared, st
   }
   const std::string target = OutputNameFor(path);
   std::string why;
-  if (!platform::WriteFileReplacing(target, bytes, why)) {
+  if (!platform::WriteFileReplacing(target, bytes, why, &interruption::Temporaries())) {
     out << "error in " << path << ": cannot write " << target << " (" << why << ")\n";
     return;
   }
@@ -222,21 +225,33 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 1;
   }
   const RunSettings settings = ReadRunSettings(args);
+  if (!settings.error.empty()) {
+    std::cerr << "scrivo: " << settings.error << "\n";
+    return 1;
+  }
   std::string error;
   const std::optional<std::vector<Argument>> arguments = ExpandFileLists(args, settings.nulSeparated, error);
   if (!arguments) {
     std::cerr << "scrivo: " << error << "\n";
     return 1;
   }
+  const IsolationSettings isolation{settings.timeoutSeconds, settings.maxMemoryMb, settings.rawPdfOrder, {}, settings.ocr,
+                                    settings.readEmbedded};
+  // Pages read through OCR show on the progress line of the batch.
+  ProgressLine* pageLine = nullptr;
+  OcrSettings ocr = settings.ocr;
+  ocr.pageProgress = [&pageLine](std::size_t done, std::size_t total) {
+    if (pageLine) pageLine->Pages(done, total);
+  };
   const PreparerFactory preparers =
-      settings.isolate
-          ? IsolatedPreparers({settings.timeoutSeconds, settings.maxMemoryMb, settings.rawPdfOrder, {}, settings.readEmbedded})
-          : InProcessPreparers(settings.rawPdfOrder, settings.readEmbedded);
+      settings.isolate ? IsolatedPreparers(isolation) : InProcessPreparers(settings.rawPdfOrder, ocr, settings.readEmbedded);
   if (const std::optional<BatchPlan> plan = PlanBatch(*arguments, settings.json)) {
     const auto documents = static_cast<std::size_t>(
         std::count_if(plan->begin(), plan->end(), [](const BatchStep& step) { return !step.path.empty(); }));
     ProgressLine progress(progressOut, documents);
+    pageLine = &progress;
     RunBatch(*plan, BatchRun{settings.jobs, settings.json, preparers, &progress, settings.verbose}, out);
+    pageLine = nullptr;
   } else {
     RunInTurn(*arguments, *preparers(), progressOut, out, settings.verbose);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/core/ocr_settings.h"
 #include "converter/core/read_result.h"
 
 namespace scrivo {
@@ -60,7 +61,8 @@ inline constexpr const char* kOutOfMemory = "out of memory";
 // The bytes of text a prepared document holds, its members' included.
 std::size_t TextBytes(const PreparedText& prepared);
 // `readEmbedded` false (--no-embedded): the document's own text only.
-PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder = false, bool readEmbedded = true);
+PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder = false,
+                         const OcrSettings& ocr = {}, bool readEmbedded = true);
 void DeliverText(const std::string& path, bool toFile, PreparedText prepared, std::ostream& out);
 // --verbose: each reason on `err`, "scrivo: <path>: <reason>" (the failure's,
 // then every warning).

@@ -23,6 +23,7 @@ struct IsolationSettings {
   int maxMemoryMb = 2048;   // 0: no limit
   bool rawPdfOrder = false;
   std::string program;      // the scrivo to run; empty: this program
+  OcrSettings ocr;          // handed to the worker on its command line
   bool readEmbedded = true;  // false: --no-embedded
 };
 

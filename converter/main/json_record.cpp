@@ -1,6 +1,9 @@
 #include "converter/main/json_record.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 
 #include "platform/unicode/utf8.h"
 
@@ -63,44 +66,76 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
-std::string JsonRecord(const std::string& path, const PreparedText& prepared) {
-  std::string out;
-  out.reserve(TextBytes(prepared) + path.size() + 128);
-  out += "{\"path\":";
-  AppendJsonString(out, path);
+namespace {
+
+// The text as a JSON string, escaped a piece at a time: a text of control
+// characters takes six times its size escaped, and that never has to be held
+// at once.
+void WriteJsonString(std::ostream& out, std::string_view text) {
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  if (!platform::unicode::IsValidUtf8(text)) {
+    // Texts reach here repaired already; a stray one is repaired whole.
+    std::string escaped;
+    AppendJsonString(escaped, text);
+    out.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
+    return;
+  }
+  std::string escaped;
+  escaped.reserve(std::min(text.size(), kPiece) * 6 + 2);
+  escaped += '"';
+  for (std::size_t at = 0; at < text.size() && out; at += kPiece) {
+    AppendEscaped(escaped, text.substr(at, kPiece));
+    out.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
+    escaped.clear();
+  }
+  escaped += '"';
+  out.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
+}
+
+}  // namespace
+
+void WriteJsonRecord(std::ostream& out, const std::string& path, const PreparedText& prepared) {
+  std::string head = "{\"path\":";
+  AppendJsonString(head, path);
   if (!platform::unicode::IsValidUtf8(path)) {
-    out += ",\"path_b64\":\"" + Base64(path) + '"';
+    head += ",\"path_b64\":\"" + Base64(path) + '"';
   }
   if (prepared.depth > 0) {
-    out += ",\"container\":";
-    AppendJsonString(out, prepared.container);
-    out += ",\"depth\":" + std::to_string(prepared.depth);
+    head += ",\"container\":";
+    AppendJsonString(head, prepared.container);
+    head += ",\"depth\":" + std::to_string(prepared.depth);
   }
-  out += ",\"format\":";
-  AppendJsonString(out, prepared.format.empty() ? std::string_view("unknown") : std::string_view(prepared.format));
-  out += prepared.converted ? ",\"ok\":true,\"error\":" : ",\"ok\":false,\"error\":";
+  head += ",\"format\":";
+  AppendJsonString(head, prepared.format.empty() ? std::string_view("unknown") : std::string_view(prepared.format));
+  head += prepared.converted ? ",\"ok\":true,\"error\":" : ",\"ok\":false,\"error\":";
   if (prepared.converted) {
-    out += "null";
+    head += "null";
   } else {
-    AppendJsonString(out, prepared.error.empty() ? std::string_view("not converted") : std::string_view(prepared.error));
+    AppendJsonString(head, prepared.error.empty() ? std::string_view("not converted") : std::string_view(prepared.error));
   }
-  out += prepared.partial ? ",\"partial\":true" : ",\"partial\":false";
-  out += ",\"warnings\":[";
+  head += prepared.partial ? ",\"partial\":true" : ",\"partial\":false";
+  head += ",\"warnings\":[";
   for (std::size_t i = 0; i < prepared.warnings.size(); ++i) {
-    if (i > 0) out += ',';
-    AppendJsonString(out, prepared.warnings[i]);
+    if (i > 0) head += ',';
+    AppendJsonString(head, prepared.warnings[i]);
   }
-  out += "],\"metadata\":";
-  out += prepared.metadataJson.empty() ? std::string_view("{}") : std::string_view(prepared.metadataJson);
-  out += ",\"text\":";
-  AppendJsonString(out, prepared.converted ? std::string_view(prepared.bytes) : std::string_view());
+  head += "],\"metadata\":";
+  head += prepared.metadataJson.empty() ? std::string_view("{}") : std::string_view(prepared.metadataJson);
+  head += ",\"text\":";
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  WriteJsonString(out, prepared.converted ? std::string_view(prepared.bytes) : std::string_view());
   char numbers[96];
-  std::snprintf(numbers, sizeof numbers, ",\"bytes\":%llu,\"seconds\":%.6f}\n",
-                static_cast<unsigned long long>(prepared.inputBytes), prepared.seconds);
-  out += numbers;
+  const int n = std::snprintf(numbers, sizeof numbers, ",\"bytes\":%llu,\"seconds\":%.6f}\n",
+                              static_cast<unsigned long long>(prepared.inputBytes), prepared.seconds);
+  out.write(numbers, n);
   // Then one record for each document inside it.
-  for (const PreparedText& member : prepared.members) out += JsonRecord(member.path, member);
-  return out;
+  for (const PreparedText& member : prepared.members) WriteJsonRecord(out, member.path, member);
+}
+
+std::string JsonRecord(const std::string& path, const PreparedText& prepared) {
+  std::ostringstream out;
+  WriteJsonRecord(out, path, prepared);
+  return std::move(out).str();
 }
 
 std::string MetadataJson(const DocumentMetadata& metadata) {

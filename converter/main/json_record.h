@@ -10,6 +10,7 @@
 // after its path, and its records follow its container's, one line each.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@
 namespace scrivo {
 
 std::string JsonRecord(const std::string& path, const PreparedText& prepared);
+// The same record written to `out` as it is made: the text is escaped a piece
+// at a time, so a large text never needs its escaped copy in memory.
+void WriteJsonRecord(std::ostream& out, const std::string& path, const PreparedText& prepared);
 
 // What a document says about itself as a JSON object: only the fields it
 // states; counts as numbers, dates as ISO 8601 strings.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/main/command_arguments.h"
 #include "converter/main/driver.h"
+#include "converter/main/interruption.h"
 #include "converter/main/isolated_worker.h"
 #include "converter/main/output_stream.h"
 #include "packaging/version.h"
@@ -23,13 +25,21 @@ int main(int argc, char** argv) {
   // A reader that closes the pipe early is a write error to report, not a
   // signal that ends the program without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  // Before any thread starts: SIGINT and SIGTERM end the workers and remove
+  // a -f write's temporary file first.
+  scrivo::interruption::Install();
   scrivo::DescriptorOutputBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
   const std::vector<std::string> args(argv + 1, argv + argc);
   int code = scrivo::RunCommandLine(args, out, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
   out.flush();
   if (buffer.Error() != 0) {
-    std::cerr << "scrivo: cannot write standard output: " << std::strerror(buffer.Error()) << '\n';
+    std::cerr << "scrivo: cannot write standard output: " << std::strerror(buffer.Error());
+    // JSON Lines are read a line at a time: only whole records stay.
+    if (scrivo::ReadRunSettings(args).json && buffer.CutBackToLastFlush()) {
+      std::cerr << "; the output was cut back to its last whole record";
+    }
+    std::cerr << '\n';
     code = 1;
   }
   return code;

@@ -1,5 +1,6 @@
 #include "converter/main/output_stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@ bool DescriptorOutputBuffer::WriteOut(const char* data, std::size_t n) {
     }
     data += w;
     n -= static_cast<std::size_t>(w);
+    written_ += static_cast<std::uint64_t>(w);
   }
   return true;
 }
@@ -51,6 +53,20 @@ std::streamsize DescriptorOutputBuffer::xsputn(const char* data, std::streamsize
   return n;
 }
 
-int DescriptorOutputBuffer::sync() { return Drain() ? 0 : -1; }
+int DescriptorOutputBuffer::sync() {
+  if (!Drain()) return -1;
+  flushed_ = written_;
+  return 0;
+}
+
+bool DescriptorOutputBuffer::CutBackToLastFlush() {
+  const std::uint64_t partial = written_ - flushed_;
+  struct stat st {};
+  if (partial == 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The offset is just past the last byte written (also when appending).
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  if (end < 0 || static_cast<std::uint64_t>(end) < partial) return false;
+  return ::ftruncate(fd_, end - static_cast<off_t>(partial)) == 0;
+}
 
 }  // namespace scrivo

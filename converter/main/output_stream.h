@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <streambuf>
 
 namespace scrivo {
@@ -17,6 +18,11 @@ class DescriptorOutputBuffer : public std::streambuf {
 
   // The errno of the first failed write, 0 while every write succeeded.
   int Error() const { return error_; }
+  // After a failed write: when the output is a regular file, cuts it back to
+  // where the last successful flush ended (the end of the last whole record
+  // of a run that flushes after each), so no record is left cut off. True
+  // when something was cut.
+  bool CutBackToLastFlush();
 
  protected:
   int_type overflow(int_type c) override;
@@ -29,6 +35,8 @@ class DescriptorOutputBuffer : public std::streambuf {
 
   int fd_;
   int error_ = 0;
+  std::uint64_t written_ = 0;  // bytes the descriptor took
+  std::uint64_t flushed_ = 0;  // written_ at the last successful flush
   std::array<char, 1 << 16> buffer_{};
 };
 

@@ -130,7 +130,7 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
       if (run.progress) run.progress->Done(text.converted);
       if (run.verbose) PrintReasons(step.path, text, std::cerr);
       if (run.json) {
-        out << JsonRecord(step.path, text);
+        WriteJsonRecord(out, step.path, text);
       } else {
         DeliverText(step.path, step.toFile, std::move(text), out);
       }

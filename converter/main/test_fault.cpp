@@ -13,10 +13,13 @@
 namespace scrivo {
 
 #ifdef SCRIVO_TEST_FAULTS
-void ApplyTestFault(const std::string& path) {
+namespace {
+
+// Calls `apply(kind, name)` for each KIND=NAME item of SCRIVO_TEST_FAULTS.
+template <typename Apply>
+void ForEachFault(Apply apply) {
   const char* spec = std::getenv("SCRIVO_TEST_FAULTS");
   if (spec == nullptr) return;
-  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
   std::string_view rest = spec;
   while (!rest.empty()) {
     const std::size_t comma = std::min(rest.find(','), rest.size());
@@ -24,8 +27,16 @@ void ApplyTestFault(const std::string& path) {
     rest.remove_prefix(std::min(comma + 1, rest.size()));
     const std::size_t eq = item.find('=');
     if (eq == std::string_view::npos || eq + 1 == item.size()) continue;
-    if (name.find(item.substr(eq + 1)) == std::string_view::npos) continue;
-    const std::string_view kind = item.substr(0, eq);
+    apply(item.substr(0, eq), item.substr(eq + 1));
+  }
+}
+
+}  // namespace
+
+void ApplyTestFault(const std::string& path) {
+  const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+  ForEachFault([&](std::string_view kind, std::string_view wanted) {
+    if (name.find(wanted) == std::string_view::npos) return;
     if (kind == "crash") {
       // The sanitizers' own handler would turn the signal into an exit status.
       std::signal(SIGSEGV, SIG_DFL);
@@ -35,10 +46,19 @@ void ApplyTestFault(const std::string& path) {
     } else if (kind == "oom") {
       throw std::bad_alloc();
     }
-  }
+  });
+}
+
+void ApplyWriteFault(const std::string& temporaryPath) {
+  ForEachFault([&](std::string_view kind, std::string_view wanted) {
+    if (kind == "stall-write" && temporaryPath.find(wanted) != std::string::npos) {
+      for (;;) ::pause();
+    }
+  });
 }
 #else
 void ApplyTestFault(const std::string&) {}
+void ApplyWriteFault(const std::string&) {}
 #endif
 
 }  // namespace scrivo

@@ -4,44 +4,97 @@ import json
 import mmap
 import os
 import subprocess
+import tempfile
 import time
+
+from .outfolder import create_temporary
 
 
 class PartitionFailed(RuntimeError):
     """scrivo ended without a record for every document; Dask retries."""
 
 
-def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory):
+def convert_partition(index, paths, scrivo, out_dir, timeout, max_memory, run=None):
     """Converts `paths` with ``scrivo --json --isolate`` (the list goes to its
     standard input, NUL-separated: no shell, no length limit) and writes the
     records to ``out_dir/part-NNNNN.jsonl``, replacing any earlier attempt.
+    The records go to a file created exclusively under a random name in
+    `out_dir`, renamed into place when whole.
 
     Returns the partition's statistics. Raises PartitionFailed when scrivo
     does not give one record per document, so that the partition is retried.
+    `run` names the run: when the runner, interrupted, calls
+    stop_partitions(run) on the workers, scrivo is ended (it ends its own
+    workers), its file removed, and a partition not yet started does not start.
     """
-    target = os.path.join(out_dir, "part-%05d.jsonl" % index)
-    temporary = "%s.%s.%d.tmp" % (target, os.uname().nodename, os.getpid())
+    name = "part-%05d.jsonl" % index
     names = b"".join(os.fsencode(path) + b"\0" for path in paths)
     command = [scrivo, "--json", "--isolate", "--null", "--files-from=-",
                "--timeout=%d" % timeout, "--max-memory=%d" % max_memory]
     started = time.monotonic()
-    with open(temporary, "wb") as output:
-        result = subprocess.run(command, input=names, stdout=output, stderr=subprocess.PIPE, check=False,
-                                env=scrivo_environment())
+    descriptor, temporary = create_temporary(out_dir, name)
     try:
+        with os.fdopen(descriptor, "wb") as output, tempfile.TemporaryFile() as errors:
+            returncode = _run(command, names, output, errors, run)
+            errors.seek(0)
+            messages = errors.read()
+        if returncode is None:
+            raise PartitionFailed("partition %d: stopped, the run was interrupted" % index)
         stats = _statistics(temporary)
-        if result.returncode != 0 or stats["documents"] != len(paths):
+        if returncode != 0 or stats["documents"] != len(paths):
             raise PartitionFailed(
                 "partition %d: scrivo exited with %d after %d of %d records: %s"
-                % (index, result.returncode, stats["documents"], len(paths),
-                   result.stderr.decode("utf-8", "replace").strip()[-500:]))
-        os.replace(temporary, target)
+                % (index, returncode, stats["documents"], len(paths),
+                   messages.decode("utf-8", "replace").strip()[-500:]))
+        os.replace(temporary, os.path.join(out_dir, name))
     except BaseException:
-        os.unlink(temporary)
+        try:
+            os.unlink(temporary)
+        except FileNotFoundError:
+            pass
         raise
     stats["index"] = index
     stats["wall_seconds"] = time.monotonic() - started
     return stats
+
+
+# The runs stopped in this worker process, and how often a running partition
+# looks.
+_stopped = set()
+_STOP_POLL_SECONDS = 0.2
+
+
+def stop_partitions(run):
+    """Run on every worker (Client.run) when the runner is interrupted."""
+    _stopped.add(run)
+
+
+def _run(command, names, output, errors, run):
+    """Runs scrivo to its end and returns its exit status, or None when the
+    run was stopped (scrivo is then ended). scrivo never outlives this call:
+    an error here (the worker being shut down) ends it too."""
+    if run in _stopped:
+        return None
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=output, stderr=errors,
+                               env=scrivo_environment())
+    try:
+        try:
+            process.stdin.write(names)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass  # scrivo ended early: its exit status says why
+        while True:
+            try:
+                return process.wait(timeout=_STOP_POLL_SECONDS if run is not None else None)
+            except subprocess.TimeoutExpired:
+                if run in _stopped:
+                    process.terminate()  # scrivo ends its isolated workers on SIGTERM
+                    process.wait()
+                    return None
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
 
 
 def scrivo_environment():

@@ -7,6 +7,7 @@ scrivo's own wildcards leave them out.
 """
 
 import os
+import stat
 import sys
 
 
@@ -16,10 +17,16 @@ def _record(path, error):
             "text": "", "bytes": 0, "seconds": 0.0}
 
 
-def list_documents(paths):
+def list_documents(paths, follow_links=False):
     """Returns (documents, problems): documents as (absolute path, size) pairs
     in a stable order, problems as failed records for folders that could not
-    be read."""
+    be read.
+
+    A path given is a document as named, even a link. In the folders given,
+    the walk takes regular files, as ``find -type f`` does: a symbolic link
+    (which another user may have planted in a shared folder) is skipped, as
+    are FIFOs, sockets and devices. With `follow_links`, links to files and
+    folders are followed (each folder walked once, so a loop ends)."""
     documents = []
     problems = []
     for given in paths:
@@ -31,15 +38,34 @@ def list_documents(paths):
         def unreadable(error, problems=problems):
             problems.append(_record(error.filename or top, "cannot list folder: " + error.strerror))
 
-        for folder, subfolders, files in os.walk(top, onerror=unreadable):
+        seen = set()
+        for folder, subfolders, files in os.walk(top, onerror=unreadable, followlinks=follow_links):
+            if follow_links:
+                try:
+                    identity = (os.stat(folder).st_dev, os.stat(folder).st_ino)
+                except OSError:
+                    subfolders[:] = []
+                    continue
+                if identity in seen:
+                    subfolders[:] = []
+                    continue
+                seen.add(identity)
             subfolders[:] = sorted(d for d in subfolders if not d.startswith("."))
             for name in sorted(files):
                 if name.startswith("."):
                     continue
                 path = os.path.join(folder, name)
-                if os.path.isfile(path):
+                if _is_document(path, follow_links):
                     documents.append((path, _size(path)))
     return documents, problems
+
+
+def _is_document(path, follow_links):
+    try:
+        mode = os.stat(path).st_mode if follow_links else os.lstat(path).st_mode
+    except OSError:
+        return False  # gone, or a link to nothing
+    return stat.S_ISREG(mode)
 
 
 def read_file_list(source):

@@ -52,7 +52,8 @@ std::optional<std::string> FollowLinks(std::string path, std::string& why) {
 
 }  // namespace
 
-bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string& why) {
+bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::string& why,
+                        TemporaryFiles* temporaries) {
   const std::optional<std::string> file = FollowLinks(target, why);
   if (!file) return false;
   struct stat existing {};
@@ -62,7 +63,7 @@ bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::
     return false;
   }
   std::string tmp = FolderOf(*file) + "/.scrivo-XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
+  const int fd = temporaries ? temporaries->Create(tmp) : ::mkstemp(tmp.data());
   if (fd < 0) {
     why = std::strerror(errno);
     return false;
@@ -85,6 +86,7 @@ bool WriteFileReplacing(const std::string& target, std::string_view bytes, std::
     why = std::strerror(errno);
   }
   if (!ok) ::unlink(tmp.c_str());
+  if (temporaries) temporaries->Forget(tmp);
   return ok;
 }
 

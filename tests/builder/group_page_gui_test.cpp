@@ -226,6 +226,24 @@ TEST_F(GroupPageTest, CompileWritesTheGroupListAndClearsTheBooks) {
   EXPECT_EQ(messages.texts.size(), 1u);
 }
 
+// A book that arrives while the compiler runs (what --refresh is for) was not
+// handed to it: it is neither listed as compiled nor cleared.
+TEST_F(GroupPageTest, BookArrivingDuringCompileIsKeptAndNotListed) {
+  ProgramInM("bindry", "ls \"$1\" > \"$2\"; echo late > \"$1/Gamma.txt\"");
+  w.Write("GROUP1/Alpha.txt", std::string(1234, 'a'));
+  w.Write("GROUP1/Beta.txt", std::string(56, 'b'));
+  page->RefreshBookList();
+  page->OnCompile();
+
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Compile completed!"});
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "iso/GROUP1/START"), "Alpha.txt\nBeta.txt\n");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.path() / "Group1.txt"),
+            " 002 books\r\n      1,290 bytes\r\nBeta\r\n         56\r\nAlpha\r\n      1,234\r\n");
+  EXPECT_EQ(Listed(page->m_compiledList), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(GroupFiles(), std::vector<std::string>{"Gamma.txt"});
+  EXPECT_EQ(Listed(page->m_bookList), std::vector<std::string>{"Gamma"});
+}
+
 TEST_F(GroupPageTest, RecompileWithoutClearingClearsFirst) {
   ProgramInM("bindry", "test -e \"$2\" && exit 1; echo new > \"$2\"");
   w.Write("GROUP1/Book.txt", "x");

@@ -99,4 +99,40 @@ TEST(PlainTextReader, RepairsLineBreaksOnlyWithoutCrLfInTheFirst4000Bytes) {
   EXPECT_EQ(ReadPlainText(File(late), 1, 1).text, std::string(4000, 'x') + "\r\nz\r\n");
 }
 
+// The text limit holds for plain text too: the text stops on a character
+// boundary, after the line-break repair, and the result says it was cut.
+TEST(PlainTextReader, TextStopsAtTheLimitOnACharacterBoundary) {
+  using scrivo::TextEncoding;
+  struct Case {
+    const char* name;
+    std::string in;
+    int encoding, repair;
+    TextEncoding prefer;
+    std::size_t limit;
+    std::string out;
+    bool cut;
+  } cases[] = {
+      {"under the limit", "abcd", 1, 0, TextEncoding::kShiftJis, 4, "abcd", false},
+      {"ASCII cut", "abcdef", 1, 0, TextEncoding::kShiftJis, 4, "abcd", true},
+      {"Shift_JIS pair kept whole", "a\x82\xA0\x82\xA2", 1, 0, TextEncoding::kShiftJis, 4, "a\x82\xA0", true},
+      {"UTF-8 character kept whole", "a\xE3\x81\x82\xE3\x81\x84", 4, 0, TextEncoding::kUtf8, 5, "a\xE3\x81\x82", true},
+      {"UTF-8 to Shift_JIS", "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86", 4, 0, TextEncoding::kShiftJis, 5,
+       "\x82\xA0\x82\xA2", true},
+      {"EUC-JP to Shift_JIS", "\xA4\xA2\xA4\xA4\xA4\xA6", 3, 0, TextEncoding::kShiftJis, 4, "\x82\xA0\x82\xA2", true},
+      {"UTF-16 to UTF-8", std::string("\xFF\xFE\x42\x30\x44\x30\x46\x30", 8), 5, 0, TextEncoding::kUtf8, 7,
+       "\xE3\x81\x82\xE3\x81\x84", true},
+      // Escapes give no text: a long run of them must not end the text early.
+      {"JIS escapes", "\x1B(B\x1B(B\x1B(B\x1B(B\x1B(B\x1B$B$\"\x1B(B", 2, 0, TextEncoding::kShiftJis, 2, "\x82\xA0",
+       false},
+      {"repaired breaks count", "ab\ncd\n", 1, 1, TextEncoding::kShiftJis, 6, "ab\r\ncd", true},
+      {"repaired exactly to the limit", "ab\n", 1, 1, TextEncoding::kShiftJis, 4, "ab\r\n", false},
+  };
+  for (const Case& c : cases) {
+    const auto r = ReadPlainText(File(c.in), c.encoding, c.repair, c.prefer, c.limit);
+    EXPECT_EQ(r.text, c.out) << c.name;
+    EXPECT_EQ(r.cut, c.cut) << c.name;
+  }
+  EXPECT_FALSE(ReadPlainText(File("short"), 1, 1).cut);
+}
+
 }  // namespace

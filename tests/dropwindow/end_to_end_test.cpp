@@ -54,6 +54,12 @@ TEST(DropEndToEnd, FailuresOfTheRealScriptsAreReported) {
   EXPECT_FALSE(fs::exists(box.docs() / "broken.txt"));
   EXPECT_EQ(messages, std::vector<std::string>{"The following file(s) could not be converted:\n" +
                                                broken + " (scrun.sh reported an error)\n"});
+  // scrivo's "error in" line then spans two lines: any name is judged the same.
+  const std::string twoLines = box.Document("broken\nname.pdf", std::string("\x00\x01not a PDF\xff\x00", 13));
+  messages = Convert(box, {twoLines});
+  EXPECT_FALSE(fs::exists(box.docs() / "broken\nname.txt"));
+  EXPECT_EQ(messages, std::vector<std::string>{"The following file(s) could not be converted:\n" +
+                                               twoLines + " (scrun.sh reported an error)\n"});
 
   // The scripts alone, without the converters beside them or on PATH.
   testsupport::TempDir lonely;

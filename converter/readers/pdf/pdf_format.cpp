@@ -16,8 +16,10 @@ FormatRow PdfFormat() {
           },
           [](const InputFile& f, const ConvertOptions& o) {
             pdf::PdfReader reader;
-            auto text = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput});
-            return WithEmbedded(ResultOf(std::move(text), reader.why()), f, o, pdf::PdfEmbeddedFiles);
+            auto text = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput, &o.ocr});
+            ReadResult result = ResultOf(std::move(text), reader.why());
+            if (!result.Failed()) reader.ocr().ApplyTo(result);
+            return WithEmbedded(std::move(result), f, o, pdf::PdfEmbeddedFiles);
           }};
 }
 

@@ -10,6 +10,7 @@
 #include "converter/readers/pdf/document.h"
 #include "converter/readers/pdf/fonts.h"
 #include "converter/readers/pdf/page_layout.h"
+#include "converter/readers/pdf/page_ocr.h"
 #include "converter/readers/pdf/page_tree.h"
 #include "converter/readers/pdf/text_limits.h"
 
@@ -37,10 +38,13 @@ Matrix FormMatrix(std::string_view dict) {
 }
 
 bool LoadForm(PdfDocument& doc, std::int32_t n, FormXObject& form) {
-  PdfObject* obj = doc.LoadObject(n);
+  // An image is told from a form before its data is decoded: images are not
+  // decoded for text, and OCR takes their data as stored.
+  PdfObject* obj = doc.LoadObjectUndecoded(n);
   if (!obj || obj->type != kStream) return false;
   const Token subtype = ValueOfKey(obj->body, "/Subtype");
   if (subtype.kind != kName || subtype.text != "/Form") return false;
+  obj = doc.LoadObject(n);
   form.data = obj->StreamData();
   form.matrix = FormMatrix(obj->body);
   TokenCursor cursor(obj->body);
@@ -61,6 +65,7 @@ bool LoadForm(PdfDocument& doc, std::int32_t n, FormXObject& form) {
 
 ExtractedText PdfReader::Read(const InputFile& file, const ProgressCallback& progress, int user,
                               PdfTextOptions options) {
+  ocr_ = {};
   PdfDocument doc;
   switch (doc.Open(file.Bytes())) {
     case PdfDocument::OpenResult::kFailed:
@@ -101,10 +106,18 @@ ExtractedText PdfReader::Read(const InputFile& file, const ProgressCallback& pro
     form = *it->second;
     return true;
   };
+  // Scanned pages: their streams are held until the page is done, for a look
+  // at its images when it gave no text.
+  std::optional<PageOcr> scans;
+  if (options.ocr) scans.emplace(doc, *options.ocr, state.forms);
+  std::vector<PdfObject*> held;
+  std::vector<std::string_view> heldData;
   int k = 0;
   for (const PdfPage* page : pages) {
     state.Reset();
+    const int number = scans ? scans->Number(*page) : 0;
     if (page->contents.empty()) continue;
+    const std::size_t pageStart = out.size();
     ++k;
     if (progress) {
       progress(file.FilePath() + "  ( " + std::to_string(k) + "/" + std::to_string(total) + " Page )", user);
@@ -117,11 +130,28 @@ ExtractedText PdfReader::Read(const InputFile& file, const ProgressCallback& pro
       ExtractPageText(obj->StreamData(), out, capacity, page->resources.get(), state);
       // Nothing reads a page's content twice: a document's decoded pages
       // together are often larger than its file.
-      obj->ReleaseContentData();
+      if (scans) {
+        held.push_back(obj);
+        heldData.push_back(obj->StreamData());
+      } else {
+        obj->ReleaseContentData();
+      }
       if (out.size() >= capacity) return out;
     }
     if (!options.contentOrder) LayoutPage(glyphs.glyphs, out, capacity);
+    if (scans) {
+      scans->AfterPage(number, *page, heldData, out, pageStart);
+      for (PdfObject* obj : held) obj->ReleaseContentData();
+      held.clear();
+      heldData.clear();
+    }
     if (out.size() >= capacity) return out;
+  }
+  if (scans) {
+    scans->Finish(out, capacity, [&](std::string_view step) {
+      if (progress) progress(file.FilePath() + "  ( " + std::string(step) + " )", user);
+    });
+    ocr_ = scans->report();
   }
   return out;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "converter/core/reader.h"
+#include "converter/ocr/ocr_report.h"
 
 namespace scrivo::pdf {
 
@@ -17,6 +18,8 @@ struct PdfTextOptions {
   // Every character as it is; false keeps the ASCII forms of Latin glyphs
   // ("e" for "é") that a Shift_JIS output cannot hold otherwise.
   bool unicode = true;
+  // Scanned pages: null reads no page through OCR and says nothing of them.
+  const OcrSettings* ocr = nullptr;
 };
 
 class PdfReader {
@@ -26,9 +29,12 @@ class PdfReader {
                      PdfTextOptions options = {});
   // Why the last Read returned nullopt.
   const std::string& why() const { return why_; }
+  // What OCR read and could not read in the last Read.
+  const ocr::OcrReport& ocr() const { return ocr_; }
 
  private:
   std::string why_;
+  ocr::OcrReport ocr_;
 };
 
 }  // namespace scrivo::pdf
