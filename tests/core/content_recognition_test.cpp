@@ -95,7 +95,7 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
       {"noise.xlsx", std::string("PK\x01\x02\x00\x00\xff\xfe\x00", 9), nullptr, ""},
       // A package under an archive's name is read as what it is.
       {"archive.zip", Docx(), "Office Open XML", "Annual report\r\n"},
-      {"photo.jpg", Docx(), nullptr, ""},  // the skip list still decides
+      {"tool.dll", Docx(), nullptr, ""},  // the skip list still decides
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.format ? c.format : "fails"));
