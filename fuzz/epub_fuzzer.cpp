@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/core/text_sink.h"
 #include "converter/readers/epub/book_package.h"
 #include "converter/readers/epub/chapter_text.h"
 #include "converter/readers/epub/epub_reader.h"
@@ -17,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool chapter = (data[0] & 1) != 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   if (chapter) {
-    std::string text;
-    scrivo::epub::ChapterText handler(text, std::size_t{1} << 20);
+    scrivo::TextSink sink(scrivo::TextEncoding::kUtf8, std::size_t{1} << 20);
+    scrivo::epub::ChapterText handler(sink);
     platform::xml::XmlParser::Options options;
     options.undeclaredEntities = true;
     platform::xml::ParseXml(rest, handler, options);

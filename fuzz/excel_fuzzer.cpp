@@ -12,8 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t options = data[0];
   std::vector<std::uint8_t> bytes(data + 1, data + size);
-  (void)scrivo::ExcelReader().Read(scrivo::InputFile::FromBytes("fuzz.xls", std::move(bytes)),
-                                   options & 1, (options >> 1) & 1, ((options >> 3) & 1) ^ 1,
-                                   (options & 0x10) ? 2 : -1, (options >> 2) & 1);
+  scrivo::SheetOptions sheet;
+  sheet.cells.labels = options & 1;
+  sheet.cells.perLine = (options >> 1) & 1;
+  sheet.listSharedStrings = (options >> 2) & 1;
+  sheet.includeNumbers = !((options >> 3) & 1);
+  sheet.generalDecimals = (options & 0x10) ? 2 : -1;
+  (void)scrivo::ExcelReader().Read(scrivo::InputFile::FromBytes("fuzz.xls", std::move(bytes)), sheet);
   return 0;
 }

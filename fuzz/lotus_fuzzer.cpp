@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t options = data[0];
   std::vector<std::uint8_t> bytes(data + 1, data + size);
-  (void)scrivo::LotusWorksheetReader().Read(scrivo::InputFile::FromBytes("fuzz.wk1", std::move(bytes)),
-                                            options & 1, (options >> 1) & 1, ((options >> 2) & 1) ^ 1);
+  scrivo::SheetOptions sheet;
+  sheet.cells.labels = options & 1;
+  sheet.cells.perLine = (options >> 1) & 1;
+  sheet.includeNumbers = !((options >> 2) & 1);
+  (void)scrivo::LotusWorksheetReader().Read(scrivo::InputFile::FromBytes("fuzz.wk1", std::move(bytes)), sheet);
   return 0;
 }

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int decimals = (data[8] >> 1) & 7;
   const std::string_view code(reinterpret_cast<const char*>(data + 9), size - 9);
   (void)scrivo::spreadsheet::FormatNumber(code, value, date1904, decimals == 7 ? -1 : decimals);
-  (void)scrivo::spreadsheet::BuiltInFormatCode(data[8] >> 1);
+  (void)scrivo::spreadsheet::BuiltInFormatCode(data[8] >> 1, (data[8] & 1) ? scrivo::spreadsheet::BuiltInLocale::kJapanese
+                                                                            : scrivo::spreadsheet::BuiltInLocale::kStandard);
   return 0;
 }

@@ -12,8 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = data[0];
   std::vector<std::uint8_t> bytes(data + 1, data + size);
   // A small text budget, so that repeats and spaces reach it quickly.
+  scrivo::SheetOptions sheets;
+  sheets.cells.labels = (options & 1) != 0;
+  sheets.cells.perLine = ((options >> 1) & 1) != 0;
+  sheets.includeNumbers = ((options >> 2) & 1) == 0;
   (void)scrivo::OdfReader(std::size_t{1} << 20, std::size_t{64} << 20)
-      .Read(scrivo::InputFile::FromBytes("fuzz.odt", std::move(bytes)), options & 1,
-            (options >> 1) & 1, ((options >> 2) & 1) ^ 1);
+      .Read(scrivo::InputFile::FromBytes("fuzz.odt", std::move(bytes)), sheets);
   return 0;
 }

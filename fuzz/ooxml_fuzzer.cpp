@@ -121,7 +121,7 @@ std::string Package(int kind, const std::vector<std::string>& parts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  scrivo::ooxml::SheetOptions options;
+  scrivo::SheetOptions options;
   std::string file;
   if (input.starts_with("PK")) {
     file = input;
@@ -129,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.empty()) return 0;
     const auto control = static_cast<std::uint8_t>(input[0]);
     input.remove_prefix(1);
-    options.cellLabels = (control >> 2) & 1;
-    options.cellPerLine = (control >> 3) & 1;
+    options.cells.labels = (control >> 2) & 1;
+    options.cells.perLine = (control >> 3) & 1;
     options.includeNumbers = ((control >> 4) & 1) == 0;
     options.listSharedStrings = (control >> 5) & 1;
     std::vector<std::string> parts;

@@ -5,7 +5,6 @@
 // For 1 and 2 the next two bytes say where the text stream ends.
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <span>
 #include <vector>
 
@@ -15,8 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  std::ostream silent(nullptr);
-  scrivo::WordReader reader(silent);
+  scrivo::WordReader reader;
   const std::uint8_t road = data[0] % 3;
   const std::span<const std::uint8_t> rest(data + 1, size - 1);
   if (road == 0) {

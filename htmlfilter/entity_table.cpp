@@ -1,8 +1,10 @@
 #include "htmlfilter/entity_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
+#include "platform/unicode/html_entities.h"
 #include "platform/unicode/utf8.h"
 
 namespace tagshed {
@@ -201,16 +203,6 @@ std::optional<std::uint8_t> DecodeEntity(std::string_view key, OutputMode mode) 
 
 namespace {
 
-// The named characters beyond ISO 8859-1 that pages use most.
-constexpr std::pair<std::string_view, char32_t> kTypographicNames[] = {
-    {"euro;", 0x20AC},  {"ndash;", 0x2013}, {"mdash;", 0x2014}, {"lsquo;", 0x2018}, {"rsquo;", 0x2019},
-    {"sbquo;", 0x201A}, {"ldquo;", 0x201C}, {"rdquo;", 0x201D}, {"bdquo;", 0x201E}, {"dagger;", 0x2020},
-    {"Dagger;", 0x2021}, {"bull;", 0x2022}, {"hellip;", 0x2026}, {"permil;", 0x2030}, {"lsaquo;", 0x2039},
-    {"rsaquo;", 0x203A}, {"trade;", 0x2122}, {"larr;", 0x2190}, {"rarr;", 0x2192}, {"OElig;", 0x0152},
-    {"oelig;", 0x0153}, {"Scaron;", 0x0160}, {"scaron;", 0x0161}, {"Yuml;", 0x0178}, {"fnof;", 0x0192},
-    {"apos;", 0x0027},  {"thinsp;", 0x2009}, {"ensp;", 0x2002}, {"emsp;", 0x2003},
-};
-
 // A decimal or hexadecimal reference ("#8364;", "#x20AC;") to a character
 // that may appear in text, or 0.
 char32_t NumericReference(std::string_view key) {
@@ -237,18 +229,25 @@ char32_t NumericReference(std::string_view key) {
 
 }  // namespace
 
-std::size_t DecodeEntityUtf8(std::string_view key, char (&out)[4]) {
-  if (const std::size_t row = FindRow(key); row != kNoRow) return platform::unicode::EncodeUtf8(static_cast<char32_t>(kRows[row].code), out);
-  if (const char32_t cp = NumericReference(key)) return platform::unicode::EncodeUtf8(cp, out);
-  for (const auto& [name, cp] : kTypographicNames) {
-    if (name == key) return platform::unicode::EncodeUtf8(cp, out);
+std::size_t DecodeEntityUtf8(std::string_view key, char (&out)[kMaxEntityBytes]) {
+  char one[4];
+  std::size_t n = 0;
+  if (const std::size_t row = FindRow(key); row != kNoRow) {
+    n = platform::unicode::EncodeUtf8(static_cast<char32_t>(kRows[row].code), one);
+  } else if (const char32_t cp = NumericReference(key)) {
+    n = platform::unicode::EncodeUtf8(cp, one);
+  } else if (key.size() > 1 && key.back() == ';' && key.front() != '#') {
+    const std::string_view text = platform::unicode::HtmlEntityText(key.substr(0, key.size() - 1));
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
   }
-  return 0;
+  std::copy(one, one + n, out);
+  return n;
 }
 
 char* WriteEntity(std::string_view key, OutputMode mode, char* out) {
   if (mode == OutputMode::kUtf8) {
-    char bytes[4];
+    char bytes[kMaxEntityBytes];
     const std::size_t n = DecodeEntityUtf8(key, bytes);
     if (n == 0) {
       *out++ = '~';

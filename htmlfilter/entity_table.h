@@ -3,6 +3,7 @@
 // Keys compare exactly and case-sensitively.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,14 +25,18 @@ std::span<const EntityRow> EntityRows();
 // ";"), or nullopt when the key is not in the table. ANSI and ASCII modes.
 std::optional<std::uint8_t> DecodeEntity(std::string_view key, OutputMode mode);
 
-// UTF-8 mode: the key's character as UTF-8 in `out`, returning its length, or
-// 0 when the key is unknown. Beyond the table's keys it takes decimal and
-// hexadecimal references to any character ("#8364;", "#x20AC;") and the
-// common typographic names ("euro;", "mdash;", "rsquo;", ...).
-std::size_t DecodeEntityUtf8(std::string_view key, char (&out)[4]);
+// The most bytes one entity gives (UTF-8 mode: two characters).
+inline constexpr std::size_t kMaxEntityBytes = 8;
+
+// UTF-8 mode: the key's text as UTF-8 in `out`, returning its length, or 0
+// when the key is unknown. Beyond the table's keys it takes decimal and
+// hexadecimal references to any character ("#8364;", "#x20AC;") and every
+// name HTML defines ("euro;", "alpha;", "minus;"), from the one table of
+// HTML names the converter's readers share.
+std::size_t DecodeEntityUtf8(std::string_view key, char (&out)[kMaxEntityBytes]);
 
 // The entity text for `key` in `mode`, appended at `out`; returns the end.
-// Unknown keys give "~". At most four bytes are written.
+// Unknown keys give "~". At most kMaxEntityBytes bytes are written.
 char* WriteEntity(std::string_view key, OutputMode mode, char* out);
 
 }  // namespace tagshed

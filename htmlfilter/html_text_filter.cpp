@@ -267,7 +267,7 @@ void HtmlTextFilter::ProcessEntityByte(char c, std::string& out) {
   if (c == ';') {
     candidate_ += ';';
     // The decoded text is written as it is and never read again.
-    char bytes[4];
+    char bytes[kMaxEntityBytes];
     out.append(bytes, static_cast<std::size_t>(WriteEntity(candidate_, mode_, bytes) - bytes));
     state_ = State::kText;
     return;

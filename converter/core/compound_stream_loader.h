@@ -36,6 +36,9 @@ class CompoundStreamLoader {
   // that the loader keeps: the view is valid while the loader lives.
   std::optional<std::span<const std::uint8_t>> StreamView(const InputFile& file, std::string_view name);
   const std::string& LastError() const { return error_; }
+  // The parsed compound file (for its summary properties), or null when the
+  // file is none (`LastError()` says why).
+  const platform::CompoundFile* Compound(const InputFile& file) { return Parse(file) ? &*compound_ : nullptr; }
 
  private:
   // Parses the file unless it was parsed last; false (with the reason in

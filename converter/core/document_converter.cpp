@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "converter/core/html_metadata.h"
 #include "converter/core/paths.h"
 #include "converter/core/plain_text_reader.h"
 #include "converter/core/text_sink.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "htmlfilter/html_text_filter.h"
+#include "platform/cp932/cp932.h"
 #include "platform/unicode/utf8.h"
 
 namespace scrivo {
@@ -129,7 +131,32 @@ ReadResult DocumentConverter::HtmlText(const InputFile& file, const ConvertOptio
   const InputFile filtered = InputFile::FromBytes(file.FilePath(), std::vector<std::uint8_t>(text.begin(), text.end()));
   ReadResult result = PlainTextOf(filtered, options);
   format_ = "HTML";
+  result.metadata = HeadMetadata(page, inputEncoding_);
   return result;
+}
+
+DocumentMetadata DocumentConverter::HeadMetadata(std::string_view page, int encoding) {
+  const HtmlHead head = ScanHtmlHead(page);
+  // The fields are in the page's encoding, decoded as its text was.
+  const auto field = [encoding](std::string_view raw) -> std::string {
+    if (raw.empty()) return {};
+    if (encoding == encoding::kUtf8 || platform::unicode::IsValidUtf8(raw)) {
+      return HeadFieldText(platform::unicode::RepairUtf8(std::string(raw)));
+    }
+    const InputFile bytes = InputFile::FromBytes({}, std::vector<std::uint8_t>(raw.begin(), raw.end()));
+    const PlainText text = ReadPlainText(bytes, encoding, 0, TextEncoding::kUtf8);
+    return HeadFieldText(text.textEncoding == TextEncoding::kShiftJis ? platform::cp932::ToUtf8(text.text) : text.text);
+  };
+  DocumentMetadata metadata;
+  metadata.title = field(head.title);
+  metadata.author = field(head.author);
+  metadata.keywords = field(head.keywords);
+  metadata.application = field(head.generator);
+  metadata.language = field(head.language);
+  if (std::string description = field(head.description); !description.empty()) {
+    metadata.extra.emplace_back("description", std::move(description));
+  }
+  return metadata;
 }
 
 }  // namespace scrivo

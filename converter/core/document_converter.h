@@ -41,6 +41,8 @@ class DocumentConverter {
   ReadResult RunRow(const FormatRow& row, const InputFile& file, const ConvertOptions& options);
   ReadResult PlainTextOf(const InputFile& file, const ConvertOptions& options);
   ReadResult HtmlText(const InputFile& file, const ConvertOptions& options);
+  // What the page's head says, its fields decoded from the page's encoding.
+  static DocumentMetadata HeadMetadata(std::string_view page, int encoding);
 
   FormatRows formats_;
   int inputEncoding_ = 1;

@@ -344,6 +344,8 @@ bool IsMultibyteUtf8(Bytes data) {
   return multibyte;
 }
 
+int CharacterPoints(char32_t cp, bool besideLetter) { return Points(cp, besideLetter); }
+
 int DetectEncoding(Bytes data, DetectSwitches switches) {
   const std::size_t n = data.size();
   if (n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
@@ -690,10 +692,13 @@ std::string ToJis(std::string_view s) {
   platform::ReserveLarge(out, 4 * s.size() + 3);  // the most a text can grow
   platform::ChunkWriter w(out);
   char* p = w.Begin();
-  auto escape = [&p](char last) {
+  // ESC $ B selects JIS X 0208, ESC ( B ASCII (as ISO-2022-JP and nkf
+  // write it: JIS-Roman's ESC ( J makes readers show \ and ~ as yen and
+  // overline).
+  auto escape = [&p](bool kanji) {
     *p++ = static_cast<char>('\x1B');
-    *p++ = static_cast<char>(last == 'B' ? '$' : '(');
-    *p++ = static_cast<char>(last);
+    *p++ = kanji ? '$' : '(';
+    *p++ = 'B';
   };
   bool doubleByte = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -701,33 +706,33 @@ std::string ToJis(std::string_view s) {
     p = w.Room(p);
     if (platform::cp932::IsLeadByte(b)) {
       if (i + 1 >= s.size()) {
-        if (!doubleByte) escape('B');  // ESC $ B: JIS X 0208
+        if (!doubleByte) escape(true);
         doubleByte = true;
         break;
       }
       const std::uint16_t jis = jisOf[b << 8 | static_cast<std::uint8_t>(s[++i])];
       if (jis == 0) {  // no JIS form: a '?' in ASCII
-        if (doubleByte) escape('J');
+        if (doubleByte) escape(false);
         doubleByte = false;
         *p++ = platform::cp932::kReplacement;
         continue;
       }
       if (!doubleByte) {
-        escape('B');
+        escape(true);
         doubleByte = true;
       }
       *p++ = static_cast<char>(static_cast<std::uint8_t>(jis >> 8));
       *p++ = static_cast<char>(static_cast<std::uint8_t>(jis & 0xFF));
     } else {
       if (doubleByte) {
-        escape('J');  // ESC ( J: JIS X 0201 Roman
+        escape(false);
         doubleByte = false;
       }
       *p++ = static_cast<char>(b);
     }
   }
   p = w.Room(p);
-  if (doubleByte) escape('J');
+  if (doubleByte) escape(false);
   w.Finish(p);
   return out;
 }

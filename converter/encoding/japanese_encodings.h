@@ -27,6 +27,12 @@ bool LooksLikeBomlessUtf16(Bytes data, bool* bigEndian = nullptr);
 // The whole text is valid UTF-8 and holds at least one multi-byte sequence.
 bool IsMultibyteUtf8(Bytes data);
 
+// How much a decoded character speaks for the reading that gave it, as
+// DetectEncoding weighs readings: kana, Japanese punctuation and common kanji
+// for a Japanese one; accented letters beside ASCII letters and Western
+// punctuation for a Western one; rarely used blocks against either.
+int CharacterPoints(char32_t cp, bool besideLetter);
+
 // JIS X 0208 row/cell bytes -> Shift_JIS pair, in place; pairs outside
 // 0x21..0x7E become the black square 0x81 0xA1.
 void JisPairToSjis(std::uint8_t& first, std::uint8_t& second);

@@ -11,6 +11,9 @@
 #ifdef SCRIVO_READER_excel
 #include "converter/readers/excel/excel_format.h"
 #endif
+#ifdef SCRIVO_READER_spreadsheetml
+#include "converter/readers/spreadsheetml/spreadsheetml_format.h"
+#endif
 #ifdef SCRIVO_READER_lotus
 #include "converter/readers/lotus/lotus_format.h"
 #endif
@@ -60,6 +63,9 @@ FormatRows Formats() {
 #endif
 #ifdef SCRIVO_READER_excel
     all.push_back(ExcelFormat());
+#endif
+#ifdef SCRIVO_READER_spreadsheetml
+    all.push_back(SpreadsheetMlFormat());
 #endif
 #ifdef SCRIVO_READER_lotus
     all.push_back(LotusFormat());

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "converter/spreadsheet/number_format.h"
+#include "converter/spreadsheet/workbook_locale.h"
 
 namespace scrivo::spreadsheet {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::array<std::string_view, 59> kBuiltIn = {
     "0.00E+00",                              // 11
     "# ?/?",                                 // 12
     "# ?\?/??",                              // 13 (\? keeps the compiler from reading a trigraph)
-    "yyyy/mm/dd",                            // 14: the short date, as a Japanese system shows it
+    "yyyy/mm/dd",                            // 14: the short date of a Japanese system
     "d-mmm-yy",                              // 15
     "d-mmm",                                 // 16
     "mmm-yy",                                // 17
@@ -34,7 +35,7 @@ constexpr std::array<std::string_view, 59> kBuiltIn = {
     "h:mm:ss AM/PM",                         // 19
     "h:mm",                                  // 20
     "h:mm:ss",                               // 21
-    "yyyy/mm/dd hh:mm",                      // 22
+    "yyyy/mm/dd hh:mm",                      // 22: the date and time of a Japanese system
     {},
     {},
     {},
@@ -75,8 +76,13 @@ constexpr std::array<std::string_view, 59> kBuiltIn = {
 
 }  // namespace
 
-std::string_view BuiltInFormatCode(int id) {
+std::string_view BuiltInFormatCode(int id, BuiltInLocale locale) {
   if (id < 0 || id >= static_cast<int>(kBuiltIn.size())) return {};
+  if (locale == BuiltInLocale::kStandard) {
+    // The forms the file format's standard gives, as LibreOffice and Gnumeric show them.
+    if (id == 14) return "m/d/yyyy";
+    if (id == 22) return "m/d/yy h:mm";
+  }
   return kBuiltIn[static_cast<std::size_t>(id)];
 }
 

@@ -51,30 +51,13 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-bool HasCalendarPart(const Section& section) {
-  for (const Token& t : section.tokens) {
-    switch (t.kind) {
-      case TokenKind::kYear:
-      case TokenKind::kMonth:
-      case TokenKind::kDay:
-      case TokenKind::kEraName:
-      case TokenKind::kEraYear:
-      case TokenKind::kWeekdayJa:
-        return true;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string DateSectionText(const Section& section, double serial) {
   if (!std::isfinite(serial) || serial < kMinSerial || serial >= kMaxSerialExclusive)
     return std::string(platform::kInvalidDateText);
   // A negative duration keeps its sign; a negative date is a day before 1900.
-  if (serial < 0 && section.hasElapsed && !HasCalendarPart(section))
+  if (serial < 0 && section.hasElapsed && !section.hasCalendar)
     return "-" + DateSectionText(section, -serial);
 
   int subsecondDigits = 0;

@@ -32,6 +32,30 @@ std::size_t RunLength(std::string_view text, std::size_t at) {
   return n;
 }
 
+// The LCID of a locale tag's code: hexadecimal ("411", "30411" with a
+// calendar above it) or a language name ("ja-JP" is 0x411); 0 when unknown.
+std::uint32_t LocaleOf(std::string_view tag) {
+  if (tag.size() >= 2 && Lower(tag[0]) == 'j' && Lower(tag[1]) == 'a' && (tag.size() == 2 || tag[2] == '-'))
+    return 0x411;
+  std::uint32_t lcid = 0;
+  const auto [end, ec] = std::from_chars(tag.data(), tag.data() + tag.size(), lcid, 16);
+  return ec == std::errc() && end == tag.data() + tag.size() ? lcid : 0;
+}
+
+bool IsCalendarKind(TokenKind k) {
+  switch (k) {
+    case TokenKind::kYear:
+    case TokenKind::kMonth:
+    case TokenKind::kDay:
+    case TokenKind::kEraName:
+    case TokenKind::kEraYear:
+    case TokenKind::kWeekdayJa:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsDateKind(TokenKind k) {
   switch (k) {
     case TokenKind::kYear:
@@ -264,8 +288,9 @@ class Parser {
     }
     if (first == '$') {
       // [$€-407]: a currency symbol and a locale; [$-409] a locale alone.
-      Literal(inside.substr(1, inside.find('-') == std::string_view::npos ? std::string_view::npos
-                                                                          : inside.find('-') - 1));
+      const std::size_t dash = inside.find('-');
+      Literal(inside.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
+      if (dash != std::string_view::npos) Current().locale = LocaleOf(inside.substr(dash + 1));
       return;
     }
     if (first == '<' || first == '>' || first == '=') {
@@ -364,6 +389,7 @@ class Parser {
       }
     }
     tokens = std::move(out);
+    for (const Token& t : tokens) section.hasCalendar = section.hasCalendar || IsCalendarKind(t.kind);
   }
 
   // m and mm next to an hour (before) or a second (after) are minutes.

@@ -4,6 +4,7 @@
 // widths are dropped here, quoted text and backslash escapes become literals.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,9 +68,13 @@ struct Section {
   std::vector<Token> tokens;
   NumberLayout layout;  // number sections only
   Condition condition;
-  bool isDate = false;  // any date or time part
+  bool isDate = false;      // any date or time part
+  bool hasCalendar = false;  // a year, month, day, era or weekday (not only a time)
   bool hasElapsed = false;
   bool hasAmPm = false;
+  // The language of a [$-411] or [$¥-ja-JP] tag as a Windows LCID (0x411
+  // for Japanese, whatever calendar bits sit above), 0 when there is none.
+  std::uint32_t locale = 0;
 };
 
 // At most four sections; whatever follows a fourth ';' is ignored.

@@ -55,7 +55,9 @@ std::string CompiledFormat::Format(double value, bool date1904, int generalDecim
   }
 
   if (section->isDate) {
-    return DateSectionText(*section, date1904 ? value + k1904Offset : value);
+    // The 1904 system moves the days, not the durations ([h]:mm:ss counts
+    // hours, whichever system the workbook uses).
+    return DateSectionText(*section, date1904 && section->hasCalendar ? value + k1904Offset : value);
   }
   if (std::isnan(value)) return "#NUM!";
   bool allZero = true;

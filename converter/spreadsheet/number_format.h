@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/spreadsheet/format_code.h"
+#include "converter/spreadsheet/workbook_locale.h"
 
 namespace scrivo::spreadsheet {
 
@@ -36,8 +37,10 @@ class CompiledFormat {
 
 // The format code of a built-in number format id (0..49 as Excel numbers
 // them; 27..36 and 50..58 the Japanese dates and times of Japanese Excel), or
-// an empty view when the id has no built-in code. The short date (14, 22)
-// is the locale's: yyyy/mm/dd, as a Japanese system shows it.
-std::string_view BuiltInFormatCode(int id);
+// an empty view when the id has no built-in code. The short date (14) and the
+// date with time (22) follow the system the workbook was made on: yyyy/mm/dd
+// on a Japanese one, m/d/yyyy (and m/d/yy h:mm) on any other
+// (workbook_locale.h tells which).
+std::string_view BuiltInFormatCode(int id, BuiltInLocale locale);
 
 }  // namespace scrivo::spreadsheet

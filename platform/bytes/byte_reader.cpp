@@ -4,36 +4,7 @@
 #include <cstring>
 
 namespace platform {
-namespace {
 
-template <typename T, bool kLittle>
-std::optional<T> ReadAt(ByteSpan data, std::size_t at) {
-  if (at > data.size() || data.size() - at < sizeof(T)) return std::nullopt;
-  T v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    const std::size_t shift = kLittle ? i : sizeof(T) - 1 - i;
-    v = static_cast<T>(v | static_cast<T>(static_cast<T>(data[at + i]) << (8 * shift)));
-  }
-  return v;
-}
-
-}  // namespace
-
-std::optional<std::uint16_t> U16le(ByteSpan d, std::size_t at) {
-  return ReadAt<std::uint16_t, true>(d, at);
-}
-std::optional<std::uint32_t> U32le(ByteSpan d, std::size_t at) {
-  return ReadAt<std::uint32_t, true>(d, at);
-}
-std::optional<std::uint64_t> U64le(ByteSpan d, std::size_t at) {
-  return ReadAt<std::uint64_t, true>(d, at);
-}
-std::optional<std::uint16_t> U16be(ByteSpan d, std::size_t at) {
-  return ReadAt<std::uint16_t, false>(d, at);
-}
-std::optional<std::uint32_t> U32be(ByteSpan d, std::size_t at) {
-  return ReadAt<std::uint32_t, false>(d, at);
-}
 std::optional<ByteSpan> Slice(ByteSpan d, std::size_t at, std::size_t n) {
   if (at > d.size() || d.size() - at < n) return std::nullopt;
   return d.subspan(at, n);

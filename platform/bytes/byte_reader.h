@@ -17,12 +17,38 @@ inline ByteSpan AsBytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+namespace detail {
+
+template <typename T, bool kLittle>
+std::optional<T> ReadAt(ByteSpan data, std::size_t at) {
+  if (at > data.size() || data.size() - at < sizeof(T)) return std::nullopt;
+  T v = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    const std::size_t shift = kLittle ? i : sizeof(T) - 1 - i;
+    v = static_cast<T>(v | static_cast<T>(static_cast<T>(data[at + i]) << (8 * shift)));
+  }
+  return v;
+}
+
+}  // namespace detail
+
 // Little- and big-endian integers at an absolute offset; nullopt past the end.
-std::optional<std::uint16_t> U16le(ByteSpan data, std::size_t at);
-std::optional<std::uint32_t> U32le(ByteSpan data, std::size_t at);
-std::optional<std::uint64_t> U64le(ByteSpan data, std::size_t at);
-std::optional<std::uint16_t> U16be(ByteSpan data, std::size_t at);
-std::optional<std::uint32_t> U32be(ByteSpan data, std::size_t at);
+// Inline: table walks (allocation tables, record headers) call them per entry.
+inline std::optional<std::uint16_t> U16le(ByteSpan d, std::size_t at) {
+  return detail::ReadAt<std::uint16_t, true>(d, at);
+}
+inline std::optional<std::uint32_t> U32le(ByteSpan d, std::size_t at) {
+  return detail::ReadAt<std::uint32_t, true>(d, at);
+}
+inline std::optional<std::uint64_t> U64le(ByteSpan d, std::size_t at) {
+  return detail::ReadAt<std::uint64_t, true>(d, at);
+}
+inline std::optional<std::uint16_t> U16be(ByteSpan d, std::size_t at) {
+  return detail::ReadAt<std::uint16_t, false>(d, at);
+}
+inline std::optional<std::uint32_t> U32be(ByteSpan d, std::size_t at) {
+  return detail::ReadAt<std::uint32_t, false>(d, at);
+}
 // The sub-span [at, at + n), or nullopt when it does not fit.
 std::optional<ByteSpan> Slice(ByteSpan data, std::size_t at, std::size_t n);
 

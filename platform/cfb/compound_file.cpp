@@ -180,12 +180,13 @@ bool CompoundFile::Load(std::string& why) {
   return true;
 }
 
-std::optional<std::vector<std::uint32_t>> CompoundFile::Chain(
-    const std::vector<std::uint32_t>& fat, std::uint32_t start, std::string& why) const {
+std::optional<std::vector<std::uint32_t>> CompoundFile::Chain(const std::vector<std::uint32_t>& fat,
+                                                              std::uint32_t start, std::string& why,
+                                                              std::size_t maxLength) const {
   std::vector<std::uint32_t> chain;
   std::vector<bool> seen(fat.size(), false);
   std::uint32_t sid = start;
-  while (sid != kEndOfChain) {
+  while (sid != kEndOfChain && chain.size() < maxLength) {
     if (sid > kMaxRegular || sid >= fat.size()) {
       why = "chain points past the allocation table";
       return std::nullopt;
@@ -245,16 +246,16 @@ std::vector<std::u16string> CompoundFile::RootStreamNames() const {
   return names;
 }
 
-std::optional<std::vector<std::uint8_t>> CompoundFile::ReadEntry(const Entry& e,
-                                                                 std::string& why) const {
+std::optional<std::vector<std::uint8_t>> CompoundFile::ReadEntry(const Entry& e, std::string& why,
+                                                                 std::size_t maxBytes) const {
   if (e.size > data_.size()) {
     why = "stream size beyond the file";
     return std::nullopt;
   }
-  const std::size_t size = static_cast<std::size_t>(e.size);
+  const std::size_t size = std::min(static_cast<std::size_t>(e.size), maxBytes);
   std::vector<std::uint8_t> out;
-  if (size < miniCutoff_) {
-    const auto chain = Chain(miniFat_, e.start, why);
+  if (e.size < miniCutoff_) {
+    const auto chain = Chain(miniFat_, e.start, why, (size >> miniShift_) + 1);
     if (!chain) return std::nullopt;
     const std::size_t miniSize = std::size_t{1} << miniShift_;
     for (std::uint32_t sid : *chain) {
@@ -269,7 +270,7 @@ std::optional<std::vector<std::uint8_t>> CompoundFile::ReadEntry(const Entry& e,
                  miniStream_.begin() + static_cast<std::ptrdiff_t>(base + n));
     }
   } else {
-    const auto chain = Chain(fat_, e.start, why);
+    const auto chain = Chain(fat_, e.start, why, (size >> sectorShift_) + 1);
     if (!chain || !ReadSectors(*chain, out, why)) return std::nullopt;
   }
   if (out.size() < size) {
@@ -285,29 +286,30 @@ std::optional<ByteSpan> CompoundFile::StreamInPlace(std::u16string_view name) co
     const Entry& e = entries_[id];
     if (e.type != 2 || !NamesEqual(e.name, name)) continue;
     if (e.size < miniCutoff_ || e.size > data_.size()) return std::nullopt;
-    std::string why;
-    const auto chain = Chain(fat_, e.start, why);
-    if (!chain || chain->empty()) return std::nullopt;
-    for (std::size_t k = 1; k < chain->size(); ++k) {
-      if ((*chain)[k] != (*chain)[0] + k) return std::nullopt;
-    }
-    const std::size_t base = (std::size_t{(*chain)[0]} + 1) << sectorShift_;
+    // The chain is followed only while each sector is the one after the
+    // last: a scattered stream is told at its first jump.
     const std::size_t size = static_cast<std::size_t>(e.size);
-    if (chain->size() << sectorShift_ < size || base > data_.size() || data_.size() - base < size) {
-      return std::nullopt;
+    const std::size_t sectors = ((size - 1) >> sectorShift_) + 1;
+    std::uint32_t sid = e.start;
+    if (sid > kMaxRegular || sid >= fat_.size()) return std::nullopt;
+    for (std::size_t k = 1; k < sectors; ++k) {
+      if (fat_[sid] != sid + 1 || sid + 1 >= fat_.size()) return std::nullopt;
+      ++sid;
     }
+    const std::size_t base = (std::size_t{e.start} + 1) << sectorShift_;
+    if (base > data_.size() || data_.size() - base < size) return std::nullopt;
     return data_.subspan(base, size);
   }
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> CompoundFile::ReadStream(std::u16string_view name,
-                                                                  std::string* why) const {
+std::optional<std::vector<std::uint8_t>> CompoundFile::ReadStream(std::u16string_view name, std::string* why,
+                                                                  std::size_t maxBytes) const {
   std::string reason = "no such stream";
   for (std::uint32_t id : RootChildren()) {
     const Entry& e = entries_[id];
     if (e.type == 2 && NamesEqual(e.name, name)) {
-      auto bytes = ReadEntry(e, reason);
+      auto bytes = ReadEntry(e, reason, maxBytes);
       if (!bytes && why) *why = reason;
       return bytes;
     }

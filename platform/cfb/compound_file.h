@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,9 +38,10 @@ class CompoundFile {
   static std::optional<CompoundFile> Parse(ByteSpan data, std::string* why = nullptr);
 
   // A root-level stream by name (compared case-insensitively); nullopt when
-  // there is no such stream or its sectors are broken.
-  std::optional<std::vector<std::uint8_t>> ReadStream(std::u16string_view name,
-                                                      std::string* why = nullptr) const;
+  // there is no such stream or its sectors are broken. `maxBytes`: only the
+  // stream's first bytes (its sectors after them are not followed).
+  std::optional<std::vector<std::uint8_t>> ReadStream(std::u16string_view name, std::string* why = nullptr,
+                                                      std::size_t maxBytes = SIZE_MAX) const;
   // The same bytes seen in place when the stream's sectors follow one another
   // in the file (as writers store large streams), so a reader needs no copy;
   // nullopt otherwise (a mini stream, scattered sectors, no such stream).
@@ -63,12 +65,13 @@ class CompoundFile {
  private:
   explicit CompoundFile(ByteSpan data) : data_(data) {}
   bool Load(std::string& why);
-  std::optional<std::vector<std::uint32_t>> Chain(const std::vector<std::uint32_t>& fat,
-                                                  std::uint32_t start, std::string& why) const;
+  std::optional<std::vector<std::uint32_t>> Chain(const std::vector<std::uint32_t>& fat, std::uint32_t start,
+                                                  std::string& why, std::size_t maxLength = SIZE_MAX) const;
   bool ReadSectors(const std::vector<std::uint32_t>& chain, std::vector<std::uint8_t>& out,
                    std::string& why) const;
   std::vector<std::uint32_t> RootChildren() const;
-  std::optional<std::vector<std::uint8_t>> ReadEntry(const Entry& e, std::string& why) const;
+  std::optional<std::vector<std::uint8_t>> ReadEntry(const Entry& e, std::string& why,
+                                                     std::size_t maxBytes = SIZE_MAX) const;
 
   ByteSpan data_;
   unsigned sectorShift_ = 9;

@@ -20,6 +20,9 @@ constexpr std::array<std::uint8_t, 16> kDocumentSummaryId = {0x02, 0xD5, 0xCD, 0
 constexpr std::uint16_t kI2 = 2, kI4 = 3, kLpstr = 0x1E, kLpwstr = 0x1F, kFiletime = 0x40;
 // A set holds a few dozen properties; more is damage, not a reason to loop.
 constexpr std::uint32_t kMostProperties = 4096;
+// What is read of a summary stream: its properties come before the thumbnail
+// that writers store last.
+constexpr std::size_t kMostSummaryBytes = 64 * 1024;
 constexpr std::uint32_t kLongestString = 1u << 20;
 
 bool SameId(ByteSpan stream, std::size_t at, const std::array<std::uint8_t, 16>& id) {
@@ -212,7 +215,9 @@ SummaryProperties ReadSummaryProperties(const CompoundFile& file) {
   SummaryProperties out;
   for (const std::u16string_view name : {std::u16string_view(u"\u0005SummaryInformation"),
                                          std::u16string_view(u"\u0005DocumentSummaryInformation")}) {
-    if (const auto stream = file.ReadStream(name)) ParsePropertySetStream(*stream, out);
+    // Only its start: the summary set may end in a thumbnail of hundreds of
+    // kilobytes, which a copy would fault in for nothing.
+    if (const auto stream = file.ReadStream(name, nullptr, kMostSummaryBytes)) ParsePropertySetStream(*stream, out);
   }
   return out;
 }

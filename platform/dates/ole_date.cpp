@@ -163,4 +163,18 @@ std::string FormatDateTime(std::string_view format, const DateTime& when) {
   return out;
 }
 
+std::optional<double> ToOleDate(int year, int month, int day, int hour, int minute, double second) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || !std::isfinite(second)) return std::nullopt;
+  // Days from 1970-01-01 (H. Hinnant's method), the inverse of CivilFromDays.
+  const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = era * 146097 + doe - 719468;
+  const double serial = static_cast<double>(days - kEpochToUnix) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  if (serial < kMinSerial || serial >= kMaxSerialExclusive) return std::nullopt;
+  return serial;
+}
+
 }  // namespace platform

@@ -25,5 +25,8 @@ std::optional<DateTime> FromOleDate(double serial);
 // Formats with %Y %y %m %d %H %I %M %S %p %b %B %a %A %j %w %% (and %#d etc.
 // without leading zeros, as the C run time allows); unknown conversions are copied.
 std::string FormatDateTime(std::string_view format, const DateTime& when);
+// The serial of a calendar date and time (proleptic Gregorian); nullopt
+// outside the range FromOleDate accepts, or for a month or day out of range.
+std::optional<double> ToOleDate(int year, int month, int day, int hour = 0, int minute = 0, double second = 0);
 
 }  // namespace platform

@@ -14,9 +14,7 @@
 namespace platform::xml {
 namespace {
 
-// Separates namespace URI and local name in expat's names; it cannot occur in
-// a namespace URI (expat rejects one that holds it).
-constexpr char kSeparator = '\x1F';
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
 #define SCRIVO_EXPAT_HAS_AMPLIFICATION_GUARD 1
@@ -24,30 +22,66 @@ constexpr char kSeparator = '\x1F';
 
 }  // namespace
 
-XmlName XmlAttributes::Split(std::string_view qualified) {
-  const std::size_t cut = qualified.rfind(kSeparator);
-  if (cut == std::string_view::npos) return {{}, qualified};
-  return {qualified.substr(0, cut), qualified.substr(cut + 1)};
-}
-
 std::optional<std::string_view> XmlAttributes::Get(std::string_view local) const {
-  for (const char** p = pairs_; p && p[0]; p += 2) {
-    if (Split(p[0]).local == local) return std::string_view(p[1]);
+  for (const Attribute& a : list_) {
+    if (a.name.local == local) return a.value;
   }
   return std::nullopt;
 }
 
 std::optional<std::string_view> XmlAttributes::Get(std::string_view ns,
                                                    std::string_view local) const {
-  for (const char** p = pairs_; p && p[0]; p += 2) {
-    const XmlName name = Split(p[0]);
-    if (name.local == local && name.ns == ns) return std::string_view(p[1]);
+  for (const Attribute& a : list_) {
+    if (a.name.local == local && a.name.ns == ns) return a.value;
   }
   return std::nullopt;
 }
 
+// Namespaces are resolved here rather than by expat, whose namespace mode
+// rejects a document at the first prefix nobody declared.
+void XmlParser::Declare(std::string_view prefix, std::string_view uri) {
+  auto it = bindings_.find(prefix);
+  if (it == bindings_.end()) it = bindings_.emplace(std::string(prefix), std::vector<std::string>{}).first;
+  it->second.emplace_back(uri);
+  declared_.emplace_back(prefix);
+}
+
+void XmlParser::EndScope() {
+  if (scopeCounts_.empty()) return;
+  for (std::uint32_t n = scopeCounts_.back(); n > 0; --n) {
+    if (!stopped_) handler_.EndNamespace(declared_.back());
+    const auto it = bindings_.find(declared_.back());
+    if (it != bindings_.end() && !it->second.empty()) it->second.pop_back();
+    declared_.pop_back();
+  }
+  scopeCounts_.pop_back();
+}
+
+XmlName XmlParser::Resolve(std::string_view qualified, bool element) const {
+  const std::size_t colon = qualified.find(':');
+  if (colon == std::string_view::npos && !element) return {{}, qualified};  // no default for attributes
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+  const auto it = bindings_.find(prefix);
+  const bool bound = it != bindings_.end() && !it->second.empty() && !it->second.back().empty();
+  if (colon == std::string_view::npos) return {bound ? std::string_view(it->second.back()) : std::string_view(), qualified};
+  // An undeclared prefix stays part of the name.
+  if (!bound) return {{}, qualified};
+  return {it->second.back(), qualified.substr(colon + 1)};
+}
+
 struct XmlParser::Callbacks {
   static XmlParser& Self(void* user) { return *static_cast<XmlParser*>(user); }
+
+  static bool IsDeclaration(std::string_view name, std::string_view& prefix) {
+    if (!name.starts_with("xmlns")) return false;
+    if (name.size() == 5) {
+      prefix = {};
+      return true;
+    }
+    if (name[5] != ':') return false;
+    prefix = name.substr(6);
+    return true;
+  }
 
   static void Start(void* user, const XML_Char* name, const XML_Char** attributes) {
     XmlParser& self = Self(user);
@@ -56,13 +90,35 @@ struct XmlParser::Callbacks {
       self.Abort("elements nested too deep");
       return;
     }
-    self.handler_.StartElement(XmlAttributes::Split(name), XmlAttributes(attributes));
+    std::uint32_t declared = 0;
+    bool onlyDeclarations = true;
+    for (const XML_Char** p = attributes; p[0]; p += 2) {
+      std::string_view prefix;
+      if (IsDeclaration(p[0], prefix)) {
+        self.Declare(prefix, p[1]);
+        self.handler_.StartNamespace(prefix, p[1]);
+        ++declared;
+      } else {
+        onlyDeclarations = false;
+      }
+    }
+    self.scopeCounts_.push_back(declared);
+    self.attributes_.clear();
+    if (!onlyDeclarations) {
+      for (const XML_Char** p = attributes; p[0]; p += 2) {
+        std::string_view prefix;
+        if (declared != 0 && IsDeclaration(p[0], prefix)) continue;
+        self.attributes_.push_back({self.Resolve(p[0], false), std::string_view(p[1])});
+      }
+    }
+    self.handler_.StartElement(self.Resolve(name, true), XmlAttributes(self.attributes_));
   }
   static void End(void* user, const XML_Char* name) {
     XmlParser& self = Self(user);
     if (self.stopped_) return;
     if (self.depth_ > 0) --self.depth_;
-    self.handler_.EndElement(XmlAttributes::Split(name));
+    self.handler_.EndElement(self.Resolve(name, true));
+    self.EndScope();
   }
   static void Text(void* user, const XML_Char* text, int length) {
     XmlParser& self = Self(user);
@@ -81,8 +137,9 @@ struct XmlParser::Callbacks {
 };
 
 XmlParser::XmlParser(XmlHandler& handler, Options options) : handler_(handler), options_(options) {
-  XML_Parser parser = XML_ParserCreateNS("UTF-8", kSeparator);
+  XML_Parser parser = XML_ParserCreate("UTF-8");
   parser_ = parser;
+  Declare("xml", kXmlNamespace);
   if (!parser) return;
   XML_SetUserData(parser, this);
   XML_SetElementHandler(parser, Callbacks::Start, Callbacks::End);

@@ -3,6 +3,9 @@
 // document never becomes a tree in memory.
 //
 // Names arrive split into namespace URI and local name (the prefix is gone).
+// A prefix no declaration binds is part of the name, as browsers and book
+// readers take it: XHTML written with epub:type but without xmlns:epub gives
+// an attribute named "epub:type" in no namespace, not a broken document.
 // Safe by construction: no DTD or external entity is ever loaded, entity
 // expansion is bounded (expat's amplification guard, or internal entity
 // declarations refused where the expat version lacks it), and elements
@@ -10,10 +13,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace platform::xml {
 
@@ -22,22 +30,26 @@ struct XmlName {
   std::string_view local;  // local name
 };
 
-// The attributes of one start tag, valid during the StartElement call.
+// The attributes of one start tag (namespace declarations left out), valid
+// during the StartElement call.
 class XmlAttributes {
  public:
-  explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
+  struct Attribute {
+    XmlName name;
+    std::string_view value;
+  };
+  explicit XmlAttributes(std::span<const Attribute> list) : list_(list) {}
   // The value of the first attribute with that local name (any namespace).
   std::optional<std::string_view> Get(std::string_view local) const;
   // The value of the attribute with that namespace URI and local name.
   std::optional<std::string_view> Get(std::string_view ns, std::string_view local) const;
   template <typename F>
   void ForEach(F&& visit) const {
-    for (const char** p = pairs_; p && p[0]; p += 2) visit(Split(p[0]), std::string_view(p[1]));
+    for (const Attribute& a : list_) visit(a.name, a.value);
   }
-  static XmlName Split(std::string_view qualified);
 
  private:
-  const char** pairs_;
+  std::span<const Attribute> list_;
 };
 
 class XmlHandler {
@@ -51,6 +63,12 @@ class XmlHandler {
   // with Options::undeclaredEntities, or in a document with an external DTD,
   // which is never read). Ignored unless the handler knows the name.
   virtual void SkippedEntity(std::string_view /*name*/) {}
+  // A namespace declaration coming into scope (before the start of the
+  // element that makes it) and leaving it (after that element's end); the
+  // prefix is empty for the default namespace. For handlers that resolve
+  // prefixes written in attribute values.
+  virtual void StartNamespace(std::string_view /*prefix*/, std::string_view /*uri*/) {}
+  virtual void EndNamespace(std::string_view /*prefix*/) {}
 };
 
 class XmlParser {
@@ -82,6 +100,20 @@ class XmlParser {
  private:
   struct Callbacks;
   void Abort(std::string why);
+  // Namespaces: the bindings in force, by prefix ("" for the default
+  // namespace), innermost last; an empty URI unbinds.
+  struct PrefixHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  void Declare(std::string_view prefix, std::string_view uri);
+  void EndScope();
+  XmlName Resolve(std::string_view qualified, bool element) const;
+
+  std::unordered_map<std::string, std::vector<std::string>, PrefixHash, std::equal_to<>> bindings_;
+  std::vector<std::string> declared_;       // prefixes in declaration order
+  std::vector<std::uint32_t> scopeCounts_;  // per open element: how many it declared
+  std::vector<XmlAttributes::Attribute> attributes_;
 
   XmlHandler& handler_;
   Options options_;

@@ -67,13 +67,33 @@ TEST(ContentRecognition, KindsByTheirBytes) {
   }
 }
 
+// Bytes no reader knows and no text: a fixed pseudo-random run.
+std::string Noise(std::size_t size) {
+  std::string bytes;
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(state >> 16));
+  }
+  return bytes;
+}
+
+// An Excel 2003 XML spreadsheet as Excel saves it.
+const char* const kSpreadsheetMl =
+    "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
+    "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+    " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\r\n"
+    " <Worksheet ss:Name=\"Sheet1\"><Table><Row><Cell><Data ss:Type=\"String\">Name</Data></Cell>"
+    "<Cell><Data ss:Type=\"Number\">42</Data></Cell></Row></Table></Worksheet>\r\n</Workbook>\r\n";
+
 TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
   const std::string html = "<!DOCTYPE html><html><body><p>Hello &amp; welcome</p></body></html>";
+  const std::string book = Sample("samples/book.xls");
   struct Case {
     const char* name;
     std::string bytes;
     const char* format;  // nullptr: fails
-    const char* textPart;
+    const char* textPart;  // part of the text, or of the reason of a failure
   } cases[] = {
       {"report.bin", Docx(), "Office Open XML", "Annual report\r\n"},
       {"download", Docx(), "Office Open XML", "Annual report\r\n"},
@@ -96,6 +116,15 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
       // A package under an archive's name is read as what it is.
       {"archive.zip", Docx(), "Office Open XML", "Annual report\r\n"},
       {"tool.dll", Docx(), nullptr, ""},  // the skip list still decides
+      // Spreadsheets: text under their names is text, an XML spreadsheet is
+      // read as one, what is neither fails saying why.
+      {"notes.xls", "name,count\r\napple,3\r\n", "Text", "apple,3"},
+      {"notes.wk1", "just some notes\nline two\n", "Text", "just some notes"},
+      {"random.xls", Noise(4000), nullptr, "not an Excel workbook: no BOF record"},
+      {"spreadsheetml.xls", kSpreadsheetMl, "Excel XML", "[Sheet1]\r\nName\t42"},
+      {"spreadsheetml.xml", kSpreadsheetMl, "Excel XML", "[Sheet1]\r\nName\t42"},
+      {"other.xml", "<?xml version=\"1.0\"?><root>hi</root>", "Text", "<root>hi</root>"},
+      {"half.xls", book.substr(0, book.size() / 2), nullptr, "truncated: the Workbook stream ends at byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.format ? c.format : "fails"));
@@ -108,6 +137,7 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
     if (!c.format) {
       EXPECT_TRUE(text.Failed());
       EXPECT_FALSE(text.error.empty());
+      EXPECT_NE(text.error.find(c.textPart), std::string::npos) << text.error;
       continue;
     }
     ASSERT_FALSE(text.Failed()) << text.error;
@@ -140,6 +170,9 @@ TEST(ContentRecognition, EntitiesOfAUtf8PageStayWhole) {
        "\x93\xFA\x96\x7B ?5 ? ? \x81\x5C caf? & ~"},
       {"UTF-8 page with a stray byte, -u", "<html><body>" + line + line + "x\xFFy &euro; &mdash;</body></html>",
        true, line + line + "x\uFFFDy \u20AC \u2014"},
+      {"names beyond Latin-1 from the one table of HTML names, -u",
+       "<html><body>&alpha; &minus; &hearts; &lang;&rang;</body></html>", true,
+       "\u03B1 \u2212 \u2665 \u27E8\u27E9"},
       {"Shift_JIS page, -u (converted at the output)", "<html><body>\x93\xFA\x96\x7B &amp; &lt;x&gt;</body></html>",
        true, "\x93\xFA\x96\x7B & <x>"},
       {"Shift_JIS page, -s", "<html><body>\x93\xFA\x96\x7B &amp; &lt;x&gt;</body></html>", false,
@@ -160,6 +193,55 @@ TEST(ContentRecognition, EntitiesOfAUtf8PageStayWhole) {
     EXPECT_EQ(bytes, c.text);
     const bool sjisPage = c.page.find('\x93') != std::string::npos;
     EXPECT_EQ(text.encoding, c.unicode && !sjisPage ? scrivo::TextEncoding::kUtf8 : scrivo::TextEncoding::kShiftJis);
+  }
+}
+
+// What a page's head says about it, in UTF-8 whatever the page's encoding.
+TEST(ContentRecognition, PageHeadGivesMetadata) {
+  struct Case {
+    const char* name;
+    std::string page;
+    scrivo::DocumentMetadata expected;
+  };
+  scrivo::DocumentMetadata full;
+  full.title = "Caf\u00E9 & \u03B1 \u2014 notes";
+  full.author = "A. Writer";
+  full.keywords = "one, two";
+  full.application = "pandoc";
+  full.language = "en-GB";
+  full.extra = {{"description", "A short page."}};
+  scrivo::DocumentMetadata sjis;
+  sjis.title = "\u65E5\u672C\u8A9E\u306E\u984C";
+  sjis.language = "ja";
+  const Case cases[] = {
+      {"UTF-8 head",
+       "<!DOCTYPE html><HTML Lang='en-GB'><head><!-- <title>not this</title> -->"
+       "<script>var t = '<title>nor this</title>';</script>"
+       "<TITLE>\n  Caf&eacute; &amp; &alpha;\n &mdash;  notes </TITLE>"
+       "<meta name=\"Author\" content=\"A. Writer\"><meta content='A short page.' name=description>"
+       "<meta name=keywords content=\"one, two\"/><meta name=\"generator\" content=\"pandoc\" />"
+       "<meta name=\"author\" content=\"second\"></head><body><title>body</title><p>text</p></body></html>",
+       full},
+      {"Shift_JIS head", "<html lang=ja><head><title>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x91\xE8</title></head>"
+                         "<body>\x96\x7B\x95\xB6\x82\xC5\x82\xB7\x81\x42</body></html>",
+       sjis},
+      {"no head at all", "<html><body><p>x</p></body></html>", {}},
+      {"a tag that never ends", "<html><head><title>cut", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InputFile file = InputFile::FromBytes("page.doc", std::vector<std::uint8_t>(c.page.begin(), c.page.end()));
+    DocumentConverter converter(scrivo::Formats());
+    const auto text = converter.Dispatch(file, ConvertOptions{});
+    ASSERT_FALSE(text.Failed()) << text.error;
+    EXPECT_EQ(converter.Format(), "HTML");
+    const scrivo::DocumentMetadata& m = text.metadata;
+    EXPECT_EQ(m.title, c.expected.title);
+    EXPECT_EQ(m.author, c.expected.author);
+    EXPECT_EQ(m.keywords, c.expected.keywords);
+    EXPECT_EQ(m.application, c.expected.application);
+    EXPECT_EQ(m.language, c.expected.language);
+    EXPECT_EQ(m.extra, c.expected.extra);
   }
 }
 

@@ -160,7 +160,8 @@ TEST(Decoders, ConvertToShiftJis) {
       {"EUC 0x8F copied", enc::EucToSjis, "\x8F" "A", "\x8F" "A"},
       {"EUC NUL ends", enc::EucToSjis, std::string("a\0b", 3), "a"},
       {"EUC pair cut by the end", enc::EucToSjis, "a\xA4", "a"},
-      {"JIS escapes", enc::JisToSjis, "a\x1B$B$\"\x1B(Jb", "a\x82\xA0" "b"},
+      {"JIS escapes, back to JIS-Roman", enc::JisToSjis, "a\x1B$B$\"\x1B(Jb", "a\x82\xA0" "b"},
+      {"JIS escapes, back to ASCII", enc::JisToSjis, "a\x1B$B$\"\x1B(B\\~", "a\x82\xA0" "\\~"},
       {"JIS ESC K / ESC H", enc::JisToSjis, "\x1BK$\"\x1BHc", "\x82\xA0" "c"},
       {"JIS kana escape and back", enc::JisToSjis, "\x1B(I1\x1B(Ba1", "\xB1" "a1"},
       {"JIS kana after double-byte text", enc::JisToSjis, "\x1B$B$\"\x1B(I12\x1B(Bz", "\x82\xA0\xB1\xB2" "z"},
@@ -199,10 +200,13 @@ TEST(Encoders, ProduceEucAndJis) {
       {"EUC IBM extension with a JIS X 0208 twin", enc::ToEuc, "\xFA\x5B\xFA\x4A", "\xA2\xE8\xAD\xB5"},
       {"EUC NUL is an ordinary byte", enc::ToEuc, std::string("a\0\x82\xA0", 4), std::string("a\0\xA4\xA2", 4)},
       {"EUC lead at the end", enc::ToEuc, "a\x82", "a"},
-      {"JIS a-a-b", enc::ToJis, "a\x82\xA0" "b", "a\x1B$B$\"\x1B(Jb"},
-      {"JIS ends double-byte", enc::ToJis, "\x82\xA0", "\x1B$B$\"\x1B(J"},
-      {"JIS no form: ? in ASCII", enc::ToJis, "\x82\xA0\xF0\x40\x82\xA0", "\x1B$B$\"\x1B(J?\x1B$B$\"\x1B(J"},
-      {"JIS IBM extension as ISO-2022-JP-MS", enc::ToJis, "\xFA\xB1", "\x1B$Byu\x1B(J"},
+      // Back from kanji to ASCII with ESC ( B, as nkf writes it, so that a
+      // backslash and a tilde stay themselves (ESC ( J makes them yen and overline).
+      {"JIS a-a-b", enc::ToJis, "a\x82\xA0" "b", "a\x1B$B$\"\x1B(Bb"},
+      {"JIS backslash and tilde after kanji", enc::ToJis, "\x8A\xBF\x8E\x9A\\~", "\x1B$B4A;z\x1B(B\\~"},
+      {"JIS ends double-byte", enc::ToJis, "\x82\xA0", "\x1B$B$\"\x1B(B"},
+      {"JIS no form: ? in ASCII", enc::ToJis, "\x82\xA0\xF0\x40\x82\xA0", "\x1B$B$\"\x1B(B?\x1B$B$\"\x1B(B"},
+      {"JIS IBM extension as ISO-2022-JP-MS", enc::ToJis, "\xFA\xB1", "\x1B$Byu\x1B(B"},
       {"JIS kana copied", enc::ToJis, "\xB1", "\xB1"},
       {"JIS NUL is an ordinary byte", enc::ToJis, std::string("a\0b", 3), std::string("a\0b", 3)},
   };

@@ -101,6 +101,8 @@ TEST(TagshedProgram, FiltersStandardInputToStandardOutput) {
       {"utf8: table entities as UTF-8", {"/utf8"}, "&eacute;&nbsp;&#160;&copy;", "\xC3\xA9\xC2\xA0\xC2\xA0\xC2\xA9"},
       {"utf8: page bytes pass through", {"-UTF8"}, "caf\xC3\xA9 \xE6\x97\xA5<b>&amp;</b>", "caf\xC3\xA9 \xE6\x97\xA5&"},
       {"utf8: references to any character", {"/Utf8"}, "&#8364;&#x20AC;&#X1D400;&#065;", "\xE2\x82\xAC\xE2\x82\xAC\xF0\x9D\x90\x80" "A"},
+      {"utf8: every HTML name, from the converter's table", {"/utf8"}, "&alpha; &minus; &hearts; &NotEqualTilde;",
+       "\xCE\xB1 \xE2\x88\x92 \xE2\x99\xA5 \xE2\x89\x82\xCC\xB8"},
       {"utf8: typographic names", {"/utf8"}, "&mdash;&rsquo;&hellip;&euro;&trade;",
        "\xE2\x80\x94\xE2\x80\x99\xE2\x80\xA6\xE2\x82\xAC\xE2\x84\xA2"},
       {"utf8: unknown and invalid references give a tilde", {"/utf8"}, "&#xD800;&#1114112;&#0;&EACUTE;&#x;",

@@ -50,7 +50,7 @@ TEST(CommandLine, OptionsApplyToTheFilesAfterThem) {
       {{a}, "\x82\xA0\r\n"},
       {{"-e", a}, "\xA4\xA2\r\n"},
       {{"-ej", a}, "\xA4\xA2\r\n"},  // only the second character counts
-      {{"-j", a}, "\x1B$B$\"\x1B(J\r\n"},
+      {{"-j", a}, "\x1B$B$\"\x1B(B\r\n"},
       {{"-u", a}, "\xE3\x81\x82\r\n"},
       {{"-x", a}, "\x82\xA0\r\n"},  // unknown option ignored
       {{"-", a}, "\x82\xA0\r\n"},

@@ -22,7 +22,7 @@ TEST(EncodeOutput, ConvertsOnceToTheAskedEncoding) {
       {"UTF-8 to Shift_JIS: one ? per missing character, pairs included", {multi, TextEncoding::kUtf8},
        OutputMode::kShiftJis, "Caf? ? \x93\xFA ? ?"},
       {"UTF-8 to EUC-JP", {"\xE6\x97\xA5\xC3\xA9", TextEncoding::kUtf8}, OutputMode::kEuc, "\xC6\xFC?"},
-      {"UTF-8 to JIS", {"\xE6\x97\xA5", TextEncoding::kUtf8}, OutputMode::kJis, "\x1B$BF|\x1B(J"},
+      {"UTF-8 to JIS", {"\xE6\x97\xA5", TextEncoding::kUtf8}, OutputMode::kJis, "\x1B$BF|\x1B(B"},
       {"invalid UTF-8 becomes U+FFFD in UTF-8", {"don\x92t", TextEncoding::kUtf8}, OutputMode::kUtf8,
        "don\xEF\xBF\xBDt"},
       {"invalid UTF-8 becomes ? in Shift_JIS", {"don\x92t", TextEncoding::kUtf8}, OutputMode::kShiftJis, "don?t"},

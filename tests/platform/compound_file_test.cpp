@@ -48,6 +48,24 @@ TEST(CompoundFile, ReadsSmallAndLargeStreamsInEveryLayout) {
   }
 }
 
+// A reader that needs only a stream's start (a summary set before its
+// thumbnail) gets those bytes, from regular sectors and the mini stream.
+TEST(CompoundFile, ReadsTheStartOfAStream) {
+  const auto large = Pattern(10000, 1);
+  const auto small = Pattern(700, 2);
+  const auto img = BuildCompoundFile({{u"Large", large}, {u"Small", small}});
+  const auto file = CompoundFile::Parse(img.bytes);
+  ASSERT_TRUE(file);
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{512}, std::size_t{513}, std::size_t{9999}}) {
+    const auto got = file->ReadStream(u"Large", nullptr, n);
+    ASSERT_TRUE(got) << n;
+    EXPECT_EQ(*got, std::vector<std::uint8_t>(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(n))) << n;
+  }
+  EXPECT_EQ(file->ReadStream(u"Large", nullptr, 20000), large);
+  EXPECT_EQ(file->ReadStream(u"Small", nullptr, 65), std::vector<std::uint8_t>(small.begin(), small.begin() + 65));
+  EXPECT_EQ(file->ReadStream(u"Small", nullptr, 5000), small);
+}
+
 TEST(CompoundFile, StreamNamesCompareCaseInsensitively) {
   const auto img = BuildCompoundFile({{u"Workbook", Pattern(100, 9)}});
   const auto file = CompoundFile::Parse(img.bytes);

@@ -44,6 +44,20 @@ TEST(XmlParser, ReportsNamespacedElementsAttributesAndText) {
   EXPECT_EQ(pieces.out, whole.out);
 }
 
+// Declarations come into scope before the element that makes them and leave
+// after its end, so prefixes in attribute values can be resolved.
+TEST(XmlParser, NamespaceDeclarationsInScope) {
+  class Scopes : public Trace {
+   public:
+    void StartNamespace(std::string_view prefix, std::string_view uri) override {
+      out += "[+" + std::string(prefix) + "=" + std::string(uri) + "]";
+    }
+    void EndNamespace(std::string_view prefix) override { out += "[-" + std::string(prefix) + "]"; }
+  } scopes;
+  ASSERT_TRUE(ParseXml("<a xmlns='urn:d' xmlns:p='urn:p'><p:b xmlns:q='urn:q'/></a>", scopes));
+  EXPECT_EQ(scopes.out, "[+=urn:d][+p=urn:p]<urn:d|a>[+q=urn:q]<urn:p|b></b>[-q]</a>[-p][-]");
+}
+
 TEST(XmlParser, AttributesByNamespace) {
   struct Probe : XmlHandler {
     void StartElement(const XmlName&, const XmlAttributes& a) override {
@@ -58,6 +72,49 @@ TEST(XmlParser, AttributesByNamespace) {
   ASSERT_TRUE(ParseXml("<a xmlns:r='urn:r' r:id='7'/>", probe));
   EXPECT_EQ(probe.id, "7");
   EXPECT_TRUE(probe.missing);
+}
+
+// Namespaces as the document scopes them; a prefix nobody declared is part
+// of the name (pandoc's XHTML uses epub:type without declaring epub), not an
+// error that ends the document.
+TEST(XmlParser, NamespacesScopedAndUndeclaredPrefixesKeptInTheName) {
+  struct Case {
+    const char* what;
+    const char* doc;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"undeclared attribute prefix",
+       "<html xmlns='urn:h'><p>a<a epub:type='noteref' href='#n'>1</a> b</p><p>rest</p></html>",
+       "<urn:h|html><urn:h|p>a<urn:h|a epub:type=noteref href=#n>1</a> b</p><urn:h|p>rest</p></html>"},
+      {"undeclared element prefix", "<a><epub:switch x='1'>t</epub:switch></a>",
+       "<|a><|epub:switch x=1>t</epub:switch></a>"},
+      {"default namespace for elements only, undone by xmlns=''",
+       "<a xmlns='urn:d' k='v'><b xmlns=''><c/></b><d/></a>",
+       "<urn:d|a k=v><|b><|c></c></b><urn:d|d></d></a>"},
+      {"a redeclared prefix holds inside its element only",
+       "<p:a xmlns:p='urn:1'><p:b xmlns:p='urn:2' p:x='y'/><p:c/></p:a>",
+       "<urn:1|a><urn:2|b x=y></b><urn:1|c></c></a>"},
+      {"the xml prefix is always bound", "<a xml:lang='ja'/>", "<|a lang=ja></a>"},
+  };
+  for (const Case& c : cases) {
+    Trace trace;
+    std::string error;
+    EXPECT_TRUE(ParseXml(c.doc, trace, {}, &error)) << c.what << ": " << error;
+    EXPECT_EQ(trace.out, c.trace) << c.what;
+  }
+  struct Lang : XmlHandler {
+    void StartElement(const XmlName&, const XmlAttributes& a) override {
+      lang = a.Get("http://www.w3.org/XML/1998/namespace", "lang").value_or("");
+      type = a.Get("epub:type").value_or("");
+    }
+    void EndElement(const XmlName&) override {}
+    void Characters(std::string_view) override {}
+    std::string lang, type;
+  } lang;
+  ASSERT_TRUE(ParseXml("<a xml:lang='en' epub:type='footnote'/>", lang));
+  EXPECT_EQ(lang.lang, "en");
+  EXPECT_EQ(lang.type, "footnote");
 }
 
 TEST(XmlParser, HostileDocumentsFailBounded) {

@@ -45,9 +45,21 @@ TEST(NumberFormat, TableOfCases) {
   }
 }
 
+// The 1904 system moves the days of dates; durations and times of day stay.
 TEST(NumberFormat, DateSystemOf1904) {
-  EXPECT_EQ(FormatNumber("yyyy/mm/dd", 37000, true), "2005/04/20");
-  EXPECT_EQ(FormatNumber("h:mm", 0.5, true), "12:00");
+  struct {
+    const char* code;
+    double value;
+    const char* expected;
+  } const cases[] = {
+      {"yyyy/mm/dd", 37000, "2005/04/20"},
+      {"yyyy/mm/dd h:mm", 37000.5, "2005/04/20 12:00"},
+      {"h:mm", 0.5, "12:00"},
+      {"[h]:mm:ss", 1.5, "36:00:00"},
+      {"[mm]:ss", 0.5, "720:00"},
+      {"[h]:mm:ss", -1.5, "-36:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.code, c.value, true), c.expected) << c.code;
 }
 
 TEST(NumberFormat, GeneralDecimalsForCallersThatFixThem) {
@@ -83,10 +95,10 @@ TEST(NumberFormat, BuiltInCodes) {
       {10, 0.125, "12.50%"},
       {11, 123456, "1.23E+05"},
       {12, 0.5, "1/2"},
-      {14, 37000, "2001/04/19"},
+      {14, 37000, "4/19/2001"},
       {18, 37000.65, "3:36 PM"},
       {20, 0.25, "6:00"},
-      {22, 37000.5, "2001/04/19 12:00"},
+      {22, 37000.5, "4/19/01 12:00"},
       {31, 37000, "2001年4月19日"},
       {32, 0.5, "12時00分"},
       {37, -1234, "(1,234)"},
@@ -100,9 +112,51 @@ TEST(NumberFormat, BuiltInCodes) {
       {58, 37000, "平成13年4月19日"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatNumber(BuiltInFormatCode(c.id), c.value, false), c.expected) << c.id;
+    EXPECT_EQ(FormatNumber(BuiltInFormatCode(c.id, BuiltInLocale::kStandard), c.value, false), c.expected) << c.id;
   }
-  for (const int id : {-1, 23, 26, 59, 164, 1000}) EXPECT_TRUE(BuiltInFormatCode(id).empty()) << id;
+  for (const int id : {-1, 23, 26, 59, 164, 1000}) {
+    EXPECT_TRUE(BuiltInFormatCode(id, BuiltInLocale::kStandard).empty()) << id;
+    EXPECT_TRUE(BuiltInFormatCode(id, BuiltInLocale::kJapanese).empty()) << id;
+  }
+  // The short date and the date with time of a Japanese system; the rest
+  // are the same on both.
+  EXPECT_EQ(FormatNumber(BuiltInFormatCode(14, BuiltInLocale::kJapanese), 37000, false), "2001/04/19");
+  EXPECT_EQ(FormatNumber(BuiltInFormatCode(22, BuiltInLocale::kJapanese), 37000.5, false), "2001/04/19 12:00");
+  for (int id = 0; id < 59; ++id) {
+    if (id == 14 || id == 22) continue;
+    EXPECT_EQ(BuiltInFormatCode(id, BuiltInLocale::kStandard), BuiltInFormatCode(id, BuiltInLocale::kJapanese)) << id;
+  }
+}
+
+TEST(NumberFormat, SignsOfAJapaneseWorkbook) {
+  struct {
+    const char* code;
+    bool japanese;
+  } const codes[] = {
+      {"[$-411]ge.m.d", true},        {"ggge\"年\"m\"月\"d\"日\"", true}, {"[$\u00A5-411]#,##0", true},
+      {"[$-30411]yyyy/m/d", true},    {"[$-ja-JP]yyyy/m/d", true},       {"[$-409]mmmm d, yyyy", false},
+      {"\"General\" 0", false},        {"General", false},                {"yyyy\"年\"m\"月\"", false},
+      {"[$-F800]dddd, mmmm dd, yyyy", false},
+  };
+  for (const auto& c : codes) EXPECT_EQ(IsJapaneseFormatCode(c.code), c.japanese) << c.code;
+  struct {
+    const char* face;
+    bool japanese;
+  } const faces[] = {
+      {"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", true},  // ＭＳ Ｐゴシック
+      {"\u6E38\u660E\u671D", true},                                  // 游明朝
+      {"MS PGothic", true},  {"Meiryo UI", true}, {"Yu Gothic", true}, {"Arial", false},
+      {"Calibri", false},    {"\u5B8B\u4F53", false},                                  // 宋体
+      {"\u65B0\u7D30\u660E\u9AD4", false},                                          // 新細明體
+  };
+  for (const auto& f : faces) EXPECT_EQ(IsJapaneseFontFace(f.face), f.japanese) << f.face;
+  WorkbookLocale locale;
+  EXPECT_FALSE(locale.NoteCountry(1));
+  EXPECT_FALSE(locale.NoteDefaultFont("Arial", 0));
+  EXPECT_EQ(locale.Locale(), BuiltInLocale::kStandard);
+  EXPECT_TRUE(locale.NoteDefaultFont("Arial", 128));
+  EXPECT_FALSE(locale.NoteCountry(81));  // already Japanese: nothing changes
+  EXPECT_EQ(locale.Locale(), BuiltInLocale::kJapanese);
 }
 
 TEST(NumberFormat, HostileCodesStayBounded) {

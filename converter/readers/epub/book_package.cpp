@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "converter/core/package_part.h"
 #include "platform/xml/xml_parser.h"
 
 namespace scrivo::epub {
@@ -10,6 +11,11 @@ namespace {
 
 using platform::xml::XmlAttributes;
 using platform::xml::XmlName;
+
+constexpr std::string_view kDublinCore = "http://purl.org/dc/elements/1.1/";
+// Metadata values longer than this are cut (a description is a paragraph,
+// not a book).
+constexpr std::size_t kMaxField = 64 * 1024;
 
 class ContainerHandler : public platform::xml::XmlHandler {
  public:
@@ -24,10 +30,36 @@ class ContainerHandler : public platform::xml::XmlHandler {
   std::string path;
 };
 
+// Runs of white space one blank, none at the ends.
+std::string Collapsed(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+void Join(std::string& field, std::string_view value, std::string_view separator) {
+  if (value.empty()) return;
+  if (!field.empty()) field += separator;
+  field += value;
+}
+
 class PackageHandler : public platform::xml::XmlHandler {
  public:
   void StartElement(const XmlName& name, const XmlAttributes& attributes) override {
-    if (name.local == "item") {
+    if (name.local == "metadata") {
+      ++inMetadata_;
+    } else if (inMetadata_ > 0) {
+      StartField(name, attributes);
+    } else if (name.local == "item") {
       const auto id = attributes.Get("id");
       const auto href = attributes.Get("href");
       if (id && href) hrefs.emplace(std::string(*id), std::string(*href));
@@ -35,10 +67,57 @@ class PackageHandler : public platform::xml::XmlHandler {
       if (const auto id = attributes.Get("idref")) spine.emplace_back(*id);
     }
   }
-  void EndElement(const XmlName&) override {}
-  void Characters(std::string_view) override {}
+  void EndElement(const XmlName& name) override {
+    if (name.local == "metadata" && inMetadata_ > 0) {
+      --inMetadata_;
+      return;
+    }
+    if (!field_.empty()) EndField();
+  }
+  void Characters(std::string_view text) override {
+    if (!field_.empty() && value_.size() < kMaxField) value_.append(text.substr(0, kMaxField - value_.size()));
+  }
+
   std::unordered_map<std::string, std::string> hrefs;
   std::vector<std::string> spine;
+  DocumentMetadata metadata;
+
+ private:
+  void StartField(const XmlName& name, const XmlAttributes& attributes) {
+    field_.clear();
+    value_.clear();
+    if (name.ns == kDublinCore) {
+      field_ = name.local;
+      // EPUB 2 says which date a dc:date is.
+      if (field_ == "date" && attributes.Get("event") == "modification") field_ = "modified";
+    } else if (name.local == "meta") {
+      if (attributes.Get("property") == "dcterms:modified") field_ = "modified";
+      // EPUB 2's generator note, as some tools write it.
+      if (attributes.Get("name") == "generator") {
+        if (metadata.application.empty()) metadata.application = Collapsed(attributes.Get("content").value_or(""));
+      }
+    }
+  }
+  void EndField() {
+    const std::string key = std::move(field_);
+    field_.clear();
+    const std::string value = Collapsed(value_);
+    DocumentMetadata& m = metadata;
+    const auto first = [&](std::string& to) {
+      if (to.empty()) to = value;
+    };
+    if (key == "title") first(m.title);
+    if (key == "creator") Join(m.author, value, "; ");
+    if (key == "subject") Join(m.subject, value, ", ");
+    if (key == "language") first(m.language);
+    if (key == "date") first(m.created);
+    if (key == "modified") first(m.modified);
+    if ((key == "publisher" || key == "description") && !value.empty()) m.extra.emplace_back(key, value);
+  }
+
+  int inMetadata_ = 0;
+  std::string field_;  // the metadata field being read
+  std::string value_;
 };
 
 int HexDigit(char c) {
@@ -61,26 +140,11 @@ std::string PercentDecoded(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> ReadPart(platform::zip::ZipArchive& archive, std::string_view name,
-                                    std::string& error) {
-  const auto* entry = archive.Find(name);
-  if (!entry) {
-    error = std::string(name) + ": missing";
-    return std::nullopt;
-  }
-  auto bytes = archive.Read(*entry);
-  if (!bytes) error = std::string(name) + ": " + std::string(ZipErrorText(archive.LastError()));
-  return bytes;
-}
-
 // The package document named by the container, else the first .opf file.
 std::string PackagePath(platform::zip::ZipArchive& archive) {
-  std::string ignored;
-  if (const auto container = ReadPart(archive, "META-INF/container.xml", ignored)) {
-    ContainerHandler handler;
-    platform::xml::ParseXml(*container, handler);
-    if (!handler.path.empty()) return handler.path;
-  }
+  ContainerHandler handler;
+  ParsePackagePart(archive, "META-INF/container.xml", handler);
+  if (!handler.path.empty()) return handler.path;
   for (const auto& entry : archive.Entries()) {
     const std::string_view name = entry.name;
     if (name.size() > 4 && name.substr(name.size() - 4) == ".opf") return entry.name;
@@ -118,32 +182,31 @@ std::string ResolveHref(std::string_view base, std::string_view href) {
   return out;
 }
 
-std::optional<std::vector<std::string>> SpineChapters(platform::zip::ZipArchive& archive,
-                                                      std::string& error) {
+std::optional<BookPackage> ReadBookPackage(platform::zip::ZipArchive& archive, ReadResult& result) {
   const std::string packagePath = PackagePath(archive);
   if (packagePath.empty()) {
-    error = "no package document";
+    result = ReadResult::Failure("not an EPUB book: no package document (META-INF/container.xml names none)");
     return std::nullopt;
   }
-  const auto package = ReadPart(archive, packagePath, error);
-  if (!package) return std::nullopt;
   PackageHandler handler;
-  std::string why;
-  if (!platform::xml::ParseXml(*package, handler, {}, &why) && handler.spine.empty()) {
-    error = packagePath + ": " + why;
+  const PartRead part = ParsePackagePart(archive, packagePath, handler);
+  if (!part.Read() && handler.spine.empty()) {
+    result = ReadResult::Failure(part.reason);
     return std::nullopt;
   }
-  std::vector<std::string> chapters;
+  part.Report(result);
+  BookPackage book;
+  book.metadata = std::move(handler.metadata);
   std::unordered_set<std::string> listed;
   for (const std::string& id : handler.spine) {
     const auto it = handler.hrefs.find(id);
     if (it == handler.hrefs.end()) continue;
     // A spine lists each chapter once; a repeat would only read it again.
     if (std::string path = ResolveHref(packagePath, it->second); !path.empty() && listed.insert(path).second) {
-      chapters.push_back(std::move(path));
+      book.chapters.push_back(std::move(path));
     }
   }
-  return chapters;
+  return book;
 }
 
 }  // namespace scrivo::epub

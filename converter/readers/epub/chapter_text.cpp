@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "converter/readers/epub/html_entities.h"
-#include "platform/unicode/utf8.h"
+#include "platform/unicode/html_entities.h"
 
 namespace scrivo::epub {
 namespace {
@@ -12,8 +11,9 @@ namespace {
 using platform::xml::XmlAttributes;
 using platform::xml::XmlName;
 
-constexpr std::array<std::string_view, 7> kSkipped = {"head",     "script", "style", "template",
-                                                      "noscript", "rt",     "rp"};
+// rp holds the parentheses browsers without ruby show; the reading gets its
+// own.
+constexpr std::array<std::string_view, 6> kSkipped = {"head", "script", "style", "template", "noscript", "rp"};
 constexpr std::array<std::string_view, 37> kBlocks = {
     "p",       "div",     "h1",         "h2",     "h3",      "h4",     "h5",       "h6",
     "li",      "dt",      "dd",         "ul",     "ol",      "dl",     "blockquote", "pre",
@@ -30,37 +30,18 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 }  // namespace
 
-void ChapterText::Append(std::string_view text) {
-  // The line joins the book's text only when it ends, so bound it with what
-  // the book already holds.
-  const std::size_t used = out_.size() + line_.size();
-  if (used + text.size() <= maxBytes_) {
-    line_.append(text);
-    return;
-  }
-  full_ = true;
-  std::size_t n = maxBytes_ > used ? maxBytes_ - used : 0;
-  // Never half a UTF-8 character.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  line_.append(text.substr(0, n));
-}
-
 void ChapterText::Literal(std::string_view text) {
-  if (pendingSpace_ && !line_.empty()) Append(" ");
+  if (pendingSpace_ && !LineEmpty() && !afterBracket_) sink_.Append(" ");
   pendingSpace_ = false;
-  Append(text);
+  afterBracket_ = false;
+  sink_.Append(text);
 }
 
 void ChapterText::EndLine(bool evenEmpty) {
   pendingSpace_ = false;
-  if (line_.empty() && !evenEmpty) return;
-  out_ += line_;  // Append kept it within the budget
-  line_.clear();
-  if (out_.size() + 2 <= maxBytes_) {
-    out_ += "\r\n";
-  } else {
-    full_ = true;
-  }
+  if (LineEmpty() && !evenEmpty) return;
+  sink_.LineBreak();
+  lineStart_ = sink_.Size();
 }
 
 void ChapterText::StartElement(const XmlName& name, const XmlAttributes& attributes) {
@@ -69,15 +50,22 @@ void ChapterText::StartElement(const XmlName& name, const XmlAttributes& attribu
     ++skipDepth_;
     return;
   }
-  if (name.local == "td" || name.local == "th") {
+  if (name.local == "rt") {
+    // Ruby as "base(reading)", as the word-processor readers give it.
+    if (rubyTextDepth_++ == 0) {
+      pendingSpace_ = false;
+      Literal("(");
+      afterBracket_ = true;  // a reading starts without a blank
+    }
+  } else if (name.local == "td" || name.local == "th") {
     ++cellDepth_;
     if (cellsInRow_++ > 0) {
       pendingSpace_ = false;
-      Append("\t");
+      sink_.Append("\t");
     }
   } else if (cellDepth_ > 0 && (name.local == "br" || (In(kBlocks, name.local) && name.local != "tr"))) {
     // A cell's paragraphs and breaks stay on the row's line.
-    pendingSpace_ = !line_.empty() && line_.back() != '\t';
+    pendingSpace_ = !LineEmpty() && sink_.Last() != '\t';
   } else if (name.local == "br") {
     EndLine(true);
   } else if (In(kBlocks, name.local)) {
@@ -92,10 +80,15 @@ void ChapterText::EndElement(const XmlName& name) {
     --skipDepth_;
     return;
   }
-  if ((name.local == "td" || name.local == "th") && cellDepth_ > 0) {
+  if (name.local == "rt") {
+    if (rubyTextDepth_ > 0 && --rubyTextDepth_ == 0) {
+      pendingSpace_ = false;
+      Literal(")");
+    }
+  } else if ((name.local == "td" || name.local == "th") && cellDepth_ > 0) {
     --cellDepth_;
   } else if (cellDepth_ > 0 && In(kBlocks, name.local) && name.local != "tr") {
-    pendingSpace_ = !line_.empty() && line_.back() != '\t';
+    pendingSpace_ = !LineEmpty() && sink_.Last() != '\t';
   } else if (In(kBlocks, name.local)) {
     EndLine(false);
     if (name.local == "pre" && preDepth_ > 0) --preDepth_;
@@ -108,11 +101,11 @@ void ChapterText::Characters(std::string_view text) {
     for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
       std::string_view piece = text.substr(0, end);
       if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-      Append(piece);
+      sink_.Append(piece);
       EndLine(true);
       text.remove_prefix(end + 1);
     }
-    Append(text);
+    sink_.Append(text);
     return;
   }
   while (!text.empty()) {
@@ -133,20 +126,14 @@ void ChapterText::Characters(std::string_view text) {
 
 void ChapterText::SkippedEntity(std::string_view name) {
   if (skipDepth_ > 0) return;
-  const auto code = HtmlEntity(name);
-  if (!code) return;
-  if (*code == 0xA0) {
-    Literal(" ");  // a no-break space is a blank that stays
-    return;
-  }
-  std::string text;
-  platform::unicode::AppendUtf8(text, *code);
-  Literal(text);
+  const std::string_view text = platform::unicode::HtmlEntityText(name);
+  if (text.empty()) return;
+  Literal(text == "\u00A0" ? " " : text);  // a no-break space is a blank that stays
 }
 
 void ChapterText::Finish() {
   EndLine(false);
-  skipDepth_ = preDepth_ = cellsInRow_ = cellDepth_ = 0;
+  skipDepth_ = preDepth_ = rubyTextDepth_ = cellsInRow_ = cellDepth_ = 0;
 }
 
 }  // namespace scrivo::epub

@@ -1,21 +1,22 @@
 // The text of one XHTML chapter as lines: block elements (paragraphs,
 // headings, list items, table rows, divisions) end a line, <br> breaks one,
 // table cells are separated by tabs; runs of white space are one blank
-// except in <pre>; the head, scripts, styles and ruby readings are left out;
-// named entities are decoded. Appends to the book's text up to its budget.
+// except in <pre>; the head, scripts and styles are left out; ruby gives
+// "base(reading)"; named entities are decoded from the one table of HTML
+// names. Writes to the book's text sink.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "converter/core/text_sink.h"
 #include "platform/xml/xml_parser.h"
 
 namespace scrivo::epub {
 
 class ChapterText : public platform::xml::XmlHandler {
  public:
-  // `out` gathers the lines of every chapter; it never grows past `maxBytes`.
-  ChapterText(std::string& out, std::size_t maxBytes) : out_(out), maxBytes_(maxBytes) {}
+  explicit ChapterText(TextSink& sink) : sink_(sink), lineStart_(sink.Size()) {}
 
   void StartElement(const platform::xml::XmlName& name,
                     const platform::xml::XmlAttributes& attributes) override;
@@ -25,22 +26,21 @@ class ChapterText : public platform::xml::XmlHandler {
 
   // Ends the chapter: its last line, and what a broken chapter left open.
   void Finish();
-  bool Full() const { return full_; }
 
  private:
   void EndLine(bool evenEmpty);
   void Literal(std::string_view text);
-  void Append(std::string_view text);
+  bool LineEmpty() const { return sink_.Size() == lineStart_; }
 
-  std::string& out_;
-  std::size_t maxBytes_;
-  std::string line_;
+  TextSink& sink_;
+  std::size_t lineStart_ = 0;  // where the line being written starts in the sink
   bool pendingSpace_ = false;
+  bool afterBracket_ = false;
   int skipDepth_ = 0;
   int preDepth_ = 0;
+  int rubyTextDepth_ = 0;  // inside rt
   int cellsInRow_ = 0;
   int cellDepth_ = 0;  // inside td or th
-  bool full_ = false;
 };
 
 }  // namespace scrivo::epub

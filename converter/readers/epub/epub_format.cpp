@@ -1,6 +1,5 @@
 #include "converter/readers/epub/epub_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/epub/epub_reader.h"
 
 namespace scrivo {
@@ -13,11 +12,7 @@ FormatRow EpubFormat() {
             }
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions&) {
-            EpubReader reader;
-            auto text = reader.Read(f);
-            return ResultOf(std::move(text), reader.LastError());
-          }};
+          [](const InputFile& f, const ConvertOptions&) { return EpubReader().Read(f); }};
 }
 
 }  // namespace scrivo

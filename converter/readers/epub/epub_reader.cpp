@@ -3,9 +3,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "converter/core/package_part.h"
+#include "converter/core/text_sink.h"
 #include "converter/readers/epub/book_package.h"
 #include "converter/readers/epub/chapter_text.h"
-#include "platform/xml/xml_parser.h"
 #include "platform/zip/zip_archive.h"
 
 namespace scrivo {
@@ -38,51 +39,56 @@ class EntryIndex {
   std::unordered_map<std::string, const platform::zip::ZipEntry*> folded_;
 };
 
+// Chapters missing or broken beyond this many are counted, not each named.
+constexpr std::size_t kMaxNamedFaults = 20;
+
 }  // namespace
 
-ExtractedText EpubReader::Read(const InputFile& file) {
+ReadResult EpubReader::Read(const InputFile& file) const {
   using platform::zip::ZipArchive;
-  error_.clear();
   platform::zip::ZipError why{};
   auto archive = ZipArchive::Open(file.Bytes(), maxDecodedBytes_, &why);
-  if (!archive) {
-    error_ = "zip: " + std::string(platform::zip::ZipErrorText(why));
-    return std::nullopt;
-  }
-  const auto chapters = epub::SpineChapters(*archive, error_);
-  if (!chapters) return std::nullopt;
+  if (!archive) return ReadResult::Failure("not an EPUB book: " + std::string(platform::zip::ZipErrorText(why)));
+  ReadResult result;
+  auto book = epub::ReadBookPackage(*archive, result);
+  if (!book) return result;
+  result.metadata = std::move(book->metadata);
 
   const EntryIndex index(archive->Entries());
-  std::string text;
-  epub::ChapterText handler(text, maxTextBytes_);
-  platform::xml::XmlParser::Options options;
-  options.undeclaredEntities = true;
-  for (const std::string& name : *chapters) {
-    if (handler.Full()) break;
+  TextSink sink(TextEncoding::kUtf8, maxTextBytes_);
+  epub::ChapterText handler(sink);
+  PartOptions options;
+  options.xml.undeclaredEntities = true;
+  options.enough = [&sink] { return sink.Full(); };
+  std::size_t faults = 0;
+  std::string firstFault;
+  const auto fault = [&](const PartRead& part) {
+    if (firstFault.empty()) firstFault = part.reason;
+    if (++faults <= kMaxNamedFaults) part.Report(result);
+  };
+  for (const std::string& name : book->chapters) {
+    if (sink.Full()) break;
     const auto* entry = index.Find(name);
-    if (!entry) {
-      if (error_.empty()) error_ = name + ": missing";
-      continue;
-    }
-    platform::xml::XmlParser parser(handler, options);
-    bool parsed = archive->Stream(*entry, [&](std::string_view chunk) {
-      return parser.Feed(chunk, false) && !handler.Full();
-    });
-    if (parsed) parsed = parser.Feed({}, true);
-    if (!parsed && !handler.Full() && error_.empty()) {
-      const std::string reason = parser.Error().empty()
-                                     ? std::string(platform::zip::ZipErrorText(archive->LastError()))
-                                     : parser.Error();
-      error_ = name + ": " + reason;
-    }
+    const PartRead part = entry ? ParsePackagePart(*archive, *entry, handler, options)
+                                : PartRead{PartRead::Status::kMissing, name + ": missing"};
+    if (!part.Read()) fault(part);
     handler.Finish();
     // The archive's budget is spent for every chapter after this one too.
     if (archive->LastError() == platform::zip::ZipError::kTooLarge) break;
   }
+  if (faults > kMaxNamedFaults) {
+    result.MarkPartial(std::to_string(faults - kMaxNamedFaults) + " more chapters missing or broken");
+  }
   // Nothing readable at all (chapters encrypted by a DRM scheme, or all
   // broken) is a failure, not an empty book.
-  if (text.empty() && !error_.empty()) return std::nullopt;
-  return text;
+  if (sink.Empty() && faults > 0) {
+    if (archive->Find("META-INF/encryption.xml")) {
+      return ReadResult::Failure("no chapter could be read; the book is encrypted (META-INF/encryption.xml): " +
+                                 firstFault);
+    }
+    return ReadResult::Failure("no chapter could be read: " + firstFault);
+  }
+  return sink.Finish(std::move(result));
 }
 
 }  // namespace scrivo

@@ -1,7 +1,6 @@
 #include "converter/readers/excel/excel_format.h"
 
 #include "converter/core/embedded_hook.h"
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/excel/embedded_objects.h"
 #include "converter/readers/excel/excel_reader.h"
 
@@ -16,11 +15,7 @@ FormatRow ExcelFormat() {
             return ContentMatch{};
           },
           [](const InputFile& f, const ConvertOptions& o) {
-            ExcelReader reader;
-            const SheetOptions& s = o.sheets;
-            auto text = reader.Read(f, s.cells.labels, s.cells.perLine, s.includeNumbers, s.generalDecimals,
-                                    s.listSharedStrings);
-            return WithEmbedded(ResultOf(std::move(text), reader.LastError()), f, o, ExcelEmbeddedObjects);
+            return WithEmbedded(ExcelReader().Read(f, o.sheets), f, o, ExcelEmbeddedObjects);
           }};
 }
 

@@ -22,9 +22,15 @@ void NumberFormats::RegisterNext(std::string_view code) {
   if (nextImplicitIndex_ < UINT16_MAX) ++nextImplicitIndex_;
 }
 
+void NumberFormats::SetLocale(spreadsheet::BuiltInLocale locale) {
+  if (locale == locale_) return;
+  locale_ = locale;
+  compiled_.clear();
+}
+
 const spreadsheet::CompiledFormat& NumberFormats::ForFormatIndex(std::uint16_t formatIndex) const {
   if (const auto it = compiled_.find(formatIndex); it != compiled_.end()) return it->second;
-  std::string_view code = spreadsheet::BuiltInFormatCode(formatIndex);
+  std::string_view code = spreadsheet::BuiltInFormatCode(formatIndex, locale_);
   if (const auto it = codes_.find(formatIndex); it != codes_.end()) code = it->second;
   return compiled_.emplace(formatIndex, spreadsheet::CompiledFormat(code)).first->second;
 }

@@ -28,6 +28,8 @@ class NumberFormats {
   std::string Format(std::uint16_t xfIndex, double value, bool date1904, int generalDecimals) const;
 
   std::size_t XfCount() const { return xfFormats_.size(); }
+  // The system the built-in dates follow (workbook_locale.h); standard until set.
+  void SetLocale(spreadsheet::BuiltInLocale locale);
 
  private:
   const spreadsheet::CompiledFormat& ForFormatIndex(std::uint16_t formatIndex) const;
@@ -35,6 +37,7 @@ class NumberFormats {
   std::vector<std::uint16_t> xfFormats_;
   std::unordered_map<std::uint16_t, std::string> codes_;
   std::uint16_t nextImplicitIndex_ = 0;
+  spreadsheet::BuiltInLocale locale_ = spreadsheet::BuiltInLocale::kStandard;
   mutable std::unordered_map<std::uint16_t, spreadsheet::CompiledFormat> compiled_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
@@ -157,20 +158,20 @@ std::optional<std::uint32_t> BlockMap::Next(std::uint32_t block) const {
   return next;
 }
 
-std::optional<std::string> DecodeBlockDocument(ByteSpan file, std::string* why) {
+std::optional<std::string> DecodeBlockDocument(ByteSpan file, std::string* why, std::string* damage) {
   auto fail = [why](const char* text) -> std::optional<std::string> {
     if (why) *why = text;
     return std::nullopt;
   };
   if (file.size() < 4 || file[0] != 'D' || file[1] != 'O' || file[2] != 'C' || file[3] != 0 ||
       platform::U32le(file, kSignatureAt) != kSignature) {
-    return fail("not a block document (no DOC signature)");
+    return fail("not an Ichitaro block document: no DOC signature");
   }
   const auto directory = platform::U16le(file, kDirectoryAt);
   const auto entries = platform::U16le(file, kEntryCountAt);
   const auto firstBlock = platform::U16le(file, kFirstBlockAt);
   const auto blockSize = platform::U16le(file, kBlockSizeAt);
-  if (!directory || !entries || !firstBlock || !blockSize) return fail("header cut short");
+  if (!directory || !entries || !firstBlock || !blockSize) return fail("truncated: the header ends before its block layout");
 
   std::vector<std::uint8_t> joined;
   ByteSpan text;
@@ -191,10 +192,18 @@ std::optional<std::string> DecodeBlockDocument(ByteSpan file, std::string* why) 
     if (chain.size() >= 4) {
       text = chain.subspan(4, static_cast<std::size_t>(std::min<std::uint64_t>(length, chain.size() - 4)));
     }
+    if (damage && text.size() < length) {
+      *damage = "truncated: the text block chain holds " + std::to_string(text.size()) + " of its " +
+                std::to_string(length) + " bytes";
+    }
   } else if (file.size() > kFallbackTextAt) {
     const std::uint64_t length = platform::U32le(file, kFallbackLengthAt).value_or(0);
     text = file.subspan(kFallbackTextAt,
                         static_cast<std::size_t>(std::min<std::uint64_t>(length, file.size() - kFallbackTextAt)));
+    if (damage && text.size() < length) {
+      *damage = "truncated: the file holds " + std::to_string(text.size()) + " of the text's " +
+                std::to_string(length) + " bytes";
+    }
   }
   return DecodeBlockText(text);
 }

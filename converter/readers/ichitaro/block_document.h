@@ -31,9 +31,10 @@ class BlockMap {
 };
 
 // Shift_JIS text with the control codes resolved, or nullopt when the header
-// is not a block document's (`why` then says so).
+// is not a block document's (`why` then says so). `damage` (when given) says
+// why the text is shorter than its length field gives.
 std::optional<std::string> DecodeBlockDocument(std::span<const std::uint8_t> file,
-                                               std::string* why = nullptr);
+                                               std::string* why = nullptr, std::string* damage = nullptr);
 
 // The control-code decoding of a block document's text bytes.
 std::string DecodeBlockText(std::span<const std::uint8_t> text);

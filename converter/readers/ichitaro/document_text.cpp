@@ -231,7 +231,7 @@ class TextWriter {
 }  // namespace
 
 std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, std::string* why,
-                                              bool shiftJis) {
+                                              bool shiftJis, bool* full) {
   if (!MagicAt(stream, 0, kStreamMagic)) {
     if (why) *why = "no SsmgV.01 header";
     return std::nullopt;
@@ -261,6 +261,7 @@ std::optional<std::string> DecodeDocumentText(ByteSpan stream, bool fieldMarks, 
     writer.Chunk(data.subspan(start, end - start));
     p = next;
   }
+  if (full) *full = writer.Full();
   return writer.Take();
 }
 

@@ -15,7 +15,10 @@ namespace scrivo::ichitaro {
 // embedded items; off, a closing mark gives a blank.
 // `shiftJis`: Shift_JIS instead ('?' for a character without a form), for
 // output in a Japanese encoding without a detour through UTF-8.
+// `full` (when given) is set when the text reached limits::kMaxTextBytes and
+// stops there, on a character boundary.
 std::optional<std::string> DecodeDocumentText(std::span<const std::uint8_t> stream, bool fieldMarks,
-                                              std::string* why = nullptr, bool shiftJis = false);
+                                              std::string* why = nullptr, bool shiftJis = false,
+                                              bool* full = nullptr);
 
 }  // namespace scrivo::ichitaro

@@ -1,6 +1,5 @@
 #include "converter/readers/ichitaro/ichitaro_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/ichitaro/jtd_reader.h"
 
 namespace scrivo {
@@ -12,13 +11,13 @@ FormatRow IchitaroFormat() {
             return ContentMatch{};
           },
           [](const InputFile& f, const ConvertOptions& o) {
-            return ResultOf(JtdReader().Read(f, o.ichitaro.fieldMarks, !o.unicodeOutput));
+            return JtdReader().Read(f, o.ichitaro.fieldMarks, !o.unicodeOutput);
           }};
 }
 
 FormatRow IchitaroBlockFormat() {
   return {"Ichitaro", "jbw juw jaw jtw", TextEncoding::kShiftJis, nullptr, nullptr,
-          [](const InputFile& f, const ConvertOptions&) { return ResultOf(JtdReader().ReadBlockDocument(f)); }};
+          [](const InputFile& f, const ConvertOptions&) { return JtdReader().ReadBlockDocument(f); }};
 }
 
 }  // namespace scrivo

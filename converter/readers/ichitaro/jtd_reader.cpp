@@ -1,40 +1,36 @@
 #include "converter/readers/ichitaro/jtd_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
+#include "converter/core/compound_metadata.h"
 #include "converter/core/compound_stream_loader.h"
-#include "platform/cfb/compound_file.h"
-#include "converter/core/limits.h"
 #include "converter/core/paths.h"
+#include "converter/core/text_sink.h"
 #include "converter/readers/ichitaro/block_document.h"
 #include "converter/readers/ichitaro/document_text.h"
+#include "platform/cfb/compound_file.h"
 #include "platform/cp932/cp932.h"
-#include "platform/unicode/utf8.h"
 
 namespace scrivo {
 namespace {
 
-bool OneOf(std::string_view kind, std::initializer_list<std::string_view> kinds) {
-  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+bool IsBlockKind(const InputFile& file) {
+  const std::string name = file.FileName();
+  const std::string kind =
+      ToLowerAscii(std::string_view(name).substr(name.size() - std::min<std::size_t>(3, name.size())));
+  return kind == "jbw" || kind == "juw" || kind == "jaw" || kind == "jtw";
 }
 
 // The stream's text, or nullopt when it is absent, empty or undecodable.
-std::optional<std::string> ExtraText(const std::optional<std::vector<std::uint8_t>>& stream,
-                                     bool fieldMarks, bool shiftJis) {
+std::optional<std::string> ExtraText(const std::optional<std::vector<std::uint8_t>>& stream, bool fieldMarks,
+                                     bool shiftJis, bool& full) {
   if (!stream || stream->empty()) return std::nullopt;
-  auto text = ichitaro::DecodeDocumentText(*stream, fieldMarks, nullptr, shiftJis);
+  bool cut = false;
+  auto text = ichitaro::DecodeDocumentText(*stream, fieldMarks, nullptr, shiftJis, &cut);
+  full = full || cut;
   if (!text || text->empty()) return std::nullopt;
   return text;
-}
-
-// Block documents and unknown kinds hold Shift_JIS; the reader's text is UTF-8.
-ExtractedText FromShiftJis(std::optional<std::string> sjis) {
-  if (!sjis) return std::nullopt;
-  std::string text = platform::cp932::ToUtf8(*sjis);
-  if (text.size() > limits::kMaxTextBytes) text.resize(limits::kMaxTextBytes);
-  return platform::unicode::RepairUtf8(std::move(text));  // a cut at the limit may split a character
 }
 
 }  // namespace
@@ -43,61 +39,71 @@ std::optional<std::span<const std::uint8_t>> JtdReader::MainText(const InputFile
                                                                   CompoundStreamLoader& loader) {
   if (!platform::CompoundFile::StartsLikeCompoundFile(file.Bytes())) return file.Bytes();
   const auto text = loader.StreamView(file, "DocumentText");
-  if (!text) why_ = "no DocumentText stream: " + loader.LastError();
+  if (!text) {
+    why_ = loader.Compound(file) ? "not an Ichitaro document: no DocumentText stream"
+                                 : "damaged compound file: " + loader.LastError();
+  }
   return text;
 }
 
-ExtractedText JtdReader::ReadBlockDocument(const InputFile& file) {
+ReadResult JtdReader::Block(std::span<const std::uint8_t> main, TextEncoding encoding) {
+  std::string damage;
+  auto text = ichitaro::DecodeBlockDocument(main, &why_, &damage);
+  if (!text) return ReadResult::Failure(why_);
+  ReadResult result;
+  if (!damage.empty()) result.MarkPartial(damage);
+  TextSink sink(encoding, limit_);
+  sink.Append(encoding == TextEncoding::kUtf8 ? platform::cp932::ToUtf8(*text) : *text);
+  return sink.Finish(std::move(result));
+}
+
+ReadResult JtdReader::ReadBlockDocument(const InputFile& file) {
   why_.clear();
   CompoundStreamLoader loader;  // holds the text stream when it had to be copied
   const auto main = MainText(file, loader);
-  if (!main) return std::nullopt;
-  return ichitaro::DecodeBlockDocument(*main, &why_);
+  if (!main) return ReadResult::Failure(why_);
+  return Block(*main, TextEncoding::kShiftJis);
 }
 
-ExtractedText JtdReader::Read(const InputFile& file, int jtdFieldMarks, bool shiftJis) {
+ReadResult JtdReader::Read(const InputFile& file, bool fieldMarks, bool shiftJis) {
   why_.clear();
-  std::optional<std::vector<std::uint8_t>> footnote, layoutBox;
+  const TextEncoding encoding = shiftJis ? TextEncoding::kShiftJis : TextEncoding::kUtf8;
   CompoundStreamLoader loader;  // holds the text stream when it had to be copied
   const auto mainText = MainText(file, loader);
-  if (!mainText) return std::nullopt;
-  const std::span<const std::uint8_t> main = *mainText;
-  if (platform::CompoundFile::StartsLikeCompoundFile(file.Bytes())) {
-    footnote = loader.ReadStream(file, "Footnote");
-    layoutBox = loader.ReadStream(file, "LayoutBoxText");
-  }
+  if (!mainText) return ReadResult::Failure(why_);
+  if (IsBlockKind(file)) return Block(*mainText, encoding);
 
-  const std::string name = file.FileName();
-  const std::string kind = ToLowerAscii(std::string_view(name).substr(name.size() - std::min<std::size_t>(3, name.size())));
-  const auto asAsked = [shiftJis](std::optional<std::string> sjis) {
-    return shiftJis ? sjis : FromShiftJis(std::move(sjis));
-  };
-  if (OneOf(kind, {"jbw", "juw", "jaw", "jtw"})) return asAsked(ichitaro::DecodeBlockDocument(main, &why_));
-  if (!OneOf(kind, {"jtd", "jtt", "jfw", "jvw"})) {
-    return asAsked(std::string(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(std::min(main.size(), limits::kMaxTextBytes))));
+  bool full = false;
+  auto text = ichitaro::DecodeDocumentText(*mainText, fieldMarks, &why_, shiftJis, &full);
+  if (!text) {
+    return ReadResult::Failure(platform::CompoundFile::StartsLikeCompoundFile(file.Bytes())
+                                   ? "not an Ichitaro document: the DocumentText stream has " + why_
+                                   : "not an Ichitaro document: " + why_);
   }
-
-  const bool marks = jtdFieldMarks != 0;
-  auto text = ichitaro::DecodeDocumentText(main, marks, &why_, shiftJis);
-  if (!text) return std::nullopt;
-  const auto layout = ExtraText(layoutBox, marks, shiftJis);
-  const auto notes = ExtraText(footnote, marks, shiftJis);
-  if (!layout && !notes) return text;
+  ReadResult result;
+  std::optional<std::string> layout, notes;
+  if (const platform::CompoundFile* compound =
+          platform::CompoundFile::StartsLikeCompoundFile(file.Bytes()) ? loader.Compound(file) : nullptr) {
+    result.metadata = CompoundFileMetadata(*compound);
+    layout = ExtraText(loader.ReadStream(file, "LayoutBoxText"), fieldMarks, shiftJis, full);
+    notes = ExtraText(loader.ReadStream(file, "Footnote"), fieldMarks, shiftJis, full);
+  }
+  TextSink sink(encoding, limit_);
+  sink.Append(*text);
   // Layout boxes and footnotes follow the body, each part closed by a line feed.
-  text->reserve(text->size() + 3 + (layout ? layout->size() : 0) + (notes ? notes->size() : 0));
-  text->push_back('\n');
-  for (const auto* part : {&layout, &notes}) {
-    if (*part) {
-      *text += **part;
-      text->push_back('\n');
+  if (layout || notes) {
+    sink.Append("\n");
+    for (const auto* part : {&layout, &notes}) {
+      if (*part) {
+        sink.Append(**part);
+        sink.Append("\n");
+      }
     }
   }
-  if (text->size() > limits::kMaxTextBytes) {
-    text->resize(limits::kMaxTextBytes);
-    if (!shiftJis) *text = platform::unicode::RepairUtf8(std::move(*text));  // the cut may split a character
-  }
-  if (text->find('\0') != std::string::npos) std::replace(text->begin(), text->end(), '\0', ' ');
-  return text;
+  std::string& out = sink.Str();
+  std::replace(out.begin(), out.end(), '\0', ' ');
+  if (full && !sink.Full()) result.MarkPartial(TextLimitReason(limit_));
+  return sink.Finish(std::move(result));
 }
 
 }  // namespace scrivo

@@ -1,8 +1,6 @@
 #include "converter/readers/lotus/lotus_worksheet_reader.h"
 
-#include <cstdio>
-
-#include "converter/core/limits.h"
+#include "converter/core/text_sink.h"
 #include "converter/readers/lotus/lotus_number_format.h"
 #include "platform/bytes/byte_reader.h"
 
@@ -10,6 +8,7 @@ namespace scrivo {
 namespace {
 
 enum RecordType : std::uint16_t {
+  kBeginningOfFile = 0,
   kEndOfFile = 1,
   kInteger = 13,
   kNumber = 14,
@@ -17,6 +16,9 @@ enum RecordType : std::uint16_t {
   kFormula = 16,
   kSheetLabel = 22,  // the label of the three-dimensional worksheet files
 };
+
+// BOF bodies: two bytes (release 1 and 2: the version), 26 (release 3 on).
+constexpr std::uint16_t kMinBofBytes = 2, kMaxBofBytes = 32;
 
 using platform::ByteSpan;
 
@@ -29,63 +31,50 @@ std::string_view LabelText(ByteSpan text) {
   return s;
 }
 
-}  // namespace
-
-std::size_t LotusWorksheetReader::CellPosition(std::string& out, int row, int column) {
-  const std::size_t before = out.size();
-  const bool first = currentRow_ < 0;
-  char label[32];
-  if (cellPerLine_) {
-    if (!first) out += "\r\n";
-    if (cellLabels_) {
-      std::snprintf(label, sizeof label, "[R%dC%d]", row + 1, column + 1);
-      out += label;
-    }
-  } else {
-    if (row != currentRow_) {
-      if (!first) out += "\r\n";
-      if (cellLabels_) {
-        std::snprintf(label, sizeof label, "[R%d]", row + 1);
-        out += label;
-      }
-      currentRow_ = row;
-      currentColumn_ = 0;
-    }
-    if (column > currentColumn_) out.append(static_cast<std::size_t>(column - currentColumn_), '\t');
-  }
-  currentRow_ = row;
-  currentColumn_ = column;
-  return out.size() - before;
+bool StartsWithBof(ByteSpan data) {
+  const auto type = platform::U16le(data, 0);
+  const auto length = platform::U16le(data, 2);
+  return type == kBeginningOfFile && length && *length >= kMinBofBytes && *length <= kMaxBofBytes &&
+         data.size() >= 4u + *length;
 }
 
-ExtractedText LotusWorksheetReader::Read(const InputFile& file, int cellLabels, int cellPerLine,
-                                         int includeNumbers) {
-  cellLabels_ = cellLabels;
-  cellPerLine_ = cellPerLine;
-  currentRow_ = -1;
-  currentColumn_ = -1;
+}  // namespace
+
+ReadResult LotusWorksheetReader::Read(const InputFile& file, const SheetOptions& options) const {
   const ByteSpan data = file.Bytes();
-  std::string out;
+  if (!StartsWithBof(data)) return ReadResult::Failure("not a Lotus worksheet: no BOF record");
+  TextSink sink(TextEncoding::kShiftJis, maxTextBytes_);
+  CellWriter cells(sink, options.cells);
+  ReadResult result;
   std::size_t p = 0;
-  while (data.size() - p >= 4 && out.size() < limits::kMaxTextBytes) {
-    const std::uint16_t type = *platform::U16le(data, p);
-    const std::uint16_t length = *platform::U16le(data, p + 2);
-    const auto body = platform::Slice(data, p + 4, length);
-    if (!body || type == kEndOfFile) break;  // a record cut short ends the file too
-    p += 4 + length;
+  while (!sink.Full()) {
+    if (p == data.size()) {
+      result.MarkPartial("truncated: the file ends at byte " + std::to_string(p) + " without its EOF record");
+      break;
+    }
+    const auto type = platform::U16le(data, p);
+    const auto length = platform::U16le(data, p + 2);
+    const auto body = length ? platform::Slice(data, p + 4, *length) : std::nullopt;
+    if (!body) {
+      result.MarkPartial("truncated: the file ends at byte " + std::to_string(data.size()) +
+                         ", inside the record at byte " + std::to_string(p));
+      break;
+    }
+    if (*type == kEndOfFile) break;
+    p += 4 + *length;
 
     platform::ByteReader r(*body);
-    switch (type) {
+    switch (*type) {
       case kInteger:
       case kNumber:
       case kFormula: {
         const std::uint8_t format = r.u8();
         const int column = r.u16le();
         const int row = r.u16le();
-        const double value = type == kInteger ? static_cast<std::int16_t>(r.u16le()) : r.f64le();
-        if (!r.ok() || !includeNumbers) break;
-        CellPosition(out, row, column);
-        out += FormatNumber(format, value);
+        const double value = *type == kInteger ? static_cast<std::int16_t>(r.u16le()) : r.f64le();
+        if (!r.ok() || !options.includeNumbers) break;
+        cells.BeforeCell(row, column);
+        sink.Append(FormatNumber(format, value));
         break;
       }
       case kLabel: {
@@ -93,8 +82,8 @@ ExtractedText LotusWorksheetReader::Read(const InputFile& file, int cellLabels, 
         const int column = r.u16le();
         const int row = r.u16le();
         if (!r.ok()) break;
-        CellPosition(out, row, column);
-        out += LabelText(r.bytes(r.remaining()));
+        cells.BeforeCell(row, column);
+        sink.Append(LabelText(r.bytes(r.remaining())));
         break;
       }
       case kSheetLabel: {
@@ -102,16 +91,19 @@ ExtractedText LotusWorksheetReader::Read(const InputFile& file, int cellLabels, 
         r.skip(1);  // sheet
         const int column = r.u8();
         if (!r.ok()) break;
-        CellPosition(out, row, column);
-        out += LabelText(r.bytes(r.remaining()));
+        cells.BeforeCell(row, column);
+        sink.Append(LabelText(r.bytes(r.remaining())));
         break;
       }
       default:
         break;
     }
   }
-  if (out.size() > limits::kMaxTextBytes) out.resize(limits::kMaxTextBytes);
-  return out;
+  const bool damaged = result.Partial();
+  result = sink.Finish(std::move(result));
+  // Cut short before any cell: nothing was read.
+  if (damaged && result.text.empty()) return ReadResult::Failure(result.warnings.front());
+  return result;
 }
 
 }  // namespace scrivo

@@ -1,13 +1,12 @@
 #include "converter/readers/matsu/matsu_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/matsu/matsu_reader.h"
 
 namespace scrivo {
 
 FormatRow MatsuFormat() {
   return {"Matsu", "bun", TextEncoding::kShiftJis, nullptr, nullptr,
-          [](const InputFile& f, const ConvertOptions& o) { return ResultOf(MatsuReader().Read(f, o.layout.layoutBreaks)); }};
+          [](const InputFile& f, const ConvertOptions& o) { return MatsuReader().Read(f, o.layout.layoutBreaks); }};
 }
 
 }  // namespace scrivo

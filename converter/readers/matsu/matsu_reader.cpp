@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "converter/core/limits.h"
+#include "converter/core/text_sink.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/memory/large_buffer.h"
@@ -50,7 +51,7 @@ bool JisByte(std::uint8_t c) { return c >= 0x21 && c <= 0x7E; }
 
 }  // namespace
 
-std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks) {
+std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks, bool* full) {
   const auto layout = ReadHeader(data);
   if (!layout) return std::nullopt;
   // A header without a line width gives no layout breaks, rather than one
@@ -89,7 +90,10 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   const std::uint8_t* const cells = data.data();
   const std::size_t n = data.size();
   for (std::size_t i = layout->textStart; i < n; i += 2) {
-    if (p > roomy && !makeRoom()) break;
+    if (p > roomy && !makeRoom()) {
+      if (full) *full = true;
+      break;
+    }
     const std::uint8_t c = cells[i];
     const std::uint8_t k = i + 1 < n ? cells[i + 1] : 0;
     if (JisByte(k) && JisByte(c)) {
@@ -137,18 +141,16 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   return out;
 }
 
-ExtractedText MatsuReader::Read(const InputFile& file, int layoutBreaks) {
-  why_.clear();
-  auto text = DecodeCells(file.Bytes(), layoutBreaks);
-  if (!text) {
-    why_ = "unknown header";
-    return std::nullopt;
-  }
-  if (text->empty()) {
-    why_ = "no text cells";
-    return std::nullopt;
-  }
-  return text;
+ReadResult MatsuReader::Read(const InputFile& file, bool layoutBreaks) {
+  bool full = false;
+  auto text = DecodeCells(file.Bytes(), layoutBreaks ? 1 : 0, &full);
+  if (!text) return ReadResult::Failure("not a Matsu document: unknown header");
+  if (text->empty()) return ReadResult::Failure("not a Matsu document: no text cells");
+  ReadResult result;
+  if (full) result.MarkPartial(TextLimitReason());
+  TextSink sink(TextEncoding::kShiftJis);
+  sink.Append(*text);
+  return sink.Finish(std::move(result));
 }
 
 }  // namespace scrivo

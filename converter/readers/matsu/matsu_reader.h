@@ -14,15 +14,13 @@ namespace scrivo {
 
 class MatsuReader {
  public:
-  // nullopt when the header is none of the known variants or no cell gives text.
-  ExtractedText Read(const InputFile& file, int layoutBreaks);
-  const std::string& Why() const { return why_; }
-
- private:
-  std::string why_;
+  // Shift_JIS text; fails when the header is none of the known variants or
+  // no cell gives text, partial when the text limit cut it.
+  ReadResult Read(const InputFile& file, bool layoutBreaks);
 };
 
-// The text of the cells; nullopt for an unknown header.
-std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks);
+// The text of the cells; nullopt for an unknown header. `full` (when given)
+// is set when the text stopped at limits::kMaxTextBytes.
+std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks, bool* full = nullptr);
 
 }  // namespace scrivo

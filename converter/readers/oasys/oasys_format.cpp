@@ -1,6 +1,5 @@
 #include "converter/readers/oasys/oasys_format.h"
 
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/oasys/oasys_reader.h"
 
 namespace scrivo {
@@ -10,7 +9,7 @@ FormatRow OasysFormat() {
           [](std::string_view ext, const ConvertOptions& o) { return ext != "doc" || o.docReader == DocReaderChoice::kOasys; },
           nullptr,
           [](const InputFile& f, const ConvertOptions& o) {
-            return ResultOf(OasysReader().Read(f, o.layout.layoutBreaks, o.layout.oasysExtraChars));
+            return OasysReader().Read(f, o.layout.layoutBreaks, o.layout.oasysExtraChars);
           }};
 }
 

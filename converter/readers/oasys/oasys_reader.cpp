@@ -10,6 +10,7 @@
 #include "converter/core/compound_stream_loader.h"
 #include "converter/core/limits.h"
 #include "converter/core/paths.h"
+#include "converter/core/text_sink.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "converter/readers/oasys/extended_chars.h"
 #include "platform/bytes/byte_reader.h"
@@ -149,14 +150,28 @@ const std::uint16_t* PlainCells(bool extra) {
 
 }  // namespace
 
-ExtractedText OasysReader::Read(const InputFile& file, int layoutBreaks, int oasysExtraChars) {
+ReadResult OasysReader::Read(const InputFile& file, int layoutBreaks, int oasysExtraChars) {
   why_.clear();
+  damage_.clear();
+  full_ = false;
+  const auto text = ReadText(file, layoutBreaks, oasysExtraChars);
+  if (!text) return ReadResult::Failure(why_);
+  ReadResult result;
+  if (!damage_.empty()) result.MarkPartial(damage_);
+  if (full_) result.MarkPartial(TextLimitReason());
+  TextSink sink(TextEncoding::kShiftJis);
+  sink.Append(*text);
+  return sink.Finish(std::move(result));
+}
+
+ExtractedText OasysReader::ReadText(const InputFile& file, int layoutBreaks, int oasysExtraChars) {
   const std::string kind = ToLowerAscii(LastThree(file.FileName()));
   if (kind == "oa3") {
     CompoundStreamLoader loader;
     const auto list = loader.ReadStream(file, "OasysStreamFileList");
     if (!list) {
-      why_ = "no OasysStreamFileList stream: " + loader.LastError();
+      why_ = loader.Compound(file) ? "not an OASYS document: no OasysStreamFileList stream"
+                                   : "damaged compound file: " + loader.LastError();
       return std::nullopt;
     }
     std::string_view rest(reinterpret_cast<const char*>(list->data()), list->size());
@@ -170,15 +185,21 @@ ExtractedText OasysReader::Read(const InputFile& file, int layoutBreaks, int oas
       const std::string_view name = line.substr(kKey.size());
       const auto text = loader.StreamView(file, name);
       if (!text) {
-        why_ = "text stream missing: " + loader.LastError();
+        why_ = "damaged: the text stream " + std::string(name) + " cannot be read (" + loader.LastError() + ")";
         return std::nullopt;
       }
       return DecodeOasysText(*text, layoutBreaks, oasysExtraChars);
     }
-    why_ = "OasysStreamFileList names no .DOC stream";
+    why_ = "not an OASYS document: OasysStreamFileList names no .DOC stream";
     return std::nullopt;
   }
-  if (kind == "oas") return DecodeOasCells(file.Bytes(), layoutBreaks, oasysExtraChars);
+  if (kind == "oas") {
+    if (file.Bytes().size() < 0x300) {
+      why_ = "not an OASYS document: shorter than the 768-byte header of a cell file";
+      return std::nullopt;
+    }
+    return DecodeOasCells(file.Bytes(), layoutBreaks, oasysExtraChars);
+  }
   if (kind == "oa2") return DecodeOa2Records(file.Bytes(), layoutBreaks, oasysExtraChars);
   return DecodeOasysText(file.Bytes(), layoutBreaks, oasysExtraChars);
 }
@@ -288,6 +309,7 @@ std::size_t OasysReader::DecodeOasysTextInto(Bytes data, char* text, int layoutB
       breakDone = false;
     }
   }
+  if (capped && i < n && last - out.at < 2) full_ = true;
   return static_cast<std::size_t>(out.at - text);
 }
 
@@ -370,6 +392,7 @@ std::string OasysReader::DecodeOasCells(Bytes data, int layoutBreaks, int oasysE
     }
   }
   breakDone = broke;
+  if (capped && i < n && at > roomy) full_ = true;
   buffer.sink.at = at;
   return buffer.Finish();
 }
@@ -410,6 +433,10 @@ ExtractedText OasysReader::DecodeOa2Records(Bytes data, int layoutBreaks, int oa
           len = *platform::U16be(data, pos + 2);
           pos += 4;
         }
+        if (total && text.size() < *total && pos + 4 > data.size()) {
+          damage_ = "truncated: the text records hold " + std::to_string(text.size()) + " of their " +
+                    std::to_string(*total) + " bytes";
+        }
         // Decoded within the gathered bytes: no code writes more than it reads.
         text.resize(DecodeOasysTextInto(platform::AsBytes(text), text.data(), layoutBreaks, oasysExtraChars));
         return text;
@@ -419,7 +446,7 @@ ExtractedText OasysReader::DecodeOa2Records(Bytes data, int layoutBreaks, int oa
       at = body;
     }
   }
-  why_ = "no text record";
+  why_ = "not an OASYS document: no text record";
   return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 // OASYS word-processor documents: ".oas" cell files, ".oa2" record files,
 // ".oa3" compound files (the text stream named in "OasysStreamFileList") and
 // ".doc" files that are OASYS text throughout. The text comes out as Shift_JIS
-// with CR LF breaks; nullopt when the file holds no text stream or record.
+// with CR LF breaks.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,10 @@ class OasysReader {
 
   // `layoutBreaks`: soft line ends become CR LF; `oasysExtraChars`: extended
   // characters go through the extended-character table, else a white square.
-  ExtractedText Read(const InputFile& file, int layoutBreaks, int oasysExtraChars);
+  // Fails when the file holds no text stream or record (the reason names
+  // what is missing); partial when the text records end before the size
+  // they give or the text limit cut the text.
+  ReadResult Read(const InputFile& file, int layoutBreaks, int oasysExtraChars);
 
   // Shift_JIS with two-byte control codes and the extended rows 0xEC..0xEF.
   std::string DecodeOasysText(Bytes data, int layoutBreaks, int oasysExtraChars);
@@ -32,6 +35,9 @@ class OasysReader {
   const std::string& Why() const { return why_; }
 
  private:
+  // Read's text, or nullopt (why_ says why).
+  ExtractedText ReadText(const InputFile& file, int layoutBreaks, int oasysExtraChars);
+
   // DecodeOasysText into `text`, which has room for min(data.size(),
   // limits::kMaxTextBytes) bytes; returns the length. `text` may be data's own
   // bytes: the text is never longer than what was read of it.
@@ -44,6 +50,8 @@ class OasysReader {
   // line end adds no second break.
   bool breakDone = false;
   std::string why_;
+  bool full_ = false;    // the text stopped at limits::kMaxTextBytes
+  std::string damage_;   // what was lost, when the text is partial
 };
 
 }  // namespace scrivo

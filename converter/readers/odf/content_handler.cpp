@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "converter/readers/odf/odf_names.h"
 
@@ -22,10 +23,11 @@ constexpr std::size_t kMaxDeletions = 100000;
 
 bool SkippedText(std::string_view local) {
   // The number a note is cited by (its body follows the document's body),
-  // ruby readings over the base text, declarations, and the templates an
-  // index is built from.
-  return local == "note-citation" || local == "ruby-text" || local == "sequence-decls" ||
-         local == "variable-decls" || local == "user-field-decls" || local.ends_with("-source");
+  // page numbers and counts (meaningless without pages), declarations, and
+  // the templates an index is built from.
+  return local == "note-citation" || local == "page-number" || local == "page-count" ||
+         local == "sequence-decls" || local == "variable-decls" || local == "user-field-decls" ||
+         local.ends_with("-source");
 }
 
 bool SkippedElement(const XmlName& name) {
@@ -39,6 +41,17 @@ bool SkippedElement(const XmlName& name) {
   }
   if (name.ns == ns::kSvg) return name.local == "title" || name.local == "desc";
   return false;
+}
+
+// A repeat count of a table cell: at least 1, at most a sheet's width.
+std::int64_t ColumnsRepeated(const XmlAttributes& attributes) {
+  const auto text = attributes.Get(ns::kTable, "number-columns-repeated");
+  if (!text) return 1;
+  std::int64_t value = 1;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error == std::errc::result_out_of_range) return SheetWriter::kMaxColumns;
+  if (error != std::errc() || value < 1) return 1;
+  return std::min(value, SheetWriter::kMaxColumns);
 }
 
 }  // namespace
@@ -68,6 +81,8 @@ void ContentHandler::StartElement(const XmlName& name, const XmlAttributes& attr
     return;
   }
   if (SkippedElement(name)) {
+    // A paragraph that held only a page number is no line.
+    if (name.ns == ns::kText && name.local.starts_with("page-")) flow_.DropInParagraph();
     skipDepth_ = 1;
     return;
   }
@@ -108,7 +123,9 @@ void ContentHandler::StartText(const XmlName& name, const XmlAttributes& attribu
     how();
     action = Action::kBox;
   };
-  if (name.ns == ns::kOffice) {
+  if (lists_.InStyle() || (name.ns == ns::kText && name.local == "list-style")) {
+    lists_.StartStyle(name, attributes);
+  } else if (name.ns == ns::kOffice) {
     if (name.local == "text") {
       kind_ = DocumentKind::kText;
       open([&] { flow_.OpenFlow(Sink::kBody); });
@@ -132,6 +149,17 @@ void ContentHandler::StartText(const XmlName& name, const XmlAttributes& attribu
     if (name.ns == ns::kText) {
       if (name.local == "p" || name.local == "h") {
         open([&] { flow_.OpenParagraph(); });
+        // The first paragraph of a numbered item starts with its number.
+        if (const std::string label = lists_.TakeLabel(); !label.empty()) flow_.Literal(label + " ");
+      } else if (name.local == "list") {
+        lists_.StartList(attributes);
+        action = Action::kList;
+      } else if (name.local == "list-item" || name.local == "list-header") {
+        lists_.StartItem(attributes, name.local == "list-header");
+      } else if (name.local == "ruby-text") {
+        // Ruby as "base(reading)", as the word-processor readers give it.
+        if (rubyTextDepth_++ == 0) flow_.Literal("(");
+        action = Action::kRuby;
       } else if (name.local == "note-body") {
         open([&] { flow_.OpenFlow(Sink::kNotes); });
       } else if (name.local == "s") {
@@ -145,7 +173,7 @@ void ContentHandler::StartText(const XmlName& name, const XmlAttributes& attribu
       if (name.local == "table-row") {
         open([&] { flow_.OpenRow(); });
       } else if (name.local == "table-cell" || name.local == "covered-table-cell") {
-        open([&] { flow_.OpenCell(); });
+        open([&] { flow_.OpenCell(ColumnsRepeated(attributes)); });
       }
     } else if (name.ns == ns::kDraw &&
                std::find(kTextShapes.begin(), kTextShapes.end(), name.local) != kTextShapes.end()) {
@@ -171,10 +199,21 @@ void ContentHandler::EndElement(const XmlName& name) {
     return;
   }
   if (open_.empty()) return;
-  if (open_.back() == Action::kBox) {
-    flow_.Close();
-    --openBoxes_;
+  switch (open_.back()) {
+    case Action::kBox:
+      flow_.Close();
+      --openBoxes_;
+      break;
+    case Action::kList:
+      lists_.EndList();
+      break;
+    case Action::kRuby:
+      if (rubyTextDepth_ > 0 && --rubyTextDepth_ == 0) flow_.Literal(")");
+      break;
+    case Action::kNone:
+      break;
   }
+  if (lists_.InStyle()) lists_.EndStyle(name);
   open_.pop_back();
 }
 
@@ -182,7 +221,9 @@ void ContentHandler::EndPart() {
   for (; !open_.empty(); open_.pop_back()) {
     if (open_.back() == Action::kBox) flow_.Close();
   }
+  lists_.EndPart();
   openBoxes_ = 0;
+  rubyTextDepth_ = 0;
   skipDepth_ = 0;
   sheetDepth_ = 0;
   trackedDepth_ = 0;
@@ -199,25 +240,23 @@ void ContentHandler::Characters(std::string_view text) {
   flow_.Characters(text);
 }
 
-std::string ContentHandler::Take() {
+void ContentHandler::Finish() {
   switch (kind_) {
-    case DocumentKind::kSpreadsheet:
-      return sheet_.Take();
-    case DocumentKind::kText: {
-      std::string out;
-      for (const std::string& header : flow_.Headers()) out += header;
-      out += flow_.Body();
-      out += flow_.Notes();
-      for (const std::string& footer : flow_.Footers()) out += footer;
-      return out;
-    }
+    case DocumentKind::kText:
+      for (const std::string& header : flow_.Headers()) sink_.Append(header);
+      sink_.Append(flow_.Body());
+      sink_.Append(flow_.Notes());
+      for (const std::string& footer : flow_.Footers()) sink_.Append(footer);
+      return;
     case DocumentKind::kPresentation:
     case DocumentKind::kDrawing:
-      return flow_.Body() + flow_.Notes();
+      sink_.Append(flow_.Body());
+      sink_.Append(flow_.Notes());
+      return;
+    case DocumentKind::kSpreadsheet:
     case DocumentKind::kUnknown:
-      break;
+      return;
   }
-  return {};
 }
 
 }  // namespace scrivo::odf

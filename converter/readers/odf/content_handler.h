@@ -1,12 +1,16 @@
 // Walks the XML of an OpenDocument file (content.xml and styles.xml of a
 // package, or the one flat file) and gathers its text: word-processing
-// documents and slides through TextFlow, spreadsheets through SheetWriter.
+// documents and slides through TextFlow, spreadsheets through SheetWriter,
+// both ending in the document's one text sink.
 #pragma once
 
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "converter/core/convert_options.h"
+#include "converter/core/text_sink.h"
+#include "converter/readers/odf/list_numbers.h"
 #include "converter/readers/odf/sheet_writer.h"
 #include "converter/readers/odf/text_flow.h"
 #include "platform/xml/xml_parser.h"
@@ -17,8 +21,8 @@ enum class DocumentKind { kUnknown, kText, kSpreadsheet, kPresentation, kDrawing
 
 class ContentHandler : public platform::xml::XmlHandler {
  public:
-  ContentHandler(const SheetOptions& options, TextBudget& budget)
-      : flow_(budget), sheet_(options, budget) {}
+  ContentHandler(TextSink& sink, const SheetOptions& options)
+      : sink_(sink), flow_(sink.Room()), sheet_(options, sink) {}
 
   void StartElement(const platform::xml::XmlName& name,
                     const platform::xml::XmlAttributes& attributes) override;
@@ -30,12 +34,15 @@ class ContentHandler : public platform::xml::XmlHandler {
   void EndPart();
   // Which body the document has; kUnknown until office:body's child was seen.
   DocumentKind Kind() const { return kind_; }
-  // The text: headers, body, notes and footers of a text document; the
-  // slides (each followed by its notes); the spreadsheet's tables.
-  std::string Take();
+  // True once the document has all the text it may keep.
+  bool Enough() const { return sink_.Full() || flow_.Held() + sheet_.Held() >= sink_.Room(); }
+  // Writes what the flow holds to the sink: headers, body, notes and footers
+  // of a text document; the slides (each followed by its notes). A
+  // spreadsheet's tables are in the sink already.
+  void Finish();
 
  private:
-  enum class Action { kNone, kBox };
+  enum class Action { kNone, kBox, kList, kRuby };
   void StartText(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes);
   void StartTrackedChange(const platform::xml::XmlName& name,
                           const platform::xml::XmlAttributes& attributes);
@@ -43,12 +50,15 @@ class ContentHandler : public platform::xml::XmlHandler {
   // tracked deletion is left out.
   void ChangeMark(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes);
 
+  TextSink& sink_;
   TextFlow flow_;
   SheetWriter sheet_;
+  ListNumbers lists_;
   DocumentKind kind_ = DocumentKind::kUnknown;
   int skipDepth_ = 0;
   int sheetDepth_ = 0;  // inside office:spreadsheet
   int trackedDepth_ = 0;  // inside text:tracked-changes
+  int rubyTextDepth_ = 0;  // inside text:ruby-text
   std::string region_;    // the changed region being read there
   std::unordered_set<std::string> deletions_;  // ids of regions that delete
   std::string deleting_;  // the deletion whose end mark the body awaits

@@ -1,7 +1,6 @@
 #include "converter/readers/odf/odf_format.h"
 
 #include "converter/core/embedded_hook.h"
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/odf/embedded_objects.h"
 #include "converter/readers/odf/odf_reader.h"
 
@@ -16,10 +15,7 @@ FormatRow OpenDocumentFormat() {
             return ContentMatch{};
           },
           [](const InputFile& f, const ConvertOptions& o) {
-            OdfReader reader;
-            const SheetOptions& s = o.sheets;
-            auto text = reader.Read(f, s.cells.labels, s.cells.perLine, s.includeNumbers);
-            return WithEmbedded(ResultOf(std::move(text), reader.LastError()), f, o, OdfEmbeddedObjects);
+            return WithEmbedded(OdfReader().Read(f, o.sheets), f, o, OdfEmbeddedObjects);
           }};
 }
 

@@ -11,6 +11,7 @@ inline constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmln
 inline constexpr std::string_view kDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 inline constexpr std::string_view kStyle = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 inline constexpr std::string_view kSvg = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
+inline constexpr std::string_view kMeta = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";
 inline constexpr std::string_view kPresentation =
     "urn:oasis:names:tc:opendocument:xmlns:presentation:1.0";
 

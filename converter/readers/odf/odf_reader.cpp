@@ -1,8 +1,9 @@
 #include "converter/readers/odf/odf_reader.h"
 
-#include <algorithm>
-
+#include "converter/core/package_part.h"
+#include "converter/core/text_sink.h"
 #include "converter/readers/odf/content_handler.h"
+#include "converter/readers/odf/meta_data.h"
 #include "platform/xml/xml_parser.h"
 #include "platform/zip/zip_archive.h"
 
@@ -12,90 +13,94 @@ namespace {
 using platform::xml::XmlParser;
 using platform::zip::ZipArchive;
 
-// Pieces in which a flat file goes to the parser, so that a spent text
-// budget ends the parse early.
+// Pieces in which a flat file goes to the parser, so that a full text sink
+// ends the parse early.
 constexpr std::size_t kFeedBytes = std::size_t{1} << 20;
 
-// Parses one part into the handler; false (and `error`) when it breaks off.
-bool ParsePart(ZipArchive& archive, std::string_view name, odf::ContentHandler& handler,
-               const odf::TextBudget& budget, std::string& error) {
-  const auto* entry = archive.Find(name);
-  if (!entry) {
-    error = std::string(name) + ": missing";
-    return false;
+std::string_view KindName(odf::DocumentKind kind) {
+  switch (kind) {
+    case odf::DocumentKind::kSpreadsheet:
+      return "spreadsheet";
+    case odf::DocumentKind::kPresentation:
+      return "presentation";
+    case odf::DocumentKind::kDrawing:
+      return "drawing";
+    default:
+      return "text";
   }
-  XmlParser parser(handler);
-  const bool inflated = archive.Stream(*entry, [&](std::string_view chunk) {
-    return parser.Feed(chunk, false) && !budget.Spent();
-  });
-  if (budget.Spent()) return true;
-  if (!inflated && archive.LastError() != platform::zip::ZipError::kStopped) {
-    error = std::string(name) + ": " + std::string(platform::zip::ZipErrorText(archive.LastError()));
-    return false;
-  }
-  if (!inflated || !parser.Feed({}, true)) {
-    error = std::string(name) + ": " + parser.Error();
-    return false;
-  }
-  return true;
 }
 
-bool ParseFlat(std::string_view document, odf::ContentHandler& handler,
-               const odf::TextBudget& budget, std::string& error) {
-  XmlParser parser(handler);
-  while (!document.empty() && !budget.Spent()) {
-    const std::string_view piece = document.substr(0, kFeedBytes);
-    document.remove_prefix(piece.size());
-    if (!parser.Feed(piece, document.empty())) {
-      error = "XML: " + parser.Error();
-      return false;
-    }
+// A flat file feeds the body and its office:meta at once.
+class BothHandlers : public platform::xml::XmlHandler {
+ public:
+  BothHandlers(odf::ContentHandler& content, odf::MetaData& meta) : content_(content), meta_(meta) {}
+  void StartElement(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes) override {
+    content_.StartElement(name, attributes);
+    meta_.StartElement(name, attributes);
   }
-  return true;
-}
+  void EndElement(const platform::xml::XmlName& name) override {
+    content_.EndElement(name);
+    meta_.EndElement(name);
+  }
+  void Characters(std::string_view text) override {
+    content_.Characters(text);
+    meta_.Characters(text);
+  }
+
+ private:
+  odf::ContentHandler& content_;
+  odf::MetaData& meta_;
+};
 
 }  // namespace
 
-ExtractedText OdfReader::Read(const InputFile& file, int cellLabels, int cellPerLine,
-                              int includeNumbers) {
-  error_.clear();
-  odf::TextBudget budget(maxTextBytes_);
-  odf::ContentHandler handler(
-      odf::SheetOptions{cellLabels != 0, cellPerLine != 0, includeNumbers != 0}, budget);
+ReadResult OdfReader::Read(const InputFile& file, const SheetOptions& sheets) const {
+  TextSink sink(TextEncoding::kUtf8, maxTextBytes_);
+  odf::ContentHandler handler(sink, sheets);
+  odf::MetaData meta;
+  ReadResult result;
   const platform::ByteSpan bytes = file.Bytes();
   if (ZipArchive::HasSignature(bytes)) {
     platform::zip::ZipError why{};
     auto archive = ZipArchive::Open(bytes, maxDecodedBytes_, &why);
-    if (!archive) {
-      error_ = "zip: " + std::string(platform::zip::ZipErrorText(why));
-      return std::nullopt;
-    }
-    // Headers and footers live with the page styles; a package without
-    // styles.xml still has its body.
-    if (archive->Find("styles.xml")) {
-      std::string ignored;
-      ParsePart(*archive, "styles.xml", handler, budget, ignored);
-      handler.EndPart();
-    }
-    ParsePart(*archive, "content.xml", handler, budget, error_);
+    if (!archive) return ReadResult::Failure("not an OpenDocument package: " + std::string(ZipErrorText(why)));
+    PartOptions options;
+    options.enough = [&handler] { return handler.Enough(); };
+    // Headers and footers live with the page styles, named list styles too;
+    // a package without styles.xml still has its body.
+    if (archive->Find("styles.xml")) ParsePackagePart(*archive, "styles.xml", handler, options).Report(result);
     handler.EndPart();
+    const PartRead content = ParsePackagePart(*archive, "content.xml", handler, options);
+    handler.EndPart();
+    if (content.Missing()) return ReadResult::Failure(content.reason);
+    if (handler.Kind() == odf::DocumentKind::kUnknown) {
+      return ReadResult::Failure(content.Read() ? "content.xml: no document body" : content.reason);
+    }
+    content.Report(result);
+    // What the document says about itself costs no text when it is damaged.
+    if (archive->Find("meta.xml")) {
+      if (const PartRead part = ParsePackagePart(*archive, "meta.xml", meta); !part.Read()) result.Warn(part.reason);
+    }
   } else {
-    ParseFlat(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), handler,
-              budget, error_);
+    BothHandlers both(handler, meta);
+    XmlParser parser(both);
+    std::string_view document(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    bool parsed = true;
+    while (parsed && !document.empty() && !handler.Enough()) {
+      const std::string_view piece = document.substr(0, kFeedBytes);
+      document.remove_prefix(piece.size());
+      parsed = parser.Feed(piece, document.empty());
+    }
     handler.EndPart();
+    if (handler.Kind() == odf::DocumentKind::kUnknown) {
+      return ReadResult::Failure(parsed ? "no OpenDocument body in the XML"
+                                        : "not an OpenDocument file: XML " + parser.Error());
+    }
+    if (!parsed) result.MarkPartial("XML " + parser.Error());
   }
-  if (handler.Kind() == odf::DocumentKind::kUnknown) {
-    if (error_.empty()) error_ = "no document body";
-    return std::nullopt;
-  }
-  std::string text = handler.Take();
-  if (text.size() > maxTextBytes_) {
-    odf::TextBudget cut(maxTextBytes_);
-    std::string kept;
-    cut.Append(kept, text);
-    text = std::move(kept);
-  }
-  return text;
+  handler.Finish();
+  result.metadata = meta.Take(KindName(handler.Kind()));
+  return sink.Finish(std::move(result));
 }
 
 }  // namespace scrivo

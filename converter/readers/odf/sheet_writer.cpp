@@ -51,7 +51,7 @@ void SheetWriter::StartElement(const XmlName& name, const XmlAttributes& attribu
     if (Is(name, ns::kTable, "table")) {
       inTable_ = true;
       row_ = 0;
-      lastRow_ = lastColumn_ = -1;
+      cells_.Restart();
       annotations_.clear();
       Write("[");
       Write(attributes.Get(ns::kTable, "name").value_or(""));
@@ -66,7 +66,7 @@ void SheetWriter::StartElement(const XmlName& name, const XmlAttributes& attribu
       return;
     }
     ++annotationDepth_;
-    if (name.local == "p") annotation_.Characters(" ", budget_);  // paragraphs joined by a blank
+    if (name.local == "p") Count(annotation_, [](ParagraphText& p) { p.Characters(" "); });  // paragraphs joined by a blank
     return;
   }
   if (name.ns == ns::kTable) {
@@ -75,7 +75,7 @@ void SheetWriter::StartElement(const XmlName& name, const XmlAttributes& attribu
     } else if (name.local == "table-row") {
       rowRepeat_ = Repeat(attributes, "number-rows-repeated", kMaxRows);
       column_ = 0;
-      cells_.clear();
+      rowCells_.clear();
     } else if (name.local == "table-cell" || name.local == "covered-table-cell") {
       StartCell(attributes);
     } else if (name.local == "shapes") {
@@ -95,12 +95,14 @@ void SheetWriter::StartElement(const XmlName& name, const XmlAttributes& attribu
     inParagraph_ = true;
     paragraph_ = ParagraphText();
   } else if (name.local == "s") {
-    paragraph_.Spaces(SpaceCount(attributes.Get(ns::kText, "c")), budget_);
+    const std::size_t count = SpaceCount(attributes.Get(ns::kText, "c"));
+    Count(paragraph_, [count](ParagraphText& p) { p.Spaces(count); });
   } else if (name.local == "tab") {
-    paragraph_.Literal("\t", budget_);
+    Count(paragraph_, [](ParagraphText& p) { p.Literal("\t"); });
   } else if (name.local == "line-break") {
-    paragraph_.Literal(" ", budget_);
-  } else if (name.local == "note-citation" || name.local == "ruby-text") {
+    Count(paragraph_, [](ParagraphText& p) { p.Literal(" "); });
+  } else if (name.local == "note-citation" || name.local == "ruby-text" || name.local == "page-number" ||
+             name.local == "page-count") {
     skipDepth_ = 1;
   }
 }
@@ -145,39 +147,47 @@ void SheetWriter::EndElement(const XmlName& name) {
   }
 }
 
+template <typename Read>
+void SheetWriter::Count(ParagraphText& paragraph, Read&& read) {
+  const std::size_t before = paragraph.Size();
+  read(paragraph);
+  held_ += paragraph.Size() - before;
+}
+
 void SheetWriter::Characters(std::string_view text) {
   if (skipDepth_ > 0 || !inTable_) return;
   if (annotationDepth_ > 0) {
-    annotation_.Characters(text, budget_);
+    Count(annotation_, [text](ParagraphText& p) { p.Characters(text); });
     return;
   }
-  if (inParagraph_) paragraph_.Characters(text, budget_);
+  if (inParagraph_) Count(paragraph_, [text](ParagraphText& p) { p.Characters(text); });
 }
 
 void SheetWriter::EndCell() {
   inCell_ = false;
   if (!cellHasParagraph_) cell_.text = std::move(fallback_);
   const std::int64_t repeat = cell_.repeat;
-  if (!cell_.text.empty() && cell_.column < kMaxColumns) cells_.push_back(std::move(cell_));
+  if (!cell_.text.empty() && cell_.column < kMaxColumns) rowCells_.push_back(std::move(cell_));
   column_ = std::min(column_ + repeat, kMaxColumns);
 }
 
 void SheetWriter::EndRow() {
-  if (cells_.empty()) {
+  held_ = 0;
+  if (rowCells_.empty()) {
     row_ = std::min(row_ + rowRepeat_, kMaxRows);
     return;
   }
-  for (std::int64_t r = 0; r < rowRepeat_ && row_ < kMaxRows && !budget_.Spent(); ++r, ++row_) {
-    for (const Cell& cell : cells_) {
-      if (cell.numeric && !options_.includeNumbers) continue;
+  for (std::int64_t r = 0; r < rowRepeat_ && row_ < kMaxRows && !sink_.Full(); ++r, ++row_) {
+    for (const Cell& cell : rowCells_) {
+      if (cell.numeric && !includeNumbers_) continue;
       const std::int64_t end = std::min(cell.column + cell.repeat, kMaxColumns);
-      for (std::int64_t c = cell.column; c < end && !budget_.Spent(); ++c) {
-        Separator(row_, c);
+      for (std::int64_t c = cell.column; c < end && !sink_.Full(); ++c) {
+        cells_.BeforeCell(row_, c);
         Write(cell.text);
       }
     }
   }
-  cells_.clear();
+  rowCells_.clear();
 }
 
 void SheetWriter::EndTable() {
@@ -188,26 +198,6 @@ void SheetWriter::EndTable() {
   }
   annotations_.clear();
   Write("\r\n");
-}
-
-void SheetWriter::Separator(std::int64_t row, std::int64_t column) {
-  const bool firstCell = lastRow_ == -1 && lastColumn_ == -1;
-  if (options_.cellPerLine) {
-    if (!firstCell) Write("\r\n");
-    if (options_.cellLabels) {
-      Write("[R" + std::to_string(row + 1) + "C" + std::to_string(column + 1) + "]");
-    }
-  } else {
-    if (row != lastRow_) {
-      if (!firstCell) Write("\r\n");
-      if (options_.cellLabels) Write("[R" + std::to_string(row + 1) + "]");
-      lastColumn_ = 0;
-    }
-    // Empty cells keep their tab.
-    if (column > lastColumn_) budget_.Append(out_, static_cast<std::size_t>(column - lastColumn_), '\t');
-  }
-  lastRow_ = row;
-  lastColumn_ = column;
 }
 
 }  // namespace scrivo::odf

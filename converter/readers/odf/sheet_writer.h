@@ -13,30 +13,29 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/readers/odf/text_budget.h"
+#include "converter/core/convert_options.h"
+#include "converter/core/text_sink.h"
+#include "converter/readers/odf/paragraph_text.h"
 #include "platform/xml/xml_parser.h"
 
 namespace scrivo::odf {
-
-struct SheetOptions {
-  bool cellLabels = false;
-  bool cellPerLine = false;
-  bool includeNumbers = true;
-};
 
 class SheetWriter {
  public:
   static constexpr std::int64_t kMaxRows = std::int64_t{1} << 20;
   static constexpr std::int64_t kMaxColumns = std::int64_t{1} << 14;
 
-  SheetWriter(const SheetOptions& options, TextBudget& budget) : options_(options), budget_(budget) {}
+  // Cells go to `sink` as the options lay them out (CellWriter).
+  SheetWriter(const SheetOptions& options, TextSink& sink)
+      : includeNumbers_(options.includeNumbers), sink_(sink), cells_(sink, options.cells) {}
 
   // Events inside office:spreadsheet (the element itself included).
   void StartElement(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes);
   void EndElement(const platform::xml::XmlName& name);
   void Characters(std::string_view text);
 
-  std::string Take() { return std::move(out_); }
+  // Bytes of the row being read, not yet written.
+  std::size_t Held() const { return held_; }
 
  private:
   struct Cell {
@@ -50,12 +49,15 @@ class SheetWriter {
   void EndCell();
   void EndRow();
   void EndTable();
-  void Separator(std::int64_t row, std::int64_t column);
-  void Write(std::string_view text) { budget_.Append(out_, text); }
+  void Write(std::string_view text) { sink_.Append(text); }
+  // Runs `read` on a paragraph, counting what it adds.
+  template <typename Read>
+  void Count(ParagraphText& paragraph, Read&& read);
 
-  SheetOptions options_;
-  TextBudget& budget_;
-  std::string out_;
+  bool includeNumbers_;
+  TextSink& sink_;
+  CellWriter cells_;
+  std::size_t held_ = 0;
 
   int skipDepth_ = 0;
   bool inTable_ = false;
@@ -66,16 +68,13 @@ class SheetWriter {
   std::int64_t row_ = 0;
   std::int64_t rowRepeat_ = 1;
   std::int64_t column_ = 0;
-  std::vector<Cell> cells_;  // the cells of the current row that have text
+  std::vector<Cell> rowCells_;  // the cells of the current row that have text
   Cell cell_{};
   std::string fallback_;  // the cell's value attribute, for cells without paragraphs
   bool cellHasParagraph_ = false;
   ParagraphText paragraph_;
   ParagraphText annotation_;
   std::vector<std::string> annotations_;
-
-  std::int64_t lastRow_ = -1;
-  std::int64_t lastColumn_ = -1;
 };
 
 }  // namespace scrivo::odf

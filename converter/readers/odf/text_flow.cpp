@@ -37,19 +37,28 @@ void TextFlow::OpenFlow(Sink sink) {
 
 void TextFlow::OpenParagraph() {
   boxes_.emplace_back(Kind::kParagraph);
-  boxes_.back().deleted = deleting_;
+  boxes_.back().dropped = deleting_;
 }
 
 void TextFlow::SetDeleting(bool deleting) {
   deleting_ = deleting;
   if (deleting) {
     for (Box& box : boxes_) {
-      if (box.kind == Kind::kParagraph) box.deleted = true;
+      if (box.kind == Kind::kParagraph) box.dropped = true;
     }
   }
 }
+
+void TextFlow::DropInParagraph() {
+  if (Box* top = Top(); top && top->kind == Kind::kParagraph) top->dropped = true;
+}
+
 void TextFlow::OpenRow() { boxes_.emplace_back(Kind::kRow); }
-void TextFlow::OpenCell() { boxes_.emplace_back(Kind::kCell); }
+
+void TextFlow::OpenCell(std::int64_t repeat) {
+  boxes_.emplace_back(Kind::kCell);
+  boxes_.back().repeat = repeat < 1 ? 1 : repeat;
+}
 
 ParagraphText* TextFlow::Paragraph() {
   if (deleting_) return nullptr;
@@ -57,20 +66,33 @@ ParagraphText* TextFlow::Paragraph() {
   return top && top->kind == Kind::kParagraph ? &top->paragraph : nullptr;
 }
 
+template <typename Write>
+void TextFlow::InParagraph(Write&& write) {
+  ParagraphText* p = Paragraph();
+  if (!p) return;
+  const std::size_t before = p->Size();
+  write(*p);
+  held_ += p->Size() - before;
+}
+
 void TextFlow::Characters(std::string_view text) {
-  if (ParagraphText* p = Paragraph()) p->Characters(text, budget_);
+  InParagraph([&](ParagraphText& p) { p.Characters(text); });
+}
+
+void TextFlow::Literal(std::string_view text) {
+  InParagraph([&](ParagraphText& p) { p.Literal(text); });
 }
 
 void TextFlow::Spaces(std::size_t count) {
-  if (ParagraphText* p = Paragraph()) p->Spaces(count, budget_);
+  InParagraph([&](ParagraphText& p) { p.Spaces(count); });
 }
 
 void TextFlow::Tab() {
-  if (ParagraphText* p = Paragraph()) p->Literal("\t", budget_);
+  InParagraph([](ParagraphText& p) { p.Literal("\t"); });
 }
 
 void TextFlow::LineBreak() {
-  if (ParagraphText* p = Paragraph()) p->Literal(kLineEnd, budget_);
+  InParagraph([](ParagraphText& p) { p.Literal(kLineEnd); });
 }
 
 void TextFlow::Close() {
@@ -80,19 +102,19 @@ void TextFlow::Close() {
   switch (box.kind) {
     case Kind::kParagraph: {
       std::string line = box.paragraph.Take();
-      if (box.deleted && line.empty() && box.after.empty()) return;
+      if (box.dropped && line.empty() && box.after.empty()) return;
       Box* top = Top();
       if (top && top->kind == Kind::kCell) {
         const std::string rest = OneLine(box.after);
         for (const std::string_view piece : {std::string_view(line), std::string_view(rest)}) {
           if (piece.empty()) continue;
-          if (!top->text.empty()) Append(top->text, " ");
-          Append(top->text, piece);
+          if (!top->text.empty()) top->text += ' ';
+          top->text += piece;
         }
         return;
       }
-      Append(line, kLineEnd);
-      Append(line, box.after);
+      line += kLineEnd;
+      line += box.after;
       DeliverLines(line);
       return;
     }
@@ -105,37 +127,45 @@ void TextFlow::Close() {
       if (empty) return;
       std::string line;
       for (std::size_t i = 0; i < box.cells.size(); ++i) {
-        if (i > 0) Append(line, "\t");
-        Append(line, box.cells[i]);
+        if (i > 0) line += '\t';
+        line += box.cells[i];
       }
-      Append(line, kLineEnd);
+      line += kLineEnd;
       DeliverLines(line);
       return;
     }
-    case Kind::kCell:
-      if (Box* top = Top(); top && top->kind == Kind::kRow) top->cells.push_back(std::move(box.text));
+    case Kind::kCell: {
+      Box* top = Top();
+      if (!top || top->kind != Kind::kRow) return;
+      // Copies of a repeated cell are read as often as they are written.
+      for (std::int64_t copy = 1; copy < box.repeat && held_ < limit_; ++copy) {
+        top->cells.push_back(box.text);
+        held_ += box.text.size() + 1;
+      }
+      top->cells.push_back(std::move(box.text));
       return;
+    }
   }
 }
 
 void TextFlow::DeliverLines(std::string_view lines) {
   Box* top = Top();
   if (!top) {
-    Append(body_, lines);
+    body_ += lines;
     return;
   }
   switch (top->kind) {
     case Kind::kFlow:
-      Append(top->text, lines);
+      top->text += lines;
       return;
     case Kind::kParagraph:
-      Append(top->after, lines);
+      top->after += lines;
       return;
     case Kind::kCell: {
       const std::string line = OneLine(lines);
       if (line.empty()) return;
-      if (!top->text.empty()) Append(top->text, " ");
-      Append(top->text, line);
+      if (!top->text.empty()) top->text += ' ';
+      top->text += line;
       return;
     }
     case Kind::kRow:
@@ -149,10 +179,10 @@ void TextFlow::DeliverFlow(Sink sink, std::string lines) {
       DeliverLines(lines);
       return;
     case Sink::kBody:
-      Append(body_, lines);
+      body_ += lines;
       return;
     case Sink::kNotes:
-      Append(notes_, lines);
+      notes_ += lines;
       return;
     case Sink::kHeader:
       headers_.Add(std::move(lines));

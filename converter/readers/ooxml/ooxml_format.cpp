@@ -1,7 +1,6 @@
 #include "converter/readers/ooxml/ooxml_format.h"
 
 #include "converter/core/embedded_hook.h"
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/ooxml/embedded_parts.h"
 #include "converter/readers/ooxml/ooxml_reader.h"
 
@@ -18,10 +17,7 @@ FormatRow OfficeOpenXmlFormat() {
             return ContentMatch{};
           },
           [](const InputFile& f, const ConvertOptions& o) {
-            const SheetOptions& s = o.sheets;
-            return WithEmbedded(ResultOf(OoxmlReader().Read(f, {s.cells.labels, s.cells.perLine, s.includeNumbers,
-                                                                s.generalDecimals, s.listSharedStrings})),
-                                f, o, OoxmlEmbeddedParts);
+            return WithEmbedded(OoxmlReader().Read(f, o.sheets), f, o, OoxmlEmbeddedParts);
           }};
 }
 

@@ -1,5 +1,7 @@
 #include "converter/readers/ooxml/opc_package.h"
 
+#include "converter/core/package_part.h"
+
 namespace scrivo::ooxml {
 namespace {
 
@@ -95,9 +97,13 @@ bool IsWordNamespace(std::string_view ns) {
          ns == "http://purl.oclc.org/ooxml/wordprocessingml/main";
 }
 
-std::optional<OpcPackage> OpcPackage::Open(platform::ByteSpan bytes, std::uint64_t budget) {
-  auto archive = platform::zip::ZipArchive::Open(bytes, budget);
-  if (!archive) return std::nullopt;
+std::optional<OpcPackage> OpcPackage::Open(platform::ByteSpan bytes, std::uint64_t budget, std::string* error) {
+  platform::zip::ZipError why = platform::zip::ZipError::kNone;
+  auto archive = platform::zip::ZipArchive::Open(bytes, budget, &why);
+  if (!archive) {
+    if (error) *error = "zip: " + std::string(platform::zip::ZipErrorText(why));
+    return std::nullopt;
+  }
   OpcPackage package(std::move(*archive));
   package.FindMainPart();
   return package;
@@ -111,6 +117,7 @@ void OpcPackage::FindMainPart() {
   ContentTypesHandler types(mainPart_);
   ParsePart("[Content_Types].xml", types);
   const std::string type = types.Type();
+  mainType_ = type;
   auto has = [&type](std::string_view word) { return type.find(word) != std::string::npos; };
   // Binary workbooks (xlsb) keep their cells in records, not XML.
   if (has(".binary.")) return;
@@ -152,13 +159,11 @@ std::optional<Relationship> OpcPackage::FindRelationship(std::string_view part,
   return std::nullopt;
 }
 
-bool OpcPackage::ParsePart(std::string_view name, platform::xml::XmlHandler& handler) {
-  const platform::zip::ZipEntry* entry = archive_.Find(name);
-  if (!entry) return false;
-  platform::xml::XmlParser parser(handler);
-  const bool inflated = archive_.Stream(
-      *entry, [&parser](std::string_view chunk) { return parser.Feed(chunk, false); });
-  return inflated && parser.Feed({}, true);
+bool OpcPackage::ParsePart(std::string_view name, platform::xml::XmlHandler& handler, std::string* error) {
+  // The one rule for package parts that OpenDocument and EPUB follow too.
+  const PartRead read = ParsePackagePart(archive_, name, handler);
+  if (!read.Read() && error) *error = read.reason;
+  return read.Read();
 }
 
 }  // namespace scrivo::ooxml

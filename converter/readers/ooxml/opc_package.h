@@ -24,7 +24,9 @@ enum class PackageKind : std::uint8_t { kUnknown, kWordprocessing, kSpreadsheet,
 
 class OpcPackage {
  public:
-  static std::optional<OpcPackage> Open(platform::ByteSpan bytes, std::uint64_t budget);
+  // nullopt (and the reason in `error`) when the bytes are no sound zip archive.
+  static std::optional<OpcPackage> Open(platform::ByteSpan bytes, std::uint64_t budget,
+                                        std::string* error = nullptr);
 
   // The relationships of a part ("" for the package's own _rels/.rels).
   std::vector<Relationship> RelationshipsOf(std::string_view part);
@@ -35,12 +37,15 @@ class OpcPackage {
   const std::string& MainPart() const { return mainPart_; }
   // What the main part is, by its content type, else by its folder.
   PackageKind Kind() const { return kind_; }
+  // The main part's content type, as [Content_Types].xml gives it.
+  const std::string& MainType() const { return mainType_; }
 
   bool HasPart(std::string_view name) const { return archive_.Find(name) != nullptr; }
   // Streams the part through `handler`. False when the part is missing,
-  // cannot be inflated or is not well-formed XML; the handler has by then
-  // seen everything before the fault.
-  bool ParsePart(std::string_view name, platform::xml::XmlHandler& handler);
+  // cannot be inflated or is not well-formed XML, with the reason in `error`
+  // ("word/document.xml: missing"); the handler has by then seen everything
+  // before the fault.
+  bool ParsePart(std::string_view name, platform::xml::XmlHandler& handler, std::string* error = nullptr);
 
  private:
   explicit OpcPackage(platform::zip::ZipArchive archive) : archive_(std::move(archive)) {}
@@ -48,6 +53,7 @@ class OpcPackage {
 
   platform::zip::ZipArchive archive_;
   std::string mainPart_;
+  std::string mainType_;
   PackageKind kind_ = PackageKind::kUnknown;
 };
 

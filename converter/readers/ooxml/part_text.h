@@ -1,14 +1,13 @@
-// What the Office Open XML readers share: the text being gathered (cut at the
-// document's text limit) and the markup-compatibility rule that of the
-// alternatives of mc:AlternateContent only the first (mc:Choice) is read, so
-// a text box written twice for older readers counts once.
+// What the Office Open XML readers share: the markup-compatibility rule for
+// the alternatives of mc:AlternateContent.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "converter/core/limits.h"
 #include "platform/xml/xml_parser.h"
 
 namespace scrivo::ooxml {
@@ -16,36 +15,26 @@ namespace scrivo::ooxml {
 inline constexpr std::string_view kMarkupCompatibility =
     "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
-inline bool IsFallback(const platform::xml::XmlName& name) {
-  return name.local == "Fallback" && name.ns == kMarkupCompatibility;
-}
-
-// Text with a ceiling; once reached, further writes are dropped. A text cut
-// there ends before a character, not inside its UTF-8 bytes.
-class BoundedText {
+// Markup compatibility (mc:AlternateContent): of its mc:Choice elements the
+// first whose Requires names only namespaces these readers understand is
+// read, else its mc:Fallback; the others are passed over whole, so that text
+// written twice for older readers counts once and text a reader cannot see
+// in a newer vocabulary (an emoji as w16se:symEx) comes from the fallback.
+// A handler passes every event through it first and ignores the element
+// when Start or End returns true.
+class MarkupCompatibility {
  public:
-  explicit BoundedText(std::size_t max = limits::kMaxTextBytes) : max_(max) {}
-  void Append(std::string_view text) {
-    if (full_) return;
-    std::size_t room = max_ - out_.size();
-    if (text.size() > room) {
-      while (room > 0 && (static_cast<unsigned char>(text[room]) & 0xC0) == 0x80) --room;
-      out_.append(text.substr(0, room));
-      full_ = true;
-      return;
-    }
-    out_.append(text);
-  }
-  bool Full() const { return full_; }
-  bool Empty() const { return out_.empty(); }
-  char Last() const { return out_.empty() ? '\0' : out_.back(); }
-  std::string& Str() { return out_; }
-  std::string Take() { return std::move(out_); }
+  void StartNamespace(std::string_view prefix, std::string_view uri);
+  void EndNamespace(std::string_view prefix);
+  bool Start(const platform::xml::XmlName& name, const platform::xml::XmlAttributes& attributes);
+  bool End(const platform::xml::XmlName& name);
 
  private:
-  std::size_t max_;
-  std::string out_;
-  bool full_ = false;
+  bool Understood(std::string_view required) const;
+
+  std::vector<std::pair<std::string, std::string>> namespaces_;  // in scope, innermost last
+  std::vector<bool> chosen_;  // open AlternateContent: an alternative was taken
+  std::size_t skipDepth_ = 0;  // elements open inside an alternative passed over
 };
 
 }  // namespace scrivo::ooxml

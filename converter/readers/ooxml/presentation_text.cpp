@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "converter/core/text_sink.h"
 #include "converter/readers/ooxml/part_text.h"
 
 namespace scrivo::ooxml {
@@ -40,13 +41,12 @@ bool IsShape(std::string_view local) {
 // shape tree, as they were drawn.
 class SlideHandler : public XmlHandler {
  public:
-  explicit SlideHandler(BoundedText& out) : out_(out) {}
+  explicit SlideHandler(TextSink& out) : out_(out) {}
 
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
+    if (mc_.Start(name, a)) return;
     const std::string_view l = name.local;
-    if (IsFallback(name)) {
-      ++skipping_;
-    } else if (IsShape(l)) {
+    if (IsShape(l)) {
       if (shapeDepth_++ == 0) {
         units_.emplace_back();
         placed_ = false;
@@ -55,7 +55,7 @@ class SlideHandler : public XmlHandler {
     } else if (l == "ph") {
       if (!shapes_.empty() && IsRepeatedPlaceholder(a.Get("type").value_or("")))
         shapes_.back() = true;
-    } else if (l == "off" && shapeDepth_ > 0 && !placed_ && skipping_ == 0) {
+    } else if (l == "off" && shapeDepth_ > 0 && !placed_) {
       // The first offset inside a shape is that of the shape itself.
       placed_ = true;
       Unit& unit = units_.back();
@@ -80,10 +80,9 @@ class SlideHandler : public XmlHandler {
   }
 
   void EndElement(const XmlName& name) override {
+    if (mc_.End(name)) return;
     const std::string_view l = name.local;
-    if (IsFallback(name)) {
-      if (skipping_ > 0) --skipping_;
-    } else if (IsShape(l)) {
+    if (IsShape(l)) {
       if (l != "grpSp" && !shapes_.empty()) shapes_.pop_back();
       if (shapeDepth_ > 0) --shapeDepth_;
     } else if (!IsDrawingNamespace(name.ns)) {
@@ -110,6 +109,8 @@ class SlideHandler : public XmlHandler {
   void Characters(std::string_view text) override {
     if (inText_ && !Hidden()) Emit(text);
   }
+  void StartNamespace(std::string_view prefix, std::string_view uri) override { mc_.StartNamespace(prefix, uri); }
+  void EndNamespace(std::string_view prefix) override { mc_.EndNamespace(prefix); }
 
   // Writes the shapes' text in reading order.
   void Finish() {
@@ -136,7 +137,7 @@ class SlideHandler : public XmlHandler {
     const auto [p, ec] = std::from_chars(text->data(), text->data() + text->size(), out);
     return ec == std::errc() && p == text->data() + text->size();
   }
-  bool Hidden() const { return skipping_ > 0 || (!shapes_.empty() && shapes_.back()); }
+  bool Hidden() const { return !shapes_.empty() && shapes_.back(); }
   void Emit(std::string_view text) {
     if (text.empty()) return;
     if (tableDepth_ > 0) {
@@ -154,13 +155,13 @@ class SlideHandler : public XmlHandler {
     if (gathered_ <= limits::kMaxTextBytes) unit.append(text);
   }
 
-  BoundedText& out_;
+  TextSink& out_;
   std::vector<Unit> units_;
   std::vector<bool> shapes_;  // open shapes: whether each is a repeated placeholder
   int shapeDepth_ = 0;
   bool placed_ = false;
   std::size_t gathered_ = 0;
-  int skipping_ = 0;
+  MarkupCompatibility mc_;
   int tableDepth_ = 0;
   bool rowHasCell_ = false;
   bool cellHasText_ = false;
@@ -190,11 +191,13 @@ class SlideListHandler : public XmlHandler {
 
 }  // namespace
 
-std::optional<std::string> PresentationText(OpcPackage& package) {
+ReadResult PresentationText(OpcPackage& package) {
   const std::string main = package.MainPart();
-  if (main.empty() || !package.HasPart(main)) return std::nullopt;
   SlideListHandler list;
-  package.ParsePart(main, list);
+  std::string error;
+  if (!package.ParsePart(main, list, &error) && list.ids.empty()) return ReadResult::Failure(error);
+  ReadResult result;
+  if (!error.empty()) result.MarkPartial(error + "; the slides listed before the fault were read");
   const std::vector<Relationship> rels = package.RelationshipsOf(main);
   // Slide relationships by id (a later one of the same id wins), so that a
   // long slide list costs one look-up a slide.
@@ -202,23 +205,23 @@ std::optional<std::string> PresentationText(OpcPackage& package) {
   for (const Relationship& r : rels) {
     if (r.type.ends_with("/slide")) slides.insert_or_assign(r.id, &r);
   }
-  BoundedText out;
+  TextSink out;
   for (const std::string& id : list.ids) {
     if (out.Full()) break;
     const auto found = slides.find(id);
     if (found == slides.end() || found->second->target.empty()) continue;
     const Relationship* slide = found->second;
     SlideHandler slideText(out);
-    package.ParsePart(slide->target, slideText);
+    if (!package.ParsePart(slide->target, slideText, &error)) result.MarkPartial(error);
     slideText.Finish();
     if (const auto notes = package.FindRelationship(slide->target, "/notesSlide")) {
       SlideHandler notesText(out);
-      package.ParsePart(notes->target, notesText);
+      if (!package.ParsePart(notes->target, notesText, &error)) result.MarkPartial(error);
       notesText.Finish();
     }
     out.Append("\r\n");
   }
-  return out.Take();
+  return out.Finish(std::move(result));
 }
 
 }  // namespace scrivo::ooxml

@@ -5,16 +5,15 @@
 // by tabs, one row per line; then its notes, and an empty line after each
 // slide. Slide numbers, dates
 // and footers (placeholders repeated on every slide), layouts and masters
-// are left out.
+// are left out. Fails when the slide list cannot be read; partial when a
+// slide or notes part breaks off.
 #pragma once
 
-#include <optional>
-#include <string>
-
+#include "converter/core/read_result.h"
 #include "converter/readers/ooxml/opc_package.h"
 
 namespace scrivo::ooxml {
 
-std::optional<std::string> PresentationText(OpcPackage& package);
+ReadResult PresentationText(OpcPackage& package);
 
 }  // namespace scrivo::ooxml

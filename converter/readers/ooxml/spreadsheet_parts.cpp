@@ -46,13 +46,20 @@ class WorkbookHandler : public XmlHandler {
 
 class StylesHandler : public XmlHandler {
  public:
-  StylesHandler(std::unordered_map<long, std::string>& custom, std::vector<long>& ids)
-      : custom_(custom), ids_(ids) {}
+  StylesHandler(std::unordered_map<long, std::string>& custom, std::vector<long>& ids,
+                spreadsheet::WorkbookLocale& locale)
+      : custom_(custom), ids_(ids), locale_(locale) {}
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
     const std::string_view l = name.local;
     if (l == "numFmt" && custom_.size() < kMaxWorkbookItems) {
       custom_[ToLong(a.Get("numFmtId").value_or(""))] =
           std::string(a.Get("formatCode").value_or(""));
+      locale_.NoteFormatCode(a.Get("formatCode").value_or(""));
+    } else if (l == "font") {
+      ++fonts_;
+    } else if (fonts_ == 1 && (l == "name" || l == "charset")) {  // the default font
+      const std::string_view v = a.Get("val").value_or("");
+      locale_.NoteDefaultFont(l == "name" ? v : "", l == "charset" ? static_cast<int>(ToLong(v)) : -1);
     } else if (l == "cellXfs") {
       inCellXfs_ = true;
     } else if (l == "xf" && inCellXfs_ && ids_.size() < kMaxWorkbookItems) {
@@ -67,6 +74,8 @@ class StylesHandler : public XmlHandler {
  private:
   std::unordered_map<long, std::string>& custom_;
   std::vector<long>& ids_;
+  spreadsheet::WorkbookLocale& locale_;
+  int fonts_ = 0;
   bool inCellXfs_ = false;
 };
 
@@ -119,10 +128,10 @@ void StringItemText::Characters(std::string_view text) {
     text_.append(text.substr(0, kMaxItemBytes - text_.size()));
 }
 
-Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart) {
+Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart, std::string* error) {
   Workbook book;
   WorkbookHandler handler(book);
-  package.ParsePart(workbookPart, handler);
+  package.ParsePart(workbookPart, handler, error);
   // The sheets hold relationship ids so far; turn them into parts through a
   // map by id (the first of an id wins), one look-up a sheet.
   const std::vector<Relationship> rels = package.RelationshipsOf(workbookPart);
@@ -139,7 +148,7 @@ Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart) {
 }
 
 void CellFormats::Load(OpcPackage& package, const std::string& stylesPart) {
-  StylesHandler handler(custom_, styleFormatIds_);
+  StylesHandler handler(custom_, styleFormatIds_, locale_);
   package.ParsePart(stylesPart, handler);
 }
 
@@ -147,7 +156,7 @@ std::string_view CellFormats::CodeOf(std::size_t style) const {
   const long id = style < styleFormatIds_.size() ? styleFormatIds_[style] : 0;
   if (const auto it = custom_.find(id); it != custom_.end()) return it->second;
   if (id >= 0 && id <= 0xFFFF) {
-    const std::string_view builtIn = spreadsheet::BuiltInFormatCode(static_cast<int>(id));
+    const std::string_view builtIn = spreadsheet::BuiltInFormatCode(static_cast<int>(id), locale_.Locale());
     if (!builtIn.empty()) return builtIn;
   }
   return "General";

@@ -10,6 +10,7 @@
 
 #include "converter/readers/ooxml/opc_package.h"
 #include "converter/spreadsheet/number_format.h"
+#include "converter/spreadsheet/workbook_locale.h"
 
 namespace scrivo::ooxml {
 
@@ -28,7 +29,8 @@ struct Workbook {
 // far below).
 inline constexpr std::size_t kMaxWorkbookItems = 65536;
 
-Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart);
+// `error` receives why the workbook part broke off, if it did.
+Workbook ReadWorkbook(OpcPackage& package, const std::string& workbookPart, std::string* error = nullptr);
 
 // Number format codes of the cell styles (cellXfs), by style index.
 class CellFormats {
@@ -44,6 +46,7 @@ class CellFormats {
   std::unordered_map<std::size_t, spreadsheet::CompiledFormat> compiled_;
   std::unordered_map<long, std::string> custom_;
   std::vector<long> styleFormatIds_;
+  spreadsheet::WorkbookLocale locale_;  // the built-in dates follow the workbook's system
 };
 
 // The shared strings, each the text of its runs without phonetic guides,

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "converter/readers/ooxml/part_text.h"
+#include "converter/core/text_sink.h"
 #include "converter/readers/ooxml/spreadsheet_parts.h"
 #include "converter/spreadsheet/number_format.h"
 
@@ -43,9 +43,10 @@ CellRef ParseRef(std::string_view ref) {
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(BoundedText& out, const SheetOptions& options, CellFormats& formats,
+  SheetHandler(TextSink& out, const SheetOptions& options, CellFormats& formats,
                const SharedStrings& strings, bool date1904)
-      : out_(out), options_(options), formats_(formats), strings_(strings), date1904_(date1904) {}
+      : out_(out), cells_(out, options.cells), options_(options), formats_(formats), strings_(strings),
+        date1904_(date1904) {}
 
   void StartElement(const XmlName& name, const XmlAttributes& a) override {
     const std::string_view l = name.local;
@@ -149,30 +150,10 @@ class SheetHandler : public XmlHandler {
     }
   }
 
-  // The same separators as the Excel reader: a line per row (none for empty
-  // rows), a tab per column passed (empty cells keep theirs).
-  void Separator() {
-    const bool firstCell = lastRow_ == -1 && lastColumn_ == -1;
-    if (options_.cellPerLine) {
-      if (!firstCell) out_.Append("\r\n");
-      if (options_.cellLabels) {
-        out_.Append("[R" + std::to_string(cellRow_ + 1) + "C" + std::to_string(cellColumn_ + 1) +
-                    "]");
-      }
-    } else {
-      if (cellRow_ != lastRow_) {
-        if (!firstCell) out_.Append("\r\n");
-        if (options_.cellLabels) out_.Append("[R" + std::to_string(cellRow_ + 1) + "]");
-        lastColumn_ = 0;
-      }
-      if (cellColumn_ > lastColumn_)
-        out_.Append(std::string(static_cast<std::size_t>(cellColumn_ - lastColumn_), '\t'));
-    }
-    lastRow_ = cellRow_;
-    lastColumn_ = cellColumn_;
-  }
+  void Separator() { cells_.BeforeCell(cellRow_, cellColumn_); }
 
-  BoundedText& out_;
+  TextSink& out_;
+  CellWriter cells_;
   const SheetOptions& options_;
   CellFormats& formats_;
   const SharedStrings& strings_;
@@ -182,8 +163,6 @@ class SheetHandler : public XmlHandler {
   std::int64_t nextColumn_ = 0;
   std::int64_t cellRow_ = 0;
   std::int64_t cellColumn_ = 0;
-  std::int64_t lastRow_ = -1;
-  std::int64_t lastColumn_ = -1;
   std::string type_;
   std::size_t style_ = 0;
   std::string value_;
@@ -198,7 +177,7 @@ class SheetHandler : public XmlHandler {
 // reader gives the text of a workbook's note boxes.
 class CommentsHandler : public XmlHandler {
  public:
-  explicit CommentsHandler(BoundedText& out) : out_(out) {}
+  explicit CommentsHandler(TextSink& out) : out_(out) {}
   void StartElement(const XmlName& name, const XmlAttributes&) override {
     if (name.local == "text") {
       inText_ = true;
@@ -220,17 +199,21 @@ class CommentsHandler : public XmlHandler {
   }
 
  private:
-  BoundedText& out_;
+  TextSink& out_;
   StringItemText item_;
   bool inText_ = false;
 };
 
 }  // namespace
 
-std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptions& options) {
+ReadResult SpreadsheetText(OpcPackage& package, const SheetOptions& options) {
   const std::string main = package.MainPart();
-  if (main.empty() || !package.HasPart(main)) return std::nullopt;
-  const Workbook book = ReadWorkbook(package, main);
+  std::string error;
+  const Workbook book = ReadWorkbook(package, main, &error);
+  if (!error.empty() && book.sheets.empty()) return ReadResult::Failure(error);
+  ReadResult result;
+  if (!error.empty()) result.MarkPartial(error + "; the sheets listed before the fault were read");
+  result.metadata.sheets = static_cast<std::int64_t>(book.sheets.size());
   CellFormats formats;
   SharedStrings strings;
   if (const auto styles = package.FindRelationship(main, "/styles"))
@@ -239,18 +222,18 @@ std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptio
     strings.Load(package, shared->target);
 
   SheetOptions effective = options;
-  effective.cellLabels = options.cellLabels && !options.listSharedStrings;
-  BoundedText out;
+  effective.cells.labels = options.cells.labels && !options.listSharedStrings;
+  TextSink out;
   out.Append("\r\n");  // where the Excel reader ends the workbook globals
   for (const SheetEntry& sheet : book.sheets) {
     if (out.Full()) break;
     out.Append("[" + sheet.name + "]\r\n");
     if (sheet.worksheet && !sheet.part.empty()) {
       SheetHandler handler(out, effective, formats, strings, book.date1904);
-      package.ParsePart(sheet.part, handler);
+      if (!package.ParsePart(sheet.part, handler, &error)) result.MarkPartial(error);
       if (const auto comments = package.FindRelationship(sheet.part, "/comments")) {
         CommentsHandler notes(out);
-        package.ParsePart(comments->target, notes);
+        if (!package.ParsePart(comments->target, notes, &error)) result.MarkPartial(error);
       }
     }
     out.Append("\r\n");
@@ -261,7 +244,7 @@ std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptio
       out.Append("\r\n");
     }
   }
-  return out.Take();
+  return out.Finish(std::move(result));
 }
 
 }  // namespace scrivo::ooxml

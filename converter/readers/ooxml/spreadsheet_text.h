@@ -5,23 +5,16 @@
 // break, as the Excel reader gives note boxes), each sheet ending with a line
 // break. Sheets are
 // streamed: memory does not grow with the number of rows.
+// Fails when the workbook part cannot be read; partial when a sheet or its
+// comments break off. The metadata counts the sheets.
 #pragma once
 
-#include <optional>
-#include <string>
-
+#include "converter/core/convert_options.h"
+#include "converter/core/read_result.h"
 #include "converter/readers/ooxml/opc_package.h"
 
 namespace scrivo::ooxml {
 
-struct SheetOptions {
-  bool cellLabels = false;         // "[R<row>]" per row, "[R<row>C<col>]" per cell
-  bool cellPerLine = false;        // every cell on a line of its own
-  bool includeNumbers = true;      // numbers, booleans, errors and formula results
-  int generalDecimals = -1;        // decimals of General numbers (below 0: as shown)
-  bool listSharedStrings = false;  // shared-string cells left out, the table listed at the end
-};
-
-std::optional<std::string> SpreadsheetText(OpcPackage& package, const SheetOptions& options);
+ReadResult SpreadsheetText(OpcPackage& package, const SheetOptions& options);
 
 }  // namespace scrivo::ooxml

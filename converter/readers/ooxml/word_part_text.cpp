@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "converter/readers/ooxml/opc_package.h"
+#include "platform/unicode/symbol_font.h"
+#include "platform/unicode/utf8.h"
 
 namespace scrivo::ooxml {
 namespace {
@@ -39,6 +41,21 @@ bool StartsSkip(const XmlName& name, const XmlAttributes& a) {
   return false;
 }
 
+// A boolean run property: on unless its w:val says otherwise.
+bool PropertyOn(const XmlAttributes& a) {
+  const std::string_view value = a.Get("val").value_or("true");
+  return value != "0" && value != "false" && value != "off";
+}
+
+// The character of a w:sym (w:font, w:char in hexadecimal), or 0.
+char32_t SymbolOf(const XmlAttributes& a) {
+  const std::string_view code = a.Get("char").value_or("");
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value, 16);
+  if (ec != std::errc() || end != code.data() + code.size() || value < 0x20 || value > 0x10FFFF) return 0;
+  return platform::unicode::SymbolCharacter(a.Get("font").value_or(""), value);
+}
+
 bool EndsSkip(const XmlName& name) {
   const std::string_view l = name.local;
   return l == "del" || l == "moveFrom" || l == "delText" || l == "delInstrText";
@@ -47,16 +64,38 @@ bool EndsSkip(const XmlName& name) {
 }  // namespace
 
 void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
-  if (IsFallback(name)) {
-    ++skipping_;
-    return;
-  }
+  if (mc_.Start(name, a)) return;
   const bool math = name.ns == kMathNamespace;
   if (!IsWordNamespace(name.ns) && !math) return;
   const std::string_view l = name.local;
   if (math) {
     if (l == "t") inText_ = true;
     return;
+  }
+  if (l == "rPrChange") {
+    ++runPropertyChanges_;
+    return;
+  }
+  if (properties_ != Properties::kNone && runPropertyChanges_ == 0) {
+    // Run properties: of the run itself, or of its paragraph's mark.
+    const bool mark = properties_ == Properties::kMark;
+    if (l == "vanish") {
+      (mark ? markHidden_ : runHidden_) = PropertyOn(a);
+    } else if (mark && (l == "del" || l == "moveFrom")) {
+      markHidden_ = true;  // an empty element: its skip below ends with it
+    } else if (!mark && l == "rFonts") {
+      runSymbol_ = platform::unicode::IsSymbolFont(a.Get("ascii").value_or(a.Get("hAnsi").value_or("")));
+    }
+  }
+  if (l == "rPr") {
+    if (runPropertyChanges_ == 0 && propertyChanges_ == 0) {
+      properties_ = inParagraphProperties_ ? Properties::kMark : Properties::kRun;
+    }
+    return;
+  }
+  if (l == "r") {
+    runHidden_ = false;
+    runSymbol_ = false;
   }
   if (StartsSkip(name, a)) {
     ++skipping_;
@@ -103,10 +142,21 @@ void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
     return;
   } else if (l == "pPrChange") {
     ++propertyChanges_;
+  } else if (l == "pPr") {
+    inParagraphProperties_ = true;
   } else if (l == "p") {
     numId_ = -1;
     level_ = 0;
     style_.clear();
+    markHidden_ = false;
+  } else if (runHidden_ && (l == "tab" || l == "ptab" || l == "br" || l == "cr" || l == "noBreakHyphen" || l == "sym")) {
+    return;
+  } else if (l == "sym") {
+    if (const char32_t c = SymbolOf(a)) {
+      std::string text;
+      platform::unicode::AppendUtf8(text, c);
+      Emit(text);
+    }
   } else if (propertyChanges_ == 0 && (l == "numId" || l == "ilvl" || l == "pStyle")) {
     const std::string_view value = a.Get("val").value_or("");
     if (l == "pStyle") {
@@ -152,15 +202,20 @@ void WordPartText::StartElement(const XmlName& name, const XmlAttributes& a) {
 }
 
 void WordPartText::EndElement(const XmlName& name) {
-  if (IsFallback(name)) {
-    if (skipping_ > 0) --skipping_;
-    return;
-  }
+  if (mc_.End(name)) return;
   const bool math = name.ns == kMathNamespace;
   if (!IsWordNamespace(name.ns) && !math) return;
   const std::string_view l = name.local;
   if (l == "t") {
     inText_ = false;
+    return;
+  }
+  if (l == "rPrChange") {
+    if (runPropertyChanges_ > 0) --runPropertyChanges_;
+    return;
+  }
+  if (l == "rPr") {
+    if (runPropertyChanges_ == 0) properties_ = Properties::kNone;
     return;
   }
   if (math) return;
@@ -199,11 +254,14 @@ void WordPartText::EndElement(const XmlName& name) {
     return;
   }
   if (l == "pPr" && propertyChanges_ == 0) {
+    inParagraphProperties_ = false;
     StartList();
     return;
   }
   Frame& f = Top();
   if (l == "p") {
+    // A hidden or deleted paragraph mark joins the paragraph to the next.
+    if (std::exchange(markHidden_, false)) return;
     if (f.tableDepth > 0) {
       f.pendingBlank = f.cellHasText;
     } else {
@@ -243,7 +301,14 @@ void WordPartText::Characters(std::string_view text) {
     if (instruction_.size() < 64) instruction_.append(text.substr(0, 64 - instruction_.size()));
     return;
   }
-  if (inText_ && !Hidden()) Emit(text);
+  if (!inText_ || Hidden() || runHidden_) return;
+  if (!runSymbol_) {
+    Emit(text);
+    return;
+  }
+  std::string mapped;
+  platform::unicode::AppendSymbolFontText(mapped, text);
+  Emit(mapped);
 }
 
 void WordPartText::Emit(std::string_view text) {

@@ -10,19 +10,18 @@ namespace scrivo::ooxml {
 namespace {
 
 // Streams one part into `out`; false when it is missing or broken (the text
-// up to the fault stays). Past the text limit the rest of the part is only
-// parsed, bounded by the package's inflation budget.
-bool AppendPart(OpcPackage& package, std::string_view part, BoundedText& out, ListNumbering* lists,
-                const StyleNumbering* styles) {
+// up to the fault stays, `error` says what broke). Past the text limit the
+// rest of the part is only parsed, bounded by the package's inflation budget.
+bool AppendPart(OpcPackage& package, std::string_view part, TextSink& out, ListNumbering* lists,
+                const StyleNumbering* styles, std::string& error) {
   WordPartText handler(out, lists, styles);
-  return package.ParsePart(part, handler);
+  return package.ParsePart(part, handler, &error);
 }
 
 }  // namespace
 
-std::optional<std::string> WordprocessingText(OpcPackage& package) {
+ReadResult WordprocessingText(OpcPackage& package) {
   const std::string main = package.MainPart();
-  if (main.empty() || !package.HasPart(main)) return std::nullopt;
   const std::vector<Relationship> rels = package.RelationshipsOf(main);
   ListNumbering lists;
   StyleNumbering styles;
@@ -31,8 +30,13 @@ std::optional<std::string> WordprocessingText(OpcPackage& package) {
     if (r.type.ends_with("/numbering")) lists.Load(package, r.target);
     if (r.type.ends_with("/styles")) styles.Load(package, r.target);
   }
-  BoundedText out;
-  if (!AppendPart(package, main, out, &lists, &styles) && out.Empty()) return std::nullopt;
+  TextSink out;
+  ReadResult result;
+  std::string error;
+  if (!AppendPart(package, main, out, &lists, &styles, error)) {
+    if (out.Empty()) return ReadResult::Failure(error);
+    result.MarkPartial(error + "; the text stops there");
+  }
 
   // Each part once, in relationship order; the set keeps a long list linear.
   auto partsOf = [&rels](std::string_view suffix) {
@@ -45,15 +49,17 @@ std::optional<std::string> WordprocessingText(OpcPackage& package) {
     return parts;
   };
   for (const std::string_view kind : {"/footnotes", "/endnotes"}) {
-    for (const std::string& part : partsOf(kind)) AppendPart(package, part, out, &lists, &styles);
+    for (const std::string& part : partsOf(kind)) {
+      if (!AppendPart(package, part, out, &lists, &styles, error)) result.MarkPartial(error);
+    }
   }
   // Sections repeat headers and footers, often as separate parts with the
   // same words: each distinct text is given once.
   std::unordered_set<std::string> seen;
   for (const std::string_view kind : {"/header", "/footer"}) {
     for (const std::string& part : partsOf(kind)) {
-      BoundedText one;
-      AppendPart(package, part, one, &lists, &styles);
+      TextSink one;
+      if (!AppendPart(package, part, one, &lists, &styles, error)) result.MarkPartial(error);
       std::string text = one.Take();
       if (text.find_first_not_of("\r\n\t ") == std::string::npos) continue;
       if (seen.contains(text)) continue;
@@ -61,7 +67,7 @@ std::optional<std::string> WordprocessingText(OpcPackage& package) {
       seen.insert(std::move(text));
     }
   }
-  return out.Take();
+  return out.Finish(std::move(result));
 }
 
 }  // namespace scrivo::ooxml

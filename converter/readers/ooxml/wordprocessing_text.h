@@ -1,15 +1,14 @@
 // The text of a WordprocessingML package (docx, docm, dotx, dotm): the body,
 // then the footnotes and the endnotes, then every distinct header and footer
-// text once. nullopt when the main part cannot be read at all.
+// text once. Fails when nothing of the main part can be read; partial when a
+// part breaks off or is missing.
 #pragma once
 
-#include <optional>
-#include <string>
-
+#include "converter/core/read_result.h"
 #include "converter/readers/ooxml/opc_package.h"
 
 namespace scrivo::ooxml {
 
-std::optional<std::string> WordprocessingText(OpcPackage& package);
+ReadResult WordprocessingText(OpcPackage& package);
 
 }  // namespace scrivo::ooxml

@@ -1,7 +1,6 @@
 #include "converter/readers/powerpoint/powerpoint_format.h"
 
 #include "converter/core/embedded_hook.h"
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/powerpoint/embedded_objects.h"
 #include "converter/readers/powerpoint/powerpoint_reader.h"
 
@@ -14,7 +13,7 @@ FormatRow PowerPointFormat() {
             return ContentMatch{};
           },
           [](const InputFile& f, const ConvertOptions& o) {
-            return WithEmbedded(ResultOf(PowerPointReader().Read(f)), f, o, PowerPointEmbeddedObjects);
+            return WithEmbedded(PowerPointReader().Read(f), f, o, PowerPointEmbeddedObjects);
           }};
 }
 

@@ -1,69 +1,41 @@
 #include "converter/readers/powerpoint/powerpoint_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <bit>
+#include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "converter/core/compound_metadata.h"
 #include "converter/core/compound_stream_loader.h"
-#include "converter/core/limits.h"
+#include "converter/core/text_sink.h"
+#include "converter/readers/powerpoint/deck_layout.h"
+#include "converter/readers/powerpoint/ppt_records.h"
 #include "platform/cfb/compound_file.h"
 #include "platform/unicode/utf8.h"
-#include "platform/memory/large_buffer.h"
 
 namespace scrivo {
 namespace {
 
+using namespace ppt;
+
 constexpr std::string_view kStreamName = "PowerPoint Document";
 constexpr std::string_view kCurrentUserStream = "Current User";
-constexpr std::uint16_t kTextCharsAtom = 0x0FA0;  // UTF-16 little-endian
-constexpr std::uint16_t kTextBytesAtom = 0x0FA8;  // low bytes of UTF-16 units
-constexpr std::uint16_t kDocument = 0x03E8;
-constexpr std::uint16_t kSlide = 0x03EE;
-constexpr std::uint16_t kSlideList = 0x0FF0;      // SlideListWithText
-constexpr std::uint16_t kSlidePersistAtom = 0x03F3;
-constexpr std::uint16_t kUserEditAtom = 0x0FF5;
-constexpr std::uint16_t kPersistDirectoryAtom = 0x1772;
 constexpr std::uint32_t kContainerVersion = 0xF;
-constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kMaxEdits = 4096;  // user edits followed back through a document's saves
+constexpr std::size_t kMaxFields = 32;  // fields of one text looked at
 
-constexpr bool IsAscending(std::span<const std::uint16_t> values) {
-  for (std::size_t i = 1; i < values.size(); ++i) {
-    if (values[i - 1] >= values[i]) return false;
-  }
-  return true;
-}
-
-// Little-endian integers at offsets the caller has checked to lie inside `b`.
-std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return Le16(b, at) | static_cast<std::uint32_t>(Le16(b, at + 2)) << 16;
-}
-
-// Record types whose body is a list of records (the presentation's own and
-// the drawing layer's containers), in ascending order.
-constexpr std::uint16_t kContainerTypes[] = {
-    0x03E8, 0x03EE, 0x03F0, 0x03F2, 0x03F8, 0x03FF, 0x0409, 0x040B, 0x040C, 0x0410, 0x0411,
-    0x07D0, 0x07D5, 0x07E4, 0x07E6, 0x0FC9, 0x0FCC, 0x0FCE, 0x0FD7, 0x0FD9, 0x0FEE, 0x0FF0,
-    0x0FF2, 0x1005, 0x1006, 0x1007, 0x100D, 0x100E, 0x100F, 0x1010, 0x1388, 0x1389, 0x138A,
-    0x2EE0, 0xF000, 0xF001, 0xF002, 0xF003, 0xF004, 0xF005, 0xF00D, 0xF011};
-
-static_assert(IsAscending(kContainerTypes));
-
-// Atoms that later versions mark with the container version all the same
-// (the round-trip atoms of PowerPoint 2007, which hold zip packages).
-bool IsRoundTripAtom(std::uint16_t type) {
-  return type == 0x040E || type == 0x040F || (type >= 0x041D && type <= 0x0428) || type == 0x2B0B ||
-         type == 0x2B0D;
-}
+// What a walk covers: the whole stream (listed slides are written together,
+// earlier saves' parts passed over), one listed slide (its outline references
+// give its placeholders' texts), or one placeholder text of the slide list.
+enum class Scope : std::uint8_t { kStream, kSlide, kListText };
 
 // True when `body` is exactly a sequence of whole records.
-bool HoldsRecords(std::span<const std::uint8_t> body) {
+bool HoldsRecords(Bytes body) {
   std::size_t p = 0;
   while (body.size() - p >= kHeaderBytes) {
     const std::uint32_t length = Le32(body, p + 4);
@@ -75,235 +47,367 @@ bool HoldsRecords(std::span<const std::uint8_t> body) {
 
 // Only a record that is a container by its type is entered: a known
 // container, or one marked as container whose body does consist of records.
-bool IsContainer(std::uint32_t head, std::span<const std::uint8_t> body) {
-  const auto type = static_cast<std::uint16_t>(head >> 16);
-  if (std::binary_search(std::begin(kContainerTypes), std::end(kContainerTypes), type)) return true;
-  return (head & 0xF) == kContainerVersion && !IsRoundTripAtom(type) && HoldsRecords(body);
+bool IsContainer(RecordKind kind, std::uint32_t head, Bytes body) {
+  if (kind == RecordKind::kContainer || kind == RecordKind::kPart) return true;
+  return kind == RecordKind::kOther && (head & 0xF) == kContainerVersion &&
+         !IsRoundTripAtom(static_cast<std::uint16_t>(head >> 16)) && HoldsRecords(body);
 }
 
-struct Record {
-  std::uint32_t head;
-  std::uint16_t type;
-  std::span<const std::uint8_t> body;
-};
-
-// The record at `p` when its header and body lie inside `stream`.
-std::optional<Record> RecordAt(std::span<const std::uint8_t> stream, std::size_t p) {
-  if (p > stream.size() || stream.size() - p < kHeaderBytes) return std::nullopt;
-  const std::uint32_t head = Le32(stream, p);
-  const std::uint32_t length = Le32(stream, p + 4);
-  if (length > stream.size() - p - kHeaderBytes) return std::nullopt;
-  return Record{head, static_cast<std::uint16_t>(head >> 16), stream.subspan(p + kHeaderBytes, length)};
-}
-
-// The stream offsets of the slides in the presentation's order: the current
-// user edit (from the "Current User" stream, else the last one stored) leads
-// through the persist directories of all saves to the document, whose slide
-// list names the slides. Empty when any link is missing.
-std::vector<std::size_t> SlideOrder(std::span<const std::uint8_t> stream,
-                                    std::optional<std::span<const std::uint8_t>> currentUser) {
-  std::optional<std::size_t> edit;
-  if (currentUser && currentUser->size() >= 20) edit = Le32(*currentUser, 16);
-  const auto isEdit = [&](std::size_t at) {
-    const auto r = RecordAt(stream, at);
-    return r && r->type == kUserEditAtom && r->body.size() >= 20;
-  };
-  if (!edit || !isEdit(*edit)) {
-    edit.reset();
-    std::size_t p = 0;
-    while (const auto r = RecordAt(stream, p)) {
-      if (r->type == kUserEditAtom && r->body.size() >= 20) edit = p;
-      p += kHeaderBytes + r->body.size();
+// Writes `count` units (unit(i) gives each) as UTF-8 to `d`, paragraph ends
+// (CR) and breaks within a paragraph (VT) as CR LF, NULs left out, a lone
+// surrogate as U+FFFD, and a CR LF after the last; returns the end. `d` has
+// room for 3 bytes a unit and 2 more.
+template <typename Unit>
+char* EncodeUnits(std::size_t count, Unit unit, char* d) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const char32_t u = unit(i);
+    if (u < 0x80) {
+      if (u == u'\r' || u == u'\v') {
+        *d++ = '\r';
+        *d++ = '\n';
+      } else if (u != 0) {
+        *d++ = static_cast<char>(u);
+      }
+    } else if (u < 0x800) {
+      d[0] = static_cast<char>(0xC0 | u >> 6);
+      d[1] = static_cast<char>(0x80 | (u & 0x3F));
+      d += 2;
+    } else if (u < 0xD800 || u > 0xDFFF) {
+      d += platform::unicode::EncodeUtf8(u, d);
+    } else if (u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+      d += platform::unicode::EncodeUtf8(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00), d);
+      ++i;
+    } else {
+      d += platform::unicode::EncodeUtf8(0xFFFD, d);
     }
-    if (!edit) return {};
   }
+  *d++ = '\r';
+  *d++ = '\n';
+  return d;
+}
 
-  // Newer saves come first and win over older ones for the same persist id.
-  std::unordered_map<std::uint32_t, std::uint32_t> persist;
-  std::unordered_set<std::size_t> seenEdits;
-  std::unordered_set<std::uint32_t> seenDirectories;
-  const auto first = RecordAt(stream, *edit)->body;
-  const std::uint32_t documentId = Le32(first, 16);
-  for (std::size_t at = *edit; isEdit(at) && seenEdits.size() < kMaxEdits && seenEdits.insert(at).second;) {
-    const auto body = RecordAt(stream, at)->body;
-    const std::uint32_t directoryAt = Le32(body, 12);
-    const auto directory = RecordAt(stream, directoryAt);
-    // Each directory is read once, however many edits name it.
-    if (directory && directory->type == kPersistDirectoryAtom && seenDirectories.insert(directoryAt).second) {
-      const auto entries = directory->body;
-      for (std::size_t p = 0; entries.size() - p >= 4;) {
-        const std::uint32_t entry = Le32(entries, p);
-        const std::uint32_t base = entry & 0xFFFFF;
-        const std::size_t count = std::min<std::size_t>(entry >> 20, (entries.size() - p - 4) / 4);
-        for (std::size_t k = 0; k < count; ++k) persist.emplace(base + k, Le32(entries, p + 4 + 4 * k));
-        p += 4 + 4 * count;
+// Writes the unit at `i` of an atom (a pair of surrogates, when they make
+// one) as EncodeUnits does, and returns how many units it took.
+template <bool kWide>
+std::size_t EncodeUnit(Bytes body, std::size_t i, std::size_t count, char*& d) {
+  const char32_t u = kWide ? Le16(body, 2 * i) : body[i];
+  if (u < 0x80) {
+    if (u == u'\r' || u == u'\v') {
+      *d++ = '\r';
+      *d++ = '\n';
+    } else if (u != 0) {
+      *d++ = static_cast<char>(u);
+    }
+  } else if (u < 0x800) {
+    d[0] = static_cast<char>(0xC0 | u >> 6);
+    d[1] = static_cast<char>(0x80 | (u & 0x3F));
+    d += 2;
+  } else if (u < 0xD800 || u > 0xDFFF) {
+    d += platform::unicode::EncodeUtf8(u, d);
+  } else if (u <= 0xDBFF && i + 1 < count && Le16(body, 2 * i + 2) >= 0xDC00 && Le16(body, 2 * i + 2) <= 0xDFFF) {
+    d += platform::unicode::EncodeUtf8(0x10000 + ((u - 0xD800) << 10) + (Le16(body, 2 * i + 2) - 0xDC00u), d);
+    return 2;
+  } else {
+    d += platform::unicode::EncodeUtf8(0xFFFD, d);
+  }
+  return 1;
+}
+
+// One text atom's units as EncodeUnits writes them; runs of printable ASCII
+// (the bulk of most decks) go eight UTF-16 units or sixteen bytes at a time.
+template <bool kWide>
+char* EncodeAtom(Bytes body, char* d) {
+  const std::size_t count = kWide ? body.size() / 2 : body.size();
+  std::size_t i = 0;
+  while (i < count) {
+#if defined(__SSE2__)
+    // Each group is stored whole (the room for three bytes a unit leaves
+    // space), then kept as far as it is printable ASCII.
+    if constexpr (kWide) {
+      if (count - i >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body.data() + 2 * i));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x1F)),
+                                                _mm_cmplt_epi16(units, _mm_set1_epi16(0x80)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(units, units));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(printable));
+        const std::size_t run = mask == 0xFFFF ? 8 : static_cast<std::size_t>(std::countr_one(mask)) / 2;
+        i += run;
+        d += run;
+        if (run == 8) continue;
+      }
+    } else {
+      if (count - i >= 16) {
+        // Signed bytes: 0x80..0xFF are below zero.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(body.data() + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), bytes);
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F))));
+        const std::size_t run = mask == 0xFFFF ? 16 : static_cast<std::size_t>(std::countr_one(mask));
+        i += run;
+        d += run;
+        if (run == 16) continue;
       }
     }
-    const std::uint32_t previous = Le32(body, 8);
-    if (previous == 0) break;
-    at = previous;
+#endif
+    i += EncodeUnit<kWide>(body, i, count, d);
   }
-
-  const auto offsetOf = [&](std::uint32_t id, std::uint16_t type) -> std::optional<std::size_t> {
-    const auto found = persist.find(id);
-    if (found == persist.end()) return std::nullopt;
-    const auto r = RecordAt(stream, found->second);
-    if (!r || r->type != type) return std::nullopt;
-    return found->second;
-  };
-  const auto documentAt = offsetOf(documentId, kDocument);
-  if (!documentAt) return {};
-  std::vector<std::size_t> order;
-  std::unordered_set<std::size_t> listed;
-  const auto document = RecordAt(stream, *documentAt)->body;
-  std::size_t p = 0;
-  while (const auto list = RecordAt(document, p)) {
-    p += kHeaderBytes + list->body.size();
-    if (list->type != kSlideList || (list->head & 0xFFFF) >> 4 != 0) continue;  // instance 0: the slides
-    std::size_t q = 0;
-    while (const auto atom = RecordAt(list->body, q)) {
-      q += kHeaderBytes + atom->body.size();
-      if (atom->type != kSlidePersistAtom || atom->body.size() < 4) continue;
-      const auto slideAt = offsetOf(Le32(atom->body, 0), kSlide);
-      if (slideAt && listed.insert(*slideAt).second) order.push_back(*slideAt);
-    }
-  }
-  return order;
+  *d++ = '\r';
+  *d++ = '\n';
+  return d;
 }
 
-// Appends one atom's units (UTF-16, or the low bytes of UTF-16 units) as
-// UTF-8 followed by CR LF. Paragraph ends (CR) and breaks within a paragraph
-// (VT) become CR LF, NULs are no text, a lone surrogate becomes U+FFFD.
-// `text` is scratch space.
-template <bool kWide>
-void AppendAtom(std::span<const std::uint8_t> body, std::u16string& text, std::string& out) {
-  const std::size_t count = kWide ? body.size() / 2 : body.size();
-  const auto unit = [&](std::size_t i) -> char16_t { return kWide ? Le16(body, 2 * i) : body[i]; };
-  text.resize(2 * count + 2);  // every unit at most doubles (CR -> CR LF)
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const char16_t u = unit(i);
-    if (u == u'\r' || u == u'\v') {
-      text[n++] = u'\r';
-      text[n++] = u'\n';
-    } else if (u != 0) {
-      text[n++] = u;
-    }
-  }
-  text[n++] = u'\r';
-  text[n++] = u'\n';
-  platform::unicode::AppendUtf16AsUtf8(out, std::u16string_view(text).substr(0, n));
-}
+// The text of one stream: see ReadPptStream.
+class StreamText {
+ public:
+  StreamText(Bytes stream, const DeckLayout& layout, TextSink& sink, ReadResult& result)
+      : stream_(stream), layout_(layout), sink_(sink), result_(result) {}
 
-// Walks the records of [begin, end) in storage order, entering containers,
-// and calls atom(wide, body) for each text atom while it returns true. A
-// record that claims more bytes than remain ends the walk. `slide(p)` is
-// asked first for every slide container at p; when it returns true, the
-// slide has been dealt with and is passed over.
-template <typename Atom, typename Slide>
-bool Walk(std::span<const std::uint8_t> stream, std::size_t begin, std::size_t end, Atom atom, Slide slide) {
-  std::size_t p = begin;
-  while (end - p >= kHeaderBytes) {
-    const std::uint32_t head = Le32(stream, p);
-    const std::uint32_t length = Le32(stream, p + 4);
-    const std::size_t bodyAt = p + kHeaderBytes;
-    if (length > end - bodyAt) return true;
-    const auto type = static_cast<std::uint16_t>(head >> 16);
-    const auto body = stream.subspan(bodyAt, length);
-    if (type == kSlide && slide(p)) {
-      p = bodyAt + length;
-    } else if (IsContainer(head, body)) {
-      p = bodyAt;  // children follow directly
-    } else {
-      if ((type == kTextCharsAtom || type == kTextBytesAtom) && !atom(type == kTextCharsAtom, body)) {
+  void Read() { Walk(0, stream_.size(), Scope::kStream); }
+
+ private:
+  // Walks the records of [begin, end) in storage order, entering containers,
+  // and writes their text atoms. `slide` (an index into the layout's slides)
+  // and `used` (its placeholder texts written) serve Scope::kSlide. False
+  // once the text limit is reached or a record is cut short.
+  bool Walk(std::size_t begin, std::size_t end, Scope scope, std::size_t slide = 0,
+            std::vector<bool>* used = nullptr) {
+    std::size_t p = begin;
+    while (end - p >= kHeaderBytes) {
+      const std::uint32_t head = Le32(stream_, p);
+      const std::uint32_t length = Le32(stream_, p + 4);
+      const std::size_t bodyAt = p + kHeaderBytes;
+      if (length > end - bodyAt) {
+        result_.MarkPartial("truncated: the record at byte " + std::to_string(p) + " of the " +
+                            std::string(kStreamName) + " stream claims " + std::to_string(length) +
+                            " bytes, " + std::to_string(end - bodyAt) + " remain");
         return false;
       }
-      p = bodyAt + length;
+      const auto type = static_cast<std::uint16_t>(head >> 16);
+      const std::size_t recordEnd = bodyAt + length;
+      switch (KindOf(type)) {
+        case RecordKind::kContainer:
+          p = bodyAt;  // children follow directly
+          continue;
+        case RecordKind::kPart:
+          if (scope == Scope::kStream && layout_.known && Skipped(type, p)) {
+            if (!going_) return false;
+            break;
+          }
+          p = bodyAt;
+          continue;
+        case RecordKind::kText:
+          WriteText(type == kTextCharsAtom, stream_.subspan(bodyAt, length), recordEnd, end);
+          if (sink_.Full()) return false;
+          break;
+        case RecordKind::kOutlineRef:
+          if (scope == Scope::kSlide && length >= 4) {
+            const std::uint32_t index = Le32(stream_, bodyAt);
+            const ListedSlide& listed = layout_.slides[slide];
+            if (index < listed.texts.size() && !(*used)[index]) {
+              (*used)[index] = true;
+              if (!Walk(listed.texts[index].begin, listed.texts[index].end, Scope::kListText)) return false;
+            }
+          }
+          break;
+        case RecordKind::kOther:
+          // Marked as a container: entered when its body does consist of records.
+          if ((head & 0xF) == kContainerVersion && !IsRoundTripAtom(type) &&
+              HoldsRecords(stream_.subspan(bodyAt, length))) {
+            p = bodyAt;
+            continue;
+          }
+          break;
+        case RecordKind::kField:
+          break;
+      }
+      p = recordEnd;
     }
+    return true;
   }
-  return true;
-}
 
-// Every text atom of the stream in reading order: storage order, except that
-// the slides of the slide list come in the presentation's order, all of them
-// where the first of them is stored.
-template <typename Atom>
-void ForEachTextAtom(std::span<const std::uint8_t> stream, const std::vector<std::size_t>& slides, Atom atom) {
-  const std::unordered_set<std::size_t> listed(slides.begin(), slides.end());
-  bool slidesDone = false;
-  bool going = true;
-  const auto noSlides = [](std::size_t) { return false; };
-  Walk(stream, 0, stream.size(), [&](bool wide, std::span<const std::uint8_t> body) { return going = atom(wide, body); },
-       [&](std::size_t at) {
-         if (!listed.contains(at)) return false;
-         if (!slidesDone) {
-           slidesDone = true;
-           for (const std::size_t slide : slides) {
-             const std::size_t end = slide + kHeaderBytes + Le32(stream, slide + 4);
-             if (!going || !Walk(stream, slide, end, atom, noSlides)) {
-               going = false;
-               break;
-             }
-           }
-         }
-         return true;
-       });
-}
-
-bool SameNameIgnoringCase(std::u16string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char16_t x = (a[i] >= u'A' && a[i] <= u'Z') ? static_cast<char16_t>(a[i] + 32) : a[i];
-    const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != static_cast<unsigned char>(y)) return false;
+  // Whether the stream walk passes over the record at `p`: a listed slide
+  // (all of them are written where the first is stored), the slide list's
+  // placeholder texts (written with their slides), and earlier saves' parts.
+  bool Skipped(std::uint16_t type, std::size_t p) {
+    if (type == kSlide) {
+      if (layout_.SlideAt(p)) {
+        if (!slidesDone_) {
+          slidesDone_ = true;
+          for (std::size_t k = 0; k < layout_.slides.size() && going_; ++k) going_ = WriteSlide(k);
+        }
+        return true;
+      }
+    }
+    if (type == kSlideList && p == layout_.slideListAt && !layout_.slides.empty()) {
+      for (const ListText& text : layout_.unplaced) {
+        if (going_) going_ = Walk(text.begin, text.end, Scope::kListText);
+      }
+      return true;
+    }
+    return type != kSlideList && layout_.IsReplaced(p);
   }
-  return true;
-}
 
-// Only a well-formed compound file that has no presentation stream at all is
-// an empty presentation; a broken one is a failure the user should see.
-bool LacksPresentationStream(const InputFile& file) {
-  const auto compound = platform::CompoundFile::Parse(file.Bytes());
-  if (!compound) return false;
-  const auto names = compound->RootStreamNames();
-  return std::none_of(names.begin(), names.end(), [](const std::u16string& name) {
-    return SameNameIgnoringCase(name, kStreamName);
+  // A listed slide: the placeholder texts its drawing does not refer to
+  // first, then its records with the referred ones in their places.
+  bool WriteSlide(std::size_t k) {
+    const ListedSlide& slide = layout_.slides[k];
+    const std::size_t end = slide.at + kHeaderBytes + Le32(stream_, slide.at + 4);
+    std::vector<bool> used(slide.texts.size(), false);
+    if (!slide.texts.empty()) {
+      const std::vector<bool> referred = Referred(slide, end);
+      for (std::size_t t = 0; t < slide.texts.size(); ++t) {
+        if (referred[t]) continue;
+        used[t] = true;
+        if (!Walk(slide.texts[t].begin, slide.texts[t].end, Scope::kListText)) return false;
+      }
+    }
+    return Walk(slide.at, end, Scope::kSlide, k, &used);
+  }
+
+  // The placeholder texts a slide's outline references name.
+  std::vector<bool> Referred(const ListedSlide& slide, std::size_t end) const {
+    std::vector<bool> referred(slide.texts.size(), false);
+    for (std::size_t p = slide.at; end - p >= kHeaderBytes;) {
+      const std::uint32_t head = Le32(stream_, p);
+      const std::uint32_t length = Le32(stream_, p + 4);
+      if (length > end - p - kHeaderBytes) break;
+      const auto type = static_cast<std::uint16_t>(head >> 16);
+      const Bytes body = stream_.subspan(p + kHeaderBytes, length);
+      if (IsContainer(KindOf(type), head, body)) {
+        p += kHeaderBytes;
+        continue;
+      }
+      if (type == kOutlineTextRefAtom && length >= 4 && Le32(body, 0) < referred.size()) {
+        referred[Le32(body, 0)] = true;
+      }
+      p += kHeaderBytes + length;
+    }
+    return referred;
+  }
+
+  // One text atom; the atoms after it (up to the next text, container or
+  // `siblingsEnd`) may mark fields in it.
+  void WriteText(bool wide, Bytes body, std::size_t after, std::size_t siblingsEnd) {
+    std::array<std::uint32_t, kMaxFields> fields;
+    std::size_t fieldCount = 0;
+    for (std::size_t q = after; siblingsEnd - q >= kHeaderBytes && fieldCount < kMaxFields;) {
+      const std::uint32_t length = Le32(stream_, q + 4);
+      if (length > siblingsEnd - q - kHeaderBytes) break;
+      const std::uint32_t head = Le32(stream_, q);
+      const auto type = static_cast<std::uint16_t>(head >> 16);
+      const RecordKind kind = KindOf(type);
+      // Fields follow their text inside its text box or slide list entry:
+      // the next text, header, slide or container ends the search.
+      if (kind == RecordKind::kText || kind == RecordKind::kContainer || kind == RecordKind::kPart ||
+          (head & 0xF) == kContainerVersion || type == kTextHeaderAtom || type == kSlidePersistAtom) {
+        break;
+      }
+      if (kind == RecordKind::kField && length >= 4) fields[fieldCount++] = Le32(stream_, q + kHeaderBytes);
+      q += kHeaderBytes + length;
+    }
+    const std::size_t count = wide ? body.size() / 2 : body.size();
+    if (fieldCount == 0) {
+      if (wide) {
+        PutAtom<true>(body);
+      } else {
+        PutAtom<false>(body);
+      }
+      return;
+    }
+    // A field's stand-in (`*`) is no text; a text of nothing else gives no line.
+    units_.clear();
+    bool text = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char16_t u = wide ? Le16(body, 2 * i) : body[i];
+      if (u == u'*' && std::find(fields.begin(), fields.begin() + fieldCount, i) != fields.begin() + fieldCount) {
+        continue;
+      }
+      if (u != u'\r' && u != u'\v' && u != 0 && u != u' ') text = true;
+      units_.push_back(u);
+    }
+    if (text) Put(units_.size(), [this](std::size_t i) -> char32_t { return units_[i]; });
+  }
+
+  // Straight into the sink's text while the limit leaves room for the most
+  // the atom can give, else through the sink's cut.
+  template <bool kWide>
+  void PutAtom(Bytes body) {
+    const std::size_t bound = 3 * (kWide ? body.size() / 2 : body.size()) + 2;
+    if (bound <= sink_.Room()) {
+      std::string& out = sink_.Str();
+      const std::size_t size = out.size();
+      out.resize(size + bound);
+      out.resize(static_cast<std::size_t>(EncodeAtom<kWide>(body, out.data() + size) - out.data()));
+      return;
+    }
+    if (scratch_.size() < bound) scratch_.resize(bound);
+    const char* const end = EncodeAtom<kWide>(body, scratch_.data());
+    sink_.Append(std::string_view(scratch_.data(), static_cast<std::size_t>(end - scratch_.data())));
+  }
+
+  template <typename Unit>
+  void Put(std::size_t count, Unit unit) {
+    const std::size_t bound = 3 * count + 2;
+    if (scratch_.size() < bound) scratch_.resize(bound);
+    const char* const end = EncodeUnits(count, unit, scratch_.data());
+    sink_.Append(std::string_view(scratch_.data(), static_cast<std::size_t>(end - scratch_.data())));
+  }
+
+  Bytes stream_;
+  const DeckLayout& layout_;
+  TextSink& sink_;
+  ReadResult& result_;
+  bool slidesDone_ = false;
+  bool going_ = true;  // false once the slides' walk stopped the text
+  std::string scratch_;
+  std::u16string units_;
+};
+
+bool HasRootStream(const platform::CompoundFile& compound, std::string_view name) {
+  const auto names = compound.RootStreamNames();
+  return std::any_of(names.begin(), names.end(), [name](const std::u16string& n) {
+    if (n.size() != name.size()) return false;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      const char16_t x = (n[i] >= u'A' && n[i] <= u'Z') ? static_cast<char16_t>(n[i] + 32) : n[i];
+      const char y = (name[i] >= 'A' && name[i] <= 'Z') ? static_cast<char>(name[i] + 32) : name[i];
+      if (x != static_cast<unsigned char>(y)) return false;
+    }
+    return true;
   });
 }
 
 }  // namespace
 
-std::string ExtractPptText(std::span<const std::uint8_t> stream,
-                           std::optional<std::span<const std::uint8_t>> currentUser) {
-  const std::vector<std::size_t> slides = SlideOrder(stream, currentUser);
-  // Text atoms are a fraction of a stream that also holds the layout of every
-  // shape; a text-heavy deck grows the buffer a time or two.
-  std::string out;
-  platform::ReserveLarge(out, std::min(stream.size() / 4, limits::kMaxTextBytes));
-  std::u16string scratch;
-  ForEachTextAtom(stream, slides, [&](bool wide, std::span<const std::uint8_t> body) {
-    if (wide) {
-      AppendAtom<true>(body, scratch, out);
-    } else {
-      AppendAtom<false>(body, scratch, out);
-    }
-    return out.size() < limits::kMaxTextBytes;
-  });
-  if (out.size() > limits::kMaxTextBytes) out.resize(limits::kMaxTextBytes);
-  return out;
+ReadResult ReadPptStream(std::span<const std::uint8_t> stream, std::optional<std::span<const std::uint8_t>> currentUser,
+                         std::size_t limit) {
+  const DeckLayout layout = LayOutDeck(stream, currentUser);
+  TextSink sink(TextEncoding::kUtf8, limit);
+  ReadResult result;
+  if (layout.known) result.metadata.slides = static_cast<std::int64_t>(layout.slides.size());
+  StreamText(stream, layout, sink, result).Read();
+  return sink.Finish(std::move(result));
 }
 
-ExtractedText PowerPointReader::Read(const InputFile& file) {
-  if (!platform::CompoundFile::HasSignature(file.Bytes())) return std::nullopt;
+ReadResult PowerPointReader::Read(const InputFile& file) {
+  if (!platform::CompoundFile::StartsLikeCompoundFile(file.Bytes())) {
+    return ReadResult::Failure("not a PowerPoint presentation: no compound file signature");
+  }
   CompoundStreamLoader loader;
+  const platform::CompoundFile* compound = loader.Compound(file);
+  if (!compound) return ReadResult::Failure("damaged compound file: " + loader.LastError());
   const auto stream = loader.StreamView(file, kStreamName);
   if (!stream) {
-    if (LacksPresentationStream(file)) return std::string();
-    return std::nullopt;
+    if (!HasRootStream(*compound, kStreamName)) {
+      return ReadResult::Failure("not a PowerPoint presentation: no \"PowerPoint Document\" stream");
+    }
+    return ReadResult::Failure("the \"PowerPoint Document\" stream cannot be read: " + loader.LastError());
   }
-  const auto currentUser = loader.ReadStream(file, kCurrentUserStream);
-  return ExtractPptText(*stream, currentUser ? std::optional<std::span<const std::uint8_t>>(*currentUser)
-                                             : std::nullopt);
+  const auto currentUser = loader.StreamView(file, kCurrentUserStream);
+  ReadResult result = ReadPptStream(*stream, currentUser);
+  // The summary's count where it gives one, else the slide list's.
+  DocumentMetadata metadata = CompoundFileMetadata(*compound);
+  if (!metadata.slides) metadata.slides = result.metadata.slides;
+  result.metadata = std::move(metadata);
+  return result;
 }
 
 }  // namespace scrivo

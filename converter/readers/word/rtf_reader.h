@@ -1,12 +1,15 @@
 // Rich Text Format to plain UTF-8 text in one forward scan. Keeps the text of
 // the document body, field results, \'hh escapes (decoded through the
 // document's \ansicpg or the current font's \fcharset; Shift_JIS for
-// charset 128), \uN characters, the special characters (\tab, \emdash,
-// \rquote, ...) and paragraph breaks (CR LF; \line and table rows too, cells
-// separated by a tab); drops pictures, embedded objects, field instructions,
-// the font, colour and style tables, document information, ignorable
-// destinations ({\*\...}) and list-number texts. Never fails; the text is
-// never more than three times as long as the input.
+// charset 128), \uN characters (skipping exactly \ucN fallback characters),
+// the special characters (\tab, \emdash, \rquote, ...) and paragraph breaks
+// (CR LF; \line and table rows too, cells separated by a tab); then the
+// footnotes, the endnotes and the text of shapes (\shptxt), as a Word
+// document gives its stories. Drops hidden text (\v) and tracked deletions
+// (\deleted), pictures, embedded objects, field instructions, the font,
+// colour and style tables, other ignorable destinations ({\*\...}) and
+// list-number texts. The document information gives the metadata. Never
+// fails; the text is never more than three times as long as the input.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "converter/core/read_result.h"
+
 namespace scrivo::word {
 
 std::string ReadRtf(std::span<const std::uint8_t> data);
+// The same through the text sink, with the document information's metadata.
+ReadResult ReadRtfDocument(std::span<const std::uint8_t> data);
 
 // Views into the scanned data.
 struct ControlWord {

@@ -1,7 +1,6 @@
 #include "converter/readers/word/word_format.h"
 
 #include "converter/core/embedded_hook.h"
-#include "converter/core/reader_adapter.h"
 #include "converter/readers/word/embedded_objects.h"
 #include "converter/readers/word/word_reader.h"
 
@@ -16,7 +15,7 @@ FormatRow WordFormat() {
             return ContentMatch{};
           },
           [](const InputFile& f, const ConvertOptions& o) {
-            return WithEmbedded(ResultOf(WordReader().Read(f)), f, o, WordEmbeddedObjects);
+            return WithEmbedded(WordReader().Read(f), f, o, WordEmbeddedObjects);
           }};
 }
 

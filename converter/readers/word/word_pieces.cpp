@@ -6,6 +6,7 @@
 
 #include "platform/bytes/byte_reader.h"
 #include "converter/readers/word/code_pages.h"
+#include "platform/unicode/symbol_font.h"
 #include "platform/unicode/utf8.h"
 #include "platform/memory/large_buffer.h"
 
@@ -46,10 +47,74 @@ void AppendPieceText(ByteSpan bytes, bool compressed, std::string& out) {
   else AppendUtf16(bytes, out);
 }
 
+// Appends the text of the bytes of one piece at stream position `start`,
+// split at the row-end marks so that their places in the text are known.
+void AppendWithRowEnds(ByteSpan bytes, std::uint64_t start, bool compressed,
+                       std::span<const std::uint32_t> rowEnds, PieceText& result) {
+  const std::uint64_t width = compressed ? 1 : 2;
+  std::uint64_t done = 0;
+  for (auto r = std::lower_bound(rowEnds.begin(), rowEnds.end(), start + width);
+       r != rowEnds.end() && *r <= start + bytes.size(); ++r) {
+    const std::uint64_t mark = *r - width - start;  // the mark's offset in the bytes
+    if (mark % width != 0 || bytes[mark] != kCellMark || (width == 2 && bytes[mark + 1] != 0)) continue;
+    AppendPieceText(bytes.subspan(done, mark - done), compressed, result.text);
+    result.rowEnds.push_back(result.text.size());
+    done = mark;
+  }
+  AppendPieceText(bytes.subspan(done), compressed, result.text);
+}
+
+// Appends a run of symbol characters: each character of the bytes (control
+// marks excepted) is `symbol`.
+void AppendSymbols(ByteSpan bytes, bool compressed, char32_t symbol, std::string& out) {
+  const std::size_t width = compressed ? 1 : 2;
+  for (std::size_t at = 0; at + width <= bytes.size(); at += width) {
+    const unsigned unit = compressed ? bytes[at] : bytes[at] | (bytes[at + 1] << 8);
+    if (unit < 0x20) out += static_cast<char>(unit);
+    else platform::unicode::AppendUtf8(out, symbol);
+  }
+}
+
+// Appends a piece's bytes at stream position `start`, as the character runs
+// over them say: hidden and deleted text left out, symbols given their
+// characters.
+void AppendPiece(ByteSpan bytes, std::uint64_t start, bool compressed, std::span<const std::uint32_t> rowEnds,
+                 std::span<const CharacterRun> runs, PieceText& result) {
+  const std::uint64_t width = compressed ? 1 : 2;
+  const std::uint64_t end = start + bytes.size();
+  auto run = std::upper_bound(runs.begin(), runs.end(), start,
+                              [](std::uint64_t at, const CharacterRun& r) { return at < r.end; });
+  std::uint64_t at = start;
+  while (at < end) {
+    const bool inside = run != runs.end() && run->start <= at;
+    std::uint64_t next = inside ? std::min<std::uint64_t>(end, run->end)
+                                : (run != runs.end() ? std::min<std::uint64_t>(end, run->start) : end);
+    // Whole characters only, whatever the runs say.
+    next = std::min(end, at + (next - at + width - 1) / width * width);
+    const ByteSpan part = bytes.subspan(at - start, next - at);
+    if (!inside) {
+      AppendWithRowEnds(part, at, compressed, rowEnds, result);
+    } else if (run->dropped) {
+      // Not shown.
+    } else if (run->symbol != 0) {
+      AppendSymbols(part, compressed, run->symbol, result.text);
+    } else if (run->symbolFont && !compressed) {
+      std::string text;
+      AppendPieceText(part, compressed, text);
+      platform::unicode::AppendSymbolFontText(result.text, text);
+    } else {
+      AppendWithRowEnds(part, at, compressed, rowEnds, result);
+    }
+    at = next;
+    while (run != runs.end() && run->end <= at) ++run;
+  }
+}
+
 }  // namespace
 
 PieceText ReadPieces(ByteSpan stream, ByteSpan table, std::uint32_t fcClx, std::uint32_t lcbClx,
-                     std::size_t limit, std::span<const std::uint32_t> rowEnds) {
+                     std::size_t limit, std::span<const std::uint32_t> rowEnds,
+                     std::span<const CharacterRun> runs) {
   PieceText result;
   if (fcClx > table.size()) {
     result.problem = "the piece table starts beyond the table stream";
@@ -117,19 +182,7 @@ PieceText ReadPieces(ByteSpan stream, ByteSpan table, std::uint32_t fcClx, std::
       result.problem = "piece " + std::to_string(i) + " lies outside the text stream";
       break;
     }
-    // Row-end marks inside the piece split it, so that their places in the
-    // text are known.
-    const std::uint64_t width = compressed ? 1 : 2;
-    std::uint64_t done = 0;
-    for (auto r = std::lower_bound(rowEnds.begin(), rowEnds.end(), start + width);
-         r != rowEnds.end() && *r <= start + bytes->size(); ++r) {
-      const std::uint64_t mark = *r - width - start;  // the mark's offset in the piece
-      if (mark % width != 0 || (*bytes)[mark] != kCellMark || (width == 2 && (*bytes)[mark + 1] != 0)) continue;
-      AppendPieceText(bytes->subspan(done, mark - done), compressed, result.text);
-      result.rowEnds.push_back(result.text.size());
-      done = mark;
-    }
-    AppendPieceText(bytes->subspan(done), compressed, result.text);
+    AppendPiece(*bytes, start, compressed, rowEnds, runs, result);
   }
   return result;
 }

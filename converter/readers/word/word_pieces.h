@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/readers/word/word_character_runs.h"
+
 namespace scrivo::word {
 
 struct PieceText {
@@ -27,9 +29,11 @@ struct PieceText {
 // turned into UTF-8. A piece whose stored bytes would take the total to
 // `limit` or beyond, or that lies outside `stream`, ends the text there.
 // `rowEnds` (ascending) holds the stream positions just after each row-end
-// mark; the marks found there are listed in the result.
+// mark; the marks found there are listed in the result. `runs` (ascending,
+// not overlapping) leave hidden and deleted text out and give symbols their
+// characters.
 PieceText ReadPieces(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> table,
                      std::uint32_t fcClx, std::uint32_t lcbClx, std::size_t limit,
-                     std::span<const std::uint32_t> rowEnds = {});
+                     std::span<const std::uint32_t> rowEnds = {}, std::span<const CharacterRun> runs = {});
 
 }  // namespace scrivo::word

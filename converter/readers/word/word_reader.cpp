@@ -4,7 +4,9 @@
 #include <span>
 #include <string_view>
 
+#include "converter/core/compound_metadata.h"
 #include "converter/core/compound_stream_loader.h"
+#include "converter/core/text_sink.h"
 #include "platform/cfb/compound_file.h"
 #include "converter/readers/word/code_pages.h"
 #include "converter/readers/word/rtf_reader.h"
@@ -28,7 +30,6 @@ constexpr std::uint16_t kFlagEncrypted = 0x0100;
 constexpr std::uint16_t kFlagTable1 = 0x0200;
 constexpr std::string_view kEncryptedText = "encrypted file.\n";
 constexpr std::uint8_t kCellMark = 0x07;
-constexpr std::string_view kFastSavedMessage = "Unknown type of 'fastsaved' format";
 
 // File information block of the "WordDocument" stream.
 struct Fib {
@@ -42,6 +43,11 @@ struct Fib {
   std::uint32_t lcbClx = 0;
   std::uint32_t fcPlcfBtePapx = 0;
   std::uint32_t lcbPlcfBtePapx = 0;
+  // Word 97 and later: character properties and the font table.
+  std::uint32_t fcPlcfBteChpx = 0;
+  std::uint32_t lcbPlcfBteChpx = 0;
+  std::uint32_t fcSttbfFfn = 0;
+  std::uint32_t lcbSttbfFfn = 0;
 };
 
 Fib ReadFib(ByteSpan s) {
@@ -58,6 +64,12 @@ Fib ReadFib(ByteSpan s) {
   const bool word6 = f.nFib >= 101 && f.nFib <= 104;
   f.fcPlcfBtePapx = platform::U32le(s, word6 ? 0xC0 : 0x102).value_or(0);
   f.lcbPlcfBtePapx = platform::U32le(s, word6 ? 0xC4 : 0x106).value_or(0);
+  if (!word6) {
+    f.fcPlcfBteChpx = platform::U32le(s, 0xFA).value_or(0);
+    f.lcbPlcfBteChpx = platform::U32le(s, 0xFE).value_or(0);
+    f.fcSttbfFfn = platform::U32le(s, 0x112).value_or(0);
+    f.lcbSttbfFfn = platform::U32le(s, 0x116).value_or(0);
+  }
   return f;
 }
 
@@ -120,12 +132,11 @@ std::vector<std::size_t> MarksInText(ByteSpan text, std::uint64_t start, std::sp
   return marks;
 }
 
-// Content with no signature: UTF-8 when it is well-formed UTF-8, otherwise
-// 8-bit text as above.
-std::string UnknownContent(ByteSpan data) {
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  if (platform::unicode::IsValidUtf8(text)) return std::string(text);
-  return word::LegacyTextToUtf8(data, word::LooksLikeShiftJis(data));
+// The result of cleaned raw text, through the text sink (the text limit).
+ReadResult CleanedResult(std::string_view raw, std::span<const std::size_t> rowEnds, ReadResult result = {}) {
+  TextSink sink;
+  word::CleanWordText(platform::AsBytes(raw), rowEnds, sink);
+  return sink.Finish(std::move(result));
 }
 
 }  // namespace
@@ -137,87 +148,114 @@ bool IsWriteFile(ByteSpan data) {
          data[2] == 0 && data[3] == 0 && data[4] == 0 && data[5] == 0xAB;
 }
 
-std::string ReadWrite(ByteSpan data) {
+std::string ReadWrite(ByteSpan data, bool* whole) {
   // fcMac is the 32-bit end of the text; a value before the text start or
   // past the data keeps the whole file.
   const auto fcMac = platform::U32le(data, 14);
-  const ByteSpan text = fcMac && *fcMac >= kWriteTextStart && *fcMac <= data.size()
-                             ? data.subspan(kWriteTextStart, *fcMac - kWriteTextStart)
-                             : data;
+  const bool fits = fcMac && *fcMac >= kWriteTextStart && *fcMac <= data.size();
+  if (whole) *whole = !fits;
+  const ByteSpan text = fits ? data.subspan(kWriteTextStart, *fcMac - kWriteTextStart) : data;
   return LegacyTextToUtf8(text, LooksLikeShiftJis(text));
 }
 
 }  // namespace word
 
-ExtractedText WordReader::Read(const InputFile& file) {
-  problem_.clear();
+ReadResult WordReader::Read(const InputFile& file) {
   ByteSpan data = file.Bytes();
   std::optional<std::vector<std::uint8_t>> table0, table1;
   CompoundStreamLoader loader;  // holds the text stream when it had to be copied
   // A file that starts like a compound file but is no well-formed one has no text stream.
-  if (platform::CompoundFile::StartsLikeCompoundFile(data)) {
+  const bool compound = platform::CompoundFile::StartsLikeCompoundFile(data);
+  if (compound) {
     const auto document = loader.StreamView(file, "WordDocument");
-    if (!document) {
-      problem_ = "no WordDocument stream: " + loader.LastError();
-      return std::nullopt;
-    }
+    if (!document) return ReadResult::Failure("not a Word document: no WordDocument stream (" + loader.LastError() + ")");
     data = *document;
     table0 = loader.ReadStream(file, "0Table");
     table1 = loader.ReadStream(file, "1Table");
   }
-  if (StartsWith(data, kRtfSignature)) return word::ReadRtf(data);
-  if (word::IsWriteFile(data)) return word::ReadWrite(data);
-  if (IsNativeWord(data)) return ReadWordNative(data, table0, table1);
-  return UnknownContent(data);
+  ReadResult result = ReadContent(data, table0, table1);
+  // A compound file's summary property sets say what the document says of itself.
+  if (!result.Failed() && compound) {
+    if (const auto parsed = platform::CompoundFile::Parse(file.Bytes())) result.metadata = CompoundFileMetadata(*parsed);
+  }
+  return result;
 }
 
-std::string WordReader::ReadWordNative(ByteSpan stream,
-                                       const std::optional<std::vector<std::uint8_t>>& table0,
-                                       const std::optional<std::vector<std::uint8_t>>& table1) {
+ReadResult WordReader::ReadContent(ByteSpan data, const std::optional<std::vector<std::uint8_t>>& table0,
+                                   const std::optional<std::vector<std::uint8_t>>& table1) {
+  if (StartsWith(data, kRtfSignature)) return word::ReadRtfDocument(data);
+  if (word::IsWriteFile(data)) {
+    bool whole = false;
+    TextSink sink;
+    sink.Append(word::ReadWrite(data, &whole));
+    ReadResult result;
+    if (whole) result.MarkPartial("Write file: its text end (fcMac) lies outside the file; the whole file was read");
+    return sink.Finish(std::move(result));
+  }
+  if (IsNativeWord(data)) return ReadWordNative(data, table0, table1);
+  return ReadResult::Failure("not a Word document: no Word, RTF or Write signature");
+}
+
+ReadResult WordReader::ReadWordNative(ByteSpan stream, const std::optional<std::vector<std::uint8_t>>& table0,
+                                      const std::optional<std::vector<std::uint8_t>>& table1) {
   const Fib fib = ReadFib(stream);
-  if (fib.flags & kFlagEncrypted) return std::string(kEncryptedText);
+  if (fib.flags & kFlagEncrypted) {
+    ReadResult result = ReadResult::Read(std::string(kEncryptedText));
+    result.MarkPartial("encrypted: the text needs the document's password");
+    return result;
+  }
 
   // A text range that is empty or does not lie inside the stream means the
   // whole stream.
+  ReadResult result;
   std::uint64_t start = fib.fcMin;
   std::uint64_t count = static_cast<std::uint32_t>(fib.fcMac - fib.fcMin);
   const bool usesPieces = fib.nFib > 104 && (table0 || table1);
   if (count == 0 || count > stream.size() || start + count > stream.size()) {
-    if (count != 0 && !usesPieces) problem_ = "text range outside the WordDocument stream";
+    if (count != 0 && !usesPieces) {
+      result.MarkPartial("the text range (fcMin, fcMac) lies outside the WordDocument stream; the whole stream was read");
+    }
     start = 0;
     count = stream.size();
   }
 
-  std::string raw;
-  std::vector<std::size_t> rowEnds;
-  if (fib.nFib < 101) {
-    raw = EightBitText(stream.subspan(start, count), fib.lid);
-  } else if (fib.nFib <= 104) {
+  if (fib.nFib < 101) return CleanedResult(EightBitText(stream.subspan(start, count), fib.lid), {}, std::move(result));
+  if (fib.nFib <= 104) {
     // Word 6 and 95 keep 8-bit text only under this product code; the others
     // store the double-byte (Shift_JIS) text with each pair the other way round.
     const ByteSpan text = stream.subspan(start, count);
-    if (fib.nProduct == kProduct8Bit) {
-      const std::vector<std::uint32_t> rowEndPositions =
-          word::Word6RowEndPositions(stream, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx);
-      raw = EightBitTextWithRows(text, fib.lid, MarksInText(text, start, rowEndPositions), rowEnds);
-    } else {
-      raw = word::LegacyTextToUtf8(platform::AsBytes(SwapPairs(text)), true);
+    if (fib.nProduct != kProduct8Bit) {
+      return CleanedResult(word::LegacyTextToUtf8(platform::AsBytes(SwapPairs(text)), true), {}, std::move(result));
     }
-  } else if (!usesPieces) {
-    raw = EightBitText(stream.first(std::min<std::uint64_t>(count, stream.size())), fib.lid);
-  } else {
-    const auto& table = (fib.flags & kFlagTable1) ? table1 : table0;
-    const ByteSpan tableBytes = table ? ByteSpan(*table) : ByteSpan();
     const std::vector<std::uint32_t> rowEndPositions =
-        word::RowEndPositions(stream, tableBytes, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx);
-    word::PieceText pieces =
-        word::ReadPieces(stream, tableBytes, fib.fcClx, fib.lcbClx, stream.size(), rowEndPositions);
-    if (pieces.unknownEntry) messages_ << kFastSavedMessage << '\n';
-    if (!pieces.problem.empty()) problem_ = pieces.problem;
-    raw = std::move(pieces.text);
-    rowEnds = std::move(pieces.rowEnds);
+        word::Word6RowEndPositions(stream, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx);
+    std::vector<std::size_t> rowEnds;
+    const std::string raw = EightBitTextWithRows(text, fib.lid, MarksInText(text, start, rowEndPositions), rowEnds);
+    return CleanedResult(raw, rowEnds, std::move(result));
   }
-  return word::CleanWordText(platform::AsBytes(raw), rowEnds);
+  if (!usesPieces) {
+    return CleanedResult(EightBitText(stream.first(std::min<std::uint64_t>(count, stream.size())), fib.lid), {},
+                         std::move(result));
+  }
+  const auto& table = (fib.flags & kFlagTable1) ? table1 : table0;
+  if (!table) {
+    return ReadResult::Failure(std::string("damaged Word document: its table stream ") +
+                               ((fib.flags & kFlagTable1) ? "1Table" : "0Table") + " is missing");
+  }
+  const ByteSpan tableBytes(*table);
+  const std::vector<std::uint32_t> rowEndPositions =
+      word::RowEndPositions(stream, tableBytes, fib.fcPlcfBtePapx, fib.lcbPlcfBtePapx);
+  const std::vector<word::CharacterRun> runs =
+      word::CharacterRuns(stream, tableBytes, fib.fcPlcfBteChpx, fib.lcbPlcfBteChpx,
+                          word::SymbolFonts(tableBytes, fib.fcSttbfFfn, fib.lcbSttbfFfn));
+  word::PieceText pieces =
+      word::ReadPieces(stream, tableBytes, fib.fcClx, fib.lcbClx, stream.size(), rowEndPositions, runs);
+  if (pieces.unknownEntry) return ReadResult::Failure("fast-saved Word document not read: " + pieces.problem);
+  if (!pieces.problem.empty()) {
+    if (pieces.text.empty()) return ReadResult::Failure("damaged Word document: " + pieces.problem);
+    result.MarkPartial("damaged Word document: " + pieces.problem + "; the text stops there");
+  }
+  return CleanedResult(pieces.text, pieces.rowEnds, std::move(result));
 }
 
 }  // namespace scrivo

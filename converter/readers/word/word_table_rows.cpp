@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "converter/readers/word/word_sprms.h"
 #include "platform/bytes/byte_reader.h"
 
 namespace scrivo::word {
@@ -14,38 +15,6 @@ using platform::ByteSpan;
 constexpr std::size_t kFkpBytes = 512;
 constexpr std::uint16_t kSprmRowEnd = 0x2417;       // sprmPFTtp
 constexpr std::uint16_t kSprmInnerRowEnd = 0x244C;  // sprmPFInnerTtp
-constexpr std::uint16_t kSprmTableDefinition = 0xD608;
-constexpr std::uint16_t kSprmOldTableDefinition = 0xD606;
-constexpr std::uint16_t kSprmChangeTabs = 0xC615;
-
-// The bytes of one sprm's operand after its two-byte code, or nullopt when
-// its size cannot be told.
-std::optional<std::size_t> OperandBytes(std::uint16_t sprm, ByteSpan prls, std::size_t at) {
-  switch (sprm >> 13) {
-    case 0:
-    case 1:
-      return 1;
-    case 2:
-    case 4:
-    case 5:
-      return 2;
-    case 3:
-      return 4;
-    case 7:
-      return 3;
-    default:
-      break;
-  }
-  if (sprm == kSprmTableDefinition || sprm == kSprmOldTableDefinition) {
-    const auto cb = platform::U16le(prls, at);
-    if (!cb || *cb == 0) return std::nullopt;
-    return std::size_t{2} + *cb - 1;
-  }
-  if (at >= prls.size()) return std::nullopt;
-  const std::uint8_t cb = prls[at];
-  if (sprm == kSprmChangeTabs && cb == 255) return std::nullopt;
-  return std::size_t{1} + cb;
-}
 
 // True when the properties (an istd, then sprms) mark a row end.
 bool EndsRow97(ByteSpan grpprl) {
@@ -56,7 +25,7 @@ bool EndsRow97(ByteSpan grpprl) {
     if ((sprm == kSprmRowEnd || sprm == kSprmInnerRowEnd) && at < grpprl.size()) {
       if (grpprl[at] != 0) return true;
     }
-    const auto operand = OperandBytes(sprm, grpprl, at);
+    const auto operand = SprmOperandBytes(sprm, grpprl, at);
     if (!operand) return false;
     at += *operand;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "converter/core/limits.h"
+#include "converter/core/text_sink.h"
 #include "platform/memory/large_buffer.h"
 
 namespace scrivo::word {
@@ -137,17 +138,22 @@ namespace {
 // instruction's equation groups.
 class Cleaner {
  public:
-  Cleaner(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds, std::string& out)
+  Cleaner(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds, TextSink& out)
       : raw_(raw), rowEnds_(rowEnds), out_(out) {}
 
   // Cleans from `i`; with `oneField`, stops after the field that begins at
   // `i` has ended. Returns the position after the last byte used.
   std::size_t Run(std::size_t i, bool oneField) {
     const char* bytes = reinterpret_cast<const char*>(raw_.data());
-    while (i < raw_.size() && out_.size() < limits::kMaxTextBytes) {
+    while (i < raw_.size() && !out_.Full()) {
       // Text runs go over whole; only control bytes need a look.
       const std::size_t end = FindControl(raw_, i);
-      if (Visible()) out_.append(bytes + i, end - i);
+      if (noteStart_) {
+        // The blank after a note's number at the start of its text is no text.
+        while (i < end && raw_[i] == ' ') ++i;
+        if (i < end) noteStart_ = false;
+      }
+      if (Visible()) out_.Append({bytes + i, end - i});
       i = end;
       if (i == raw_.size()) break;
       const std::uint8_t c = raw_[i];
@@ -165,7 +171,7 @@ class Cleaner {
     }
     // A field cut off by the end of the text still shows its equation.
     if (!open_.empty() && hidden_ == 1 && deeper_ == 0 && !open_.back().inResult) {
-      out_ += EquationText(raw_.subspan(open_.back().start + 1));
+      out_.Append(EquationText(raw_.subspan(open_.back().start + 1)));
     }
     return i;
   }
@@ -210,51 +216,66 @@ class Cleaner {
     --hidden_;
     if (hidden_ == 0) {
       const std::size_t stop = std::min(field.separator, at);
-      out_ += EquationText(raw_.subspan(field.start + 1, stop - field.start - 1));
+      out_.Append(EquationText(raw_.subspan(field.start + 1, stop - field.start - 1)));
     }
   }
 
+  bool AtLineStart() const { return out_.Empty() || out_.Last() == '\n'; }
+
   void Mark(std::uint8_t c, std::size_t at) {
+    if (c == 0x09 && noteStart_) return;
+    noteStart_ = false;
     if (c == 0x0D || c == 0x0B) {
-      out_ += "\r\n";
+      out_.LineBreak();
+    } else if (c == 0x0C) {
+      // A section or page break ends its paragraph, unless a paragraph mark
+      // follows or the line is empty.
+      if (!AtLineStart() && (at + 1 == raw_.size() || raw_[at + 1] != 0x0D)) out_.LineBreak();
+    } else if (c == 0x02) {
+      noteStart_ = AtLineStart();  // a note's own number starts its text
     } else if (c == 0x07) {
       while (nextRowEnd_ < rowEnds_.size() && rowEnds_[nextRowEnd_] < at) ++nextRowEnd_;
       if (nextRowEnd_ < rowEnds_.size() && rowEnds_[nextRowEnd_] == at) {
         // The row ends: its last cell needs no separator after it.
-        if (cellTabAt_ == out_.size()) out_.pop_back();
-        out_ += "\r\n";
+        if (cellTabAt_ == out_.Size() && !out_.Full()) out_.Str().pop_back();
+        out_.LineBreak();
       } else {
-        out_ += '\t';
-        cellTabAt_ = out_.size();
+        out_.Append("\t");
+        cellTabAt_ = out_.Size();
       }
     } else if (c == 0x09) {
-      out_ += '\t';
+      out_.Append("\t");
     }
   }
 
   std::span<const std::uint8_t> raw_;
   std::span<const std::size_t> rowEnds_;
-  std::string& out_;
+  TextSink& out_;
   std::vector<OpenField> open_;
   std::size_t hidden_ = 0;    // open fields whose instruction is being read
   std::size_t deeper_ = 0;    // open fields beyond the nesting limit
   std::size_t nextRowEnd_ = 0;
   std::size_t cellTabAt_ = std::string::npos;  // output size just after a cell's tab
+  bool noteStart_ = false;  // after the number that starts a note's text
 };
 
 }  // namespace
 
 std::string FieldResult(std::span<const std::uint8_t> raw, std::size_t at, std::size_t& consumed) {
-  std::string out;
+  TextSink out;
   consumed = Cleaner(raw, {}, out).Run(at, true) - at;
-  return out;
+  return out.Take();
+}
+
+void CleanWordText(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds, TextSink& sink) {
+  platform::ReserveLarge(sink.Str(), std::min(sink.Room(), raw.size() + raw.size() / 16));
+  Cleaner(raw, rowEnds, sink).Run(0, false);
 }
 
 std::string CleanWordText(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds) {
-  std::string out;
-  platform::ReserveLarge(out, raw.size() + raw.size() / 16);
-  Cleaner(raw, rowEnds, out).Run(0, false);
-  return out;
+  TextSink sink;
+  CleanWordText(raw, rowEnds, sink);
+  return sink.Take();
 }
 
 }  // namespace scrivo::word

@@ -1,7 +1,7 @@
 // The cleaning of Word's raw text (UTF-8 with Word's control characters):
 // paragraph and line marks become CR LF, cell marks and tabs a tab, the cell
 // mark that ends a table row a line break, fields their visible text, other
-// control characters nothing.
+// a section or page break a line break, other control characters nothing.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,14 @@
 #include <span>
 #include <string>
 
+#include "converter/core/text_sink.h"
+
 namespace scrivo::word {
 
 // `rowEnds` (ascending) are the offsets in `raw` of the cell marks that end a
-// table row.
+// table row. Writes through `sink`, which stops at the text limit.
+void CleanWordText(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds, TextSink& sink);
+// The same into a string of its own (for tests).
 std::string CleanWordText(std::span<const std::uint8_t> raw, std::span<const std::size_t> rowEnds = {});
 
 // The visible text of the field whose begin mark (0x13) is at `at`: its

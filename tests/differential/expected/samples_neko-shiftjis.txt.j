@@ -1,3 +1,3 @@
-$B8cGZ$OG-$G$"$k!#L>A0$O$^$@L5$$!#(J
+$B8cGZ$OG-$G$"$k!#L>A0$O$^$@L5$$!#(B
 I am a cat. As yet I have no name.
-¶À¶Å $B$b(J $B$R$i$,$J(J $B$b(J $B4A;z(J $B$b!#(J
+¶À¶Å $B$b(B $B$R$i$,$J(B $B$b(B $B4A;z(B $B$b!#(B

@@ -1,6 +1,6 @@
-第一章 Introduction
+第一章 Introduction
 Plain text lasts
-日本語も読める
+日本語も読める
 Speaker notes for the first slide.
 
 Results

@@ -1,6 +1,6 @@
 
 [ms]
-Caf? r?sum? costs ?5 ? 2024 ? ? bullet na?ve $B!=(J Stra?e ??d? $B&%&K&K(J?$B&D&A(J $BCfJ8(J?$BBN(J ??? $BF|K\8l(J
-$B'1'b'Z'S'V'd(J, $B'^'Z'b(J! $B&%&K&K&G&M&I&J(J?: $B&A&B&C&D&E(J. Polski: za???? g??l? ja??.
-Arrows $B"+(J $B"*(J $B",(J $B"-(J $B"M(J $B"N(J and math $B-t(J $B"e(J $B!g(J $B!b(J ? ? $B!^(J $B!_(J $B!`(J $B"i(J $B"_(J and $B!H(Jsmart$B!I(J $B!F(Jquotes$B!G(J $B!D(J $B!r(J $B!k(J $B!x(J ?
-Emoji-free supplementary: ? ?$BLn2H(J
+Caf? r?sum? costs ?5 ? 2024 ? ? bullet na?ve $B!=(B Stra?e ??d? $B&%&K&K(B?$B&D&A(B $BCfJ8(B?$BBN(B ??? $BF|K\8l(B
+$B'1'b'Z'S'V'd(B, $B'^'Z'b(B! $B&%&K&K&G&M&I&J(B?: $B&A&B&C&D&E(B. Polski: za???? g??l? ja??.
+Arrows $B"+(B $B"*(B $B",(B $B"-(B $B"M(B $B"N(B and math $B-t(B $B"e(B $B!g(B $B!b(B ? ? $B!^(B $B!_(B $B!`(B $B"i(B $B"_(B and $B!H(Bsmart$B!I(B $B!F(Bquotes$B!G(B $B!D(B $B!r(B $B!k(B $B!x(B ?
+Emoji-free supplementary: ? ?$BLn2H(B

@@ -1,10 +1,10 @@
-Harvest report ? 収穫報告
+Harvest report ? 収穫報告
 Report on the harvest
 The first paragraph, in English. It goes on.
-東京都の天気は晴れです。
+東京都の天気は晴れです。
 Kept and inserted text.
 apples
-りんご
+りんご
 nested item
 Item	Count
 pears	12

@@ -1,7 +1,7 @@
 Harvest report ? 収穫報告
 Report on the harvest
 The first paragraph, in English. It goes on.
-東京都の天気は晴れです。
+東京都の天気は晴(は)れです。
 Kept and inserted text.
 apples
 りんご
@@ -15,4 +15,4 @@ Endnote here.
 Last paragraph.
 A footnote about apples.
 An endnote.
-Page 1
+Page

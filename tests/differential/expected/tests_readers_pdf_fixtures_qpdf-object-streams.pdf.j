@@ -1,4 +1,4 @@
 
-日本語のテキストです。
-English and 日本語 mixed.
-東京都千代田区
+日本語のテキストです。
+English and 日本語 mixed.
+東京都千代田区

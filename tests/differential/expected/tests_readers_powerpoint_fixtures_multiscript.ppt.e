@@ -4,13 +4,6 @@ Second level
 Third level
 Fourth level
 Fifth level
-*
-*
-*
-*
-*
-*
-*
 Multiscript
 Caf? r?sum? costs ?5 ? 2024 ? ? bullet na?ve ¡½ Stra?e ??d? ¦¥¦Ë¦Ë?¦Ä¦Á ÃæÊ¸?ÂÎ ??? ÆüËÜ¸ì
 §±§â§Ú§Ó§Ö§ä, §Þ§Ú§â! ¦¥¦Ë¦Ë¦Ç¦Í¦É¦Ê?: ¦Á¦Â¦Ã¦Ä¦Å. Polski: za???? g??l? ja??.

@@ -6,13 +6,6 @@ Fourth Outline Level
 Fifth Outline Level
 Sixth Outline Level
 Seventh Outline Level
-*
-*
-*
-*
-*
-*
-*
 Quarterly Report
 Sales grew by 12%
 Costs fell

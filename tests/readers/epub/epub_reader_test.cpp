@@ -47,9 +47,8 @@ InputFile Book(std::vector<ZipMember> members) {
 }
 
 std::string Text(const InputFile& file, std::size_t maxText = limits::kMaxTextBytes) {
-  EpubReader reader(maxText);
-  const ExtractedText text = reader.Read(file);
-  return text ? *text : "<null>";
+  const ReadResult result = EpubReader(maxText).Read(file);
+  return result ? result.text : "<null>";
 }
 
 TEST(EpubBook, ChaptersInSpineOrderOnly) {
@@ -64,11 +63,10 @@ TEST(EpubBook, ChaptersInSpineOrderOnly) {
       {"OEBPS/text/two b.xhtml", Chapter("<p>Two</p>")},
       {"outside.xhtml", Chapter("<p>Outside</p>")},
   });
-  EpubReader reader;
-  const ExtractedText text = reader.Read(book);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(*text, "Two\r\nOne\r\n");
-  EXPECT_EQ(reader.LastError(), "OEBPS/missing.xhtml: missing");
+  const ReadResult result = EpubReader().Read(book);
+  EXPECT_EQ(result.text, "Two\r\nOne\r\n");
+  EXPECT_TRUE(result.Partial());
+  EXPECT_EQ(result.warnings, std::vector<std::string>{"OEBPS/missing.xhtml: missing"});
 }
 
 TEST(EpubBook, NavigationReadWhenTheSpineListsIt) {
@@ -93,19 +91,23 @@ TEST(EpubChapter, BlocksBreaksCellsAndEntities) {
        "Title\r\none two three\r\nfour\r\nfive\r\nsix\r\n"},
       {"<br> breaks a line, twice gives an empty one",
        Chapter("<p>a<br/>b<br/><br/>c</p>"), "a\r\nb\r\n\r\nc\r\n"},
-      {"head, scripts, styles and ruby readings left out",
+      {"head, scripts and styles left out; ruby as base(reading), without its rp",
        Chapter("<p>A<script>var x = 1;</script>B<style>p{}</style></p><p><ruby>漢<rp>(</rp><rt>かん</rt>"
-               "<rp>)</rp></ruby>字</p>",
+               "<rp>)</rp></ruby>字 <ruby>東<rt>とう</rt>京<rt> きょう </rt></ruby></p>",
                "<style>body{}</style>"),
-       "AB\r\n漢字\r\n"},
+       "AB\r\n漢(かん)字 東(とう)京(きょう)\r\n"},
       {"table cells separated by tabs, their paragraphs on the row's line",
        Chapter("<table><tr><th>Name</th><th>Age</th></tr><tr><td><p>Ann</p><p>Lee</p></td><td>7</td></tr>"
                "</table>"),
        "Name\tAge\r\nAnn Lee\t7\r\n"},
       {"pre keeps its spaces and lines", Chapter("<pre>a   b\r\n  c</pre><p>d</p>"), "a   b\r\n  c\r\nd\r\n"},
       {"named entities without a DTD, numeric ones, no-break space as a blank",
-       Chapter("<p>caf&eacute;&nbsp;&mdash; &#x65E5;&#26412; &amp; &unknownname;x</p>"),
-       "café — 日本 & x\r\n"},
+       Chapter("<p>caf&eacute;&nbsp;&mdash; &#x65E5;&#26412; &amp; &unknownname;x &alpha; &minus; &hearts;</p>"),
+       "café — 日本 & x α − ♥\r\n"},
+      {"a prefix nobody declared is part of the name (pandoc's epub:type)",
+       Chapter(R"(<p>Cited.<a href="#n1" epub:type="noteref">1</a> More.</p><section epub:type="footnotes">)"
+               R"(<ol><li epub:type="footnote"><p>The note.</p></li></ol></section>)"),
+       "Cited.1 More.\r\nThe note.\r\n"},
       {"named entities with the XHTML DTD",
        R"(<?xml version="1.0"?><!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.1//EN" )"
        R"("http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd"><html xmlns="http://www.w3.org/1999/xhtml">)"
@@ -122,13 +124,48 @@ TEST(EpubChapter, BlocksBreaksCellsAndEntities) {
   }
 }
 
+// What cannot be read fails with the reason; a chapter that is missing or
+// breaks off keeps what was read, names itself, and the book is partial.
+TEST(EpubBook, ReasonsReachTheResult) {
+  const std::string opf = Opf({{"a", "a.xhtml"}, {"b", "b.xhtml"}, {"c", "c.xhtml"}}, {"a", "b", "c"});
+  struct Case {
+    const char* what;
+    InputFile book;
+    ReadStatus status;
+    std::string text;
+    std::vector<std::string> reasons;  // the error, or the warnings
+  };
+  const Case cases[] = {
+      {"not a zip archive", InputFile::FromBytes("x.epub", {'n', 'o', 't'}), ReadStatus::kFailed, "",
+       {"not an EPUB book: not a zip archive"}},
+      {"no package document", Book({{"c.xhtml", Chapter("<p>x</p>")}}), ReadStatus::kFailed, "",
+       {"not an EPUB book: no package document (META-INF/container.xml names none)"}},
+      {"the package document the container names is missing",
+       Book({{"META-INF/container.xml", kContainer}, {"content.opf", opf}}), ReadStatus::kFailed, "",
+       {"OEBPS/content.opf: missing"}},
+      {"a missing chapter and a broken one",
+       Book({{"content.opf", opf}, {"a.xhtml", Chapter("<p>one</p>")}, {"c.xhtml", Chapter("<p>kept</p><p>cut")}}),
+       ReadStatus::kPartial, "one\r\nkept\r\ncut\r\n",
+       {"b.xhtml: missing", "c.xhtml: mismatched tag at line 1"}},
+      {"chapters that are not XHTML at all (as a DRM scheme leaves them)",
+       Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c"})}, {"c.xhtml", "\x93\xf1\x02garbage"},
+             {"META-INF/encryption.xml", "<encryption/>"}}),
+       ReadStatus::kFailed, "",
+       {"no chapter could be read; the book is encrypted (META-INF/encryption.xml): c.xhtml: not well-formed "
+        "(invalid token) at line 1"}},
+      {"an empty chapter is an empty book",
+       Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c"})}, {"c.xhtml", Chapter("")}}), ReadStatus::kRead, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReadResult result = EpubReader().Read(c.book);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.text, c.text);
+    EXPECT_EQ(result.Failed() ? std::vector<std::string>{result.error} : result.warnings, c.reasons);
+  }
+}
+
 TEST(EpubBook, FailuresAndBounds) {
-  EXPECT_EQ(Text(InputFile::FromBytes("x.epub", {'n', 'o', 't'})), "<null>");
-  EXPECT_EQ(Text(Book({{"c.xhtml", Chapter("<p>x</p>")}})), "<null>");  // no package document
-  // Chapters that are not XHTML at all (as a DRM scheme leaves them).
-  EXPECT_EQ(Text(Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c"})}, {"c.xhtml", "\x93\xf1\x02garbage"}})),
-            "<null>");
-  EXPECT_EQ(Text(Book({{"content.opf", Opf({{"c", "c.xhtml"}}, {"c"})}, {"c.xhtml", Chapter("")}})), "");
 
   // Many chapters end with the document's budget; a chapter listed twice is
   // read once.
@@ -145,10 +182,12 @@ TEST(EpubBook, FailuresAndBounds) {
   }
   members.emplace_back("content.opf", Opf(items, spine));
   const InputFile book = Book(members);
-  const std::string text = Text(book, 100000);
-  EXPECT_LE(text.size(), 100000u);
-  EXPECT_GT(text.size(), 99000u);
-  EXPECT_TRUE(platform::unicode::IsValidUtf8(text));
+  const ReadResult cut = EpubReader(100000).Read(book);
+  EXPECT_TRUE(cut.Partial());
+  EXPECT_EQ(cut.warnings, std::vector<std::string>{TextLimitReason(100000)});
+  EXPECT_LE(cut.text.size(), 100000u);
+  EXPECT_GT(cut.text.size(), 99000u);
+  EXPECT_TRUE(platform::unicode::IsValidUtf8(cut.text));
 
   const InputFile twice = Book({{"content.opf", Opf({{"c", "c.xhtml"}, {"d", "./c.xhtml#x"}}, {"c", "c", "d"})},
                                 {"c.xhtml", Chapter("<p>once</p>")}});
@@ -163,7 +202,12 @@ TEST(EpubBook, FailuresAndBounds) {
   std::vector<std::string> order;
   for (const auto& item : missing) order.push_back(item.first);
   many.emplace_back("content.opf", Opf(missing, order));
-  EXPECT_EQ(Text(Book(many)), "found\r\n");
+  const ReadResult found = EpubReader().Read(Book(many));
+  EXPECT_EQ(found.text, "found\r\n");
+  // Each missing chapter a reason, up to a point.
+  ASSERT_EQ(found.warnings.size(), 21u);
+  EXPECT_EQ(found.warnings[0], "m0.xhtml: missing");
+  EXPECT_EQ(found.warnings[20], "29980 more chapters missing or broken");
 }
 
 TEST(EpubBook, HrefsResolveInsideTheArchive) {
@@ -216,12 +260,66 @@ TEST(EpubRealBooks, PandocAndLibreOffice) {
   // LibreOffice's export: one section, the footnotes as asides at its end.
   const auto file = InputFile::Open(Fixture("report.epub"));
   ASSERT_TRUE(file);
-  const ExtractedText text = EpubReader().Read(*file);
-  ASSERT_TRUE(text);
-  EXPECT_TRUE(text->starts_with(
-      "Report on the harvest\r\nThe first paragraph, in English.1 It goes on.\r\n東京都の天気は晴れです。\r\n"));
-  EXPECT_NE(text->find("Item\tCount\r\npears\t12\r\n"), std::string::npos);
-  EXPECT_NE(text->find("1A footnote about apples."), std::string::npos);
+  const ReadResult result = EpubReader().Read(*file);
+  ASSERT_TRUE(result);
+  const std::string& text = result.text;
+  EXPECT_TRUE(text.starts_with(
+      "Report on the harvest\r\nThe first paragraph, in English.1 It goes on.\r\n東京都の天気は晴(は)れです。\r\n"));
+  EXPECT_NE(text.find("Item\tCount\r\npears\t12\r\n"), std::string::npos);
+  EXPECT_NE(text.find("1A footnote about apples."), std::string::npos);
+}
+
+// pandoc with a template made from its HTML one writes epub:type without
+// declaring the prefix: every chapter is read to its end, notes included.
+TEST(EpubRealBooks, PandocWithUndeclaredEpubPrefix) {
+  const auto file = InputFile::Open(Fixture("notes.epub"));
+  ASSERT_TRUE(file);
+  const ReadResult result = EpubReader().Read(*file);
+  EXPECT_EQ(result.status, ReadStatus::kRead) << (result.warnings.empty() ? result.error : result.warnings[0]);
+  EXPECT_EQ(result.text,
+            "Notes and Readings\r\nA. Writer\r\n"
+            "First chapter\r\nFirst chapter\r\n"  // the template's title block, then the heading
+            "A sentence with a note.1 The text goes on after the citation.\r\n"
+            "日本語の漢字(かんじ)にはふりがながあります。\r\n"
+            "The first note, with emphasis.\r\n"
+            "Second chapter\r\nSecond chapter\r\n"
+            "Another paragraph cites a second note.1\r\n"
+            "First item\r\nSecond item\r\n"
+            "The second note.\r\n");
+  const DocumentMetadata& m = result.metadata;
+  EXPECT_EQ(m.title, "Notes and Readings");
+  EXPECT_EQ(m.author, "A. Writer");
+  EXPECT_EQ(m.subject, "Footnotes");
+  EXPECT_EQ(m.language, "en");
+  EXPECT_EQ(m.created.size(), 20u);  // pandoc's time of making, "2026-12-15T23:50:39Z"
+  EXPECT_EQ(m.modified, m.created);
+  EXPECT_EQ(m.extra, (std::vector<std::pair<std::string, std::string>>{{"publisher", "Small Press"}}));
+}
+
+// The package document's metadata, EPUB 3 and EPUB 2 forms.
+TEST(EpubBook, MetadataOfThePackageDocument) {
+  const std::string opf =
+      R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="2.0">)"
+      R"(<metadata xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:opf="http://www.idpf.org/2007/opf">)"
+      R"(<dc:title> The   Book </dc:title><dc:title>Subtitle</dc:title><dc:creator opf:role="aut">Ann</dc:creator>)"
+      R"(<dc:creator>Bob</dc:creator><dc:subject>Fiction</dc:subject><dc:subject>Cats</dc:subject>)"
+      R"(<dc:language>ja</dc:language><dc:date opf:event="publication">2011-05</dc:date>)"
+      R"(<dc:date opf:event="modification">2012-01-02</dc:date><dc:publisher>Press</dc:publisher>)"
+      R"(<dc:description>About cats.</dc:description><meta name="generator" content="Sigil 0.9"/>)"
+      R"(</metadata><manifest><item id="c" href="c.xhtml" media-type="application/xhtml+xml"/></manifest>)"
+      R"(<spine><itemref idref="c"/></spine></package>)";
+  const ReadResult result = EpubReader().Read(Book({{"content.opf", opf}, {"c.xhtml", Chapter("<p>x</p>")}}));
+  ASSERT_TRUE(result);
+  const DocumentMetadata& m = result.metadata;
+  EXPECT_EQ(m.title, "The Book");
+  EXPECT_EQ(m.author, "Ann; Bob");
+  EXPECT_EQ(m.subject, "Fiction, Cats");
+  EXPECT_EQ(m.language, "ja");
+  EXPECT_EQ(m.created, "2011-05");
+  EXPECT_EQ(m.modified, "2012-01-02");
+  EXPECT_EQ(m.application, "Sigil 0.9");
+  EXPECT_EQ(m.extra,
+            (std::vector<std::pair<std::string, std::string>>{{"publisher", "Press"}, {"description", "About cats."}}));
 }
 
 }  // namespace

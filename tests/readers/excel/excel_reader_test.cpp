@@ -18,12 +18,24 @@ struct Opts {
   int labels = 0, perLine = 0, numbers = 1, decimals = -1, list = 0;
 };
 
-std::string Convert(const Bytes& bytes, Opts o = {}, std::string* error = nullptr) {
-  ExcelReader reader;
-  const ExtractedText text = reader.Read(InputFile::FromBytes("t.xls", bytes), o.labels, o.perLine,
-                                         o.numbers, o.decimals, o.list);
-  if (error) *error = reader.LastError();
-  return text.value_or("<null>");
+SheetOptions SheetOptionsOf(Opts o) {
+  SheetOptions sheet;
+  sheet.cells.labels = o.labels != 0;
+  sheet.cells.perLine = o.perLine != 0;
+  sheet.includeNumbers = o.numbers != 0;
+  sheet.generalDecimals = o.decimals;
+  sheet.listSharedStrings = o.list != 0;
+  return sheet;
+}
+
+ReadResult ReadBook(const Bytes& bytes, Opts o = {}, std::size_t limit = limits::kMaxTextBytes) {
+  return ExcelReader(limit).Read(InputFile::FromBytes("t.xls", bytes), SheetOptionsOf(o));
+}
+
+// The text read, whole or in part; "<failed: reason>" for a failure.
+std::string Convert(const Bytes& bytes, Opts o = {}) {
+  const ReadResult result = ReadBook(bytes, o);
+  return result.Failed() ? "<failed: " + result.error + ">" : result.text;
 }
 
 // The text of a workbook with one sheet "S", without the frame that every such
@@ -141,11 +153,11 @@ TEST(ExcelReader, NumbersFollowTheCellsFormat) {
   } const cases[] = {
       {"General", biff::Number(0, 0, 98.5, 0), {}, "98.5"},
       {"built-in percentage", biff::Number(0, 0, 0.125, 1), {}, "12.50%"},
-      {"built-in date", biff::Rk(0, 0, 37000 << 2 | 2, 2), {}, "2001/04/19"},
-      {"1904 date system", biff::Rk(0, 0, 37000 << 2 | 2, 2), {biff::DateMode1904()}, "2005/04/20"},
+      {"built-in date", biff::Rk(0, 0, 37000 << 2 | 2, 2), {}, "4/19/2001"},
+      {"1904 date system", biff::Rk(0, 0, 37000 << 2 | 2, 2), {biff::DateMode1904()}, "4/20/2005"},
       {"workbook format from 164", biff::Number(0, 0, 98.5, 3), {}, "98.50"},
       {"workbook percentage", biff::Number(0, 0, 0.125, 4), {}, "12.5%"},
-      {"date and time", biff::Number(0, 0, 37000.75, 5), {}, "2001/04/19 18:00"},
+      {"date and time", biff::Number(0, 0, 37000.75, 5), {}, "4/19/01 18:00"},
       {"XF past the table: General", biff::Number(0, 0, 3.75, 40), {}, "3.75"},
       {"formula result", biff::FormulaNumber(0, 0, 0.5, 1), {}, "50.00%"},
   };
@@ -153,6 +165,45 @@ TEST(ExcelReader, NumbersFollowTheCellsFormat) {
     std::vector<Bytes> g = globals;
     g.insert(g.end(), c.extraGlobals.begin(), c.extraGlobals.end());
     EXPECT_EQ(SheetBody({c.cell}, {}, g), c.expected) << c.name;
+  }
+}
+
+// The short date (14) and the date with time (22) show as the workbook's
+// system shows them: Japanese where the workbook says it is Japanese.
+TEST(ExcelReader, ShortDatesFollowTheWorkbooksSystem) {
+  const auto font = [](std::u16string_view face, std::uint8_t charset) {
+    Bytes d(14, 0);
+    d[12] = charset;
+    d.push_back(static_cast<std::uint8_t>(face.size()));
+    d.push_back(1);
+    biff::Utf16(d, face);
+    return biff::Record(0x0031, d);
+  };
+  struct Case {
+    const char* name;
+    std::vector<Bytes> globals;
+    std::string expected;
+  } const cases[] = {
+      {"no sign: the standard's forms", {}, "4/19/2001\t9/15/11 15:21"},
+      {"a Western font and country", {font(u"Arial", 0), biff::Record(0x008C, {1, 0, 1, 0})},
+       "4/19/2001\t9/15/11 15:21"},
+      {"COUNTRY 81", {biff::Record(0x008C, {81, 0, 81, 0})}, "2001/04/19\t2011/09/15 15:21"},
+      {"COUNTRY 81 for the system only", {biff::Record(0x008C, {1, 0, 81, 0})}, "2001/04/19\t2011/09/15 15:21"},
+      {"CODEPAGE 932", {biff::Record(0x0042, {0xA4, 0x03})}, "2001/04/19\t2011/09/15 15:21"},
+      {"a Japanese era format", {biff::Format(170, "[$-411]ge.m.d")}, "2001/04/19\t2011/09/15 15:21"},
+      {"a format in the Japanese locale", {biff::Format(170, "[$\xA5-411]#,##0")}, "2001/04/19\t2011/09/15 15:21"},
+      {"a default font in Shift_JIS", {font(u"Arial", 128)}, "2001/04/19\t2011/09/15 15:21"},
+      {"a Japanese default font", {font(u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", 0)},
+       "2001/04/19\t2011/09/15 15:21"},
+      {"a Japanese font that is not the first", {font(u"Arial", 0), font(u"MS Gothic", 128)},
+       "4/19/2001\t9/15/11 15:21"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Bytes> globals = c.globals;
+    globals.push_back(biff::Xf(14));
+    globals.push_back(biff::Xf(22));
+    EXPECT_EQ(SheetBody({biff::Number(0, 0, 37000, 0), biff::Number(0, 1, 40801.64, 1)}, {}, globals), c.expected)
+        << c.name;
   }
 }
 
@@ -210,11 +261,10 @@ TEST(ExcelReader, SheetsStreamsAndVersions) {
     const auto image = testsupport::BuildCompoundFile({{testsupport::Utf16(name), twoSheets}});
     EXPECT_EQ(Convert(image.bytes), "\r\n[First]\r\na\r\n[Second]\r\nb\r\n") << name;
   }
-  // A compound file without a workbook stream is a workbook without text.
+  // A compound file without a workbook stream is no workbook.
   const auto other = testsupport::BuildCompoundFile({{u"WordDocument", testsupport::Bytes("x")}});
-  std::string error;
-  EXPECT_EQ(Convert(other.bytes, {}, &error), "");
-  EXPECT_NE(error, "");
+  EXPECT_EQ(Convert(other.bytes),
+            "<failed: not an Excel workbook: the compound file has no Workbook or Book stream>");
 
   // Excel 5: sheet names and string results have no flag byte.
   const Bytes biff5 =
@@ -260,63 +310,123 @@ TEST(ExcelReader, SharedStringsAcrossContinueRecords) {
   EXPECT_EQ(SheetBody(cells, {}, globals), "abcd\tr\tあい\t");
 }
 
-TEST(ExcelReader, DamageEndsThePassKeepingTheText) {
-  std::string error;
+// What is no workbook fails; damage keeps the text before it, and the result
+// says what broke (or fails, when nothing was read before it).
+TEST(ExcelReader, DamageIsReportedWithTheTextBeforeIt) {
+  const Bytes sheet = biff::Bof(0x0600, 0x10);
   struct Case {
     const char* name;
     Bytes stream;
-    std::string expected;
+    std::string expected;  // the text, or "<failed: ...>"
+    ReadStatus status;
+    const char* reason;  // part of the reason
   } const cases[] = {
-      {"encrypted",
-       Concat({biff::Bof(0x0600, 5), biff::Record(0x002F, {0, 0}), biff::Label(0, 0, "x")}),
-       "encrypted file.\r\n"},
-      {"record running past the stream",
-       Concat({biff::Bof(0x0600, 0x10), biff::Label(0, 0, "a"), {0x04, 0x02, 0xFF, 0x00, 1}}), "a"},
-      {"header cut", Concat({biff::Label(0, 0, "a"), {0x04}}), "a"},
+      {"CSV text", biff::Bytes{'a', ',', 'b', '\r', '\n'}, "<failed: not an Excel workbook: no BOF record>",
+       ReadStatus::kFailed, "no BOF record"},
+      {"a cell record first", Concat({biff::Label(0, 0, "a"), biff::Eof()}),
+       "<failed: not an Excel workbook: no BOF record>", ReadStatus::kFailed, "no BOF"},
+      {"a BOF longer than any", Concat({biff::Record(0x0809, biff::Bytes(40, 0)), biff::Label(0, 0, "a")}),
+       "<failed: not an Excel workbook: no BOF record>", ReadStatus::kFailed, "no BOF"},
+      {"encrypted", Concat({biff::Bof(0x0600, 5), biff::Record(0x002F, {0, 0}), biff::Label(0, 0, "x")}),
+       "encrypted file.\r\n", ReadStatus::kPartial, "encrypted: the workbook needs a password"},
+      {"record running past the stream", Concat({sheet, biff::Label(0, 0, "a"), {0x04, 0x02, 0xFF, 0x00, 1}}),
+       "a", ReadStatus::kPartial, "truncated: the file ends at byte 39, inside the 259-byte record at byte 34"},
+      {"header cut", Concat({sheet, biff::Label(0, 0, "a"), {0x04}}), "a", ReadStatus::kPartial,
+       "truncated: the file ends at byte 35, inside the header of the record at byte 34"},
+      {"cut before the sheet's EOF", Concat({sheet, biff::Label(0, 0, "a")}), "a", ReadStatus::kPartial,
+       "truncated: the file ends at byte 34, before the end of the sheet at byte 0"},
+      {"cut inside the globals", Concat({biff::Bof(0x0600, 5), biff::Xf(0), {0xE0}}),
+       "<failed: truncated: the file ends at byte 45, inside the header of the record at byte 44>",
+       ReadStatus::kFailed, "truncated"},
       {"record type 0 (Excel 2 DIMENSIONS in Excel 5 files) is stepped over",
-       Concat(
-           {biff::Label(0, 0, "a"), {0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 4, 0}, biff::Label(1, 0, "b")}),
-       "a\r\nb"},
+       Concat({sheet, biff::Label(0, 0, "a"), {0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 4, 0}, biff::Label(1, 0, "b"),
+               biff::Eof()}),
+       "a\r\nb\r\n", ReadStatus::kRead, ""},
       {"SST count larger than the data",
-       Concat({biff::Label(0, 0, "a"),
-               biff::Record(0x00FC, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'}),
-               biff::Label(0, 1, "b")}),
-       "a"},
+       Concat({sheet, biff::Label(0, 0, "a"),
+               biff::Record(0x00FC, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'}), biff::Label(0, 1, "b")}),
+       "a", ReadStatus::kPartial, "damaged: the shared strings at byte 34: shared string 1 of"},
       {"CONTINUE chain stopping early",
-       Concat({biff::Label(0, 0, "a"), biff::Record(0x00FC, {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 'x'}),
+       Concat({sheet, biff::Label(0, 0, "a"), biff::Record(0x00FC, {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 'x'}),
                biff::Continue({0, 'y'}), biff::Label(0, 1, "b")}),
-       "a"},
-      {"SST too short", Concat({biff::Record(0x00FC, {1, 0}), biff::Label(0, 0, "b")}), ""},
-      {"text box without CONTINUE",
-       Concat({biff::Label(0, 0, "a"), biff::Txo(3), biff::Label(0, 1, "b")}), "a"},
+       "a", ReadStatus::kPartial, "damaged: the shared strings at byte 34: shared string 0: characters"},
+      {"shared strings cut by the stream's end",
+       Concat({sheet, biff::Label(0, 0, "a"), biff::Record(0x00FC, {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 'x'}),
+               {0x3C, 0x00, 0x09, 0x00, 0}}),
+       "a", ReadStatus::kPartial, "truncated: the file ends at byte 55, inside the shared strings at byte 34"},
+      {"SST too short", Concat({sheet, biff::Record(0x00FC, {1, 0}), biff::Label(0, 0, "b")}),
+       "<failed: damaged: the shared strings at byte 20: shared string table too short for its counts>",
+       ReadStatus::kFailed, "shared string table"},
+      {"text box without CONTINUE", Concat({sheet, biff::Label(0, 0, "a"), biff::Txo(3), biff::Label(0, 1, "b")}),
+       "a", ReadStatus::kPartial, "damaged: the text box at byte 34 has no CONTINUE record"},
       {"sheet offset pointing nowhere",
-       Concat({biff::Record(0x0085, {0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 'S'}), biff::Bof(0x0600, 0x10),
-               biff::Label(0, 0, "a")}),
-       "a"},
+       Concat({biff::Bof(0x0600, 5), biff::Record(0x0085, {0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 'S'}), biff::Eof(),
+               sheet, biff::Label(0, 0, "a"), biff::Eof()}),
+       "\r\na\r\n", ReadStatus::kPartial, "truncated: the file ends at byte 75, before sheet \"S\""},
+      {"sheet offset inside the stream at no BOF",
+       Concat({biff::Bof(0x0600, 5), biff::Record(0x0085, {4, 0, 0, 0, 0, 0, 1, 0, 'S'}), biff::Eof(), sheet,
+               biff::Label(0, 0, "a"), biff::Eof()}),
+       "\r\na\r\n", ReadStatus::kPartial, "damaged: sheet \"S\" should start at byte 4, where no BOF record is"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Convert(c.stream, {}, &error), c.expected) << c.name;
-    if (std::string(c.name).find("record type 0") == std::string::npos &&
-        std::string(c.name) != "encrypted" &&
-        std::string(c.name) != "sheet offset pointing nowhere") {
-      EXPECT_NE(error, "") << c.name;
-    }
+    SCOPED_TRACE(c.name);
+    const ReadResult result = ReadBook(c.stream);
+    EXPECT_EQ(Convert(c.stream), c.expected);
+    EXPECT_EQ(result.status, c.status);
+    const std::string reasons = result.error + (result.warnings.empty() ? "" : result.warnings.front());
+    EXPECT_NE(reasons.find(c.reason), std::string::npos) << reasons;
   }
 }
 
+// Sheets beyond the end of a workbook stream cut short are named; the sheets
+// read keep their text.
+TEST(ExcelReader, SheetsPastTheEndOfACutStream) {
+  const Bytes book = biff::Workbook({}, {{"One", {biff::Label(0, 0, "a")}},
+                                         {"Two", {biff::Label(0, 0, "b")}},
+                                         {"Three", {biff::Label(0, 0, "c")}}});
+  // Cut right after the first sheet's EOF.
+  const std::size_t firstEnd = book.size() - 2 * (biff::Bof(0x0600, 0x10).size() + biff::Label(0, 0, "b").size() +
+                                                  biff::Eof().size());
+  const ReadResult result = ReadBook(Bytes(book.begin(), book.begin() + static_cast<std::ptrdiff_t>(firstEnd)));
+  EXPECT_EQ(result.text, "\r\n[One]\r\na\r\n");
+  EXPECT_EQ(result.status, ReadStatus::kPartial);
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0], "truncated: the file ends at byte " + std::to_string(firstEnd) +
+                                    ", before sheets \"Two\", \"Three\"");
+  EXPECT_EQ(ReadBook(book).metadata.sheets, 3);
+}
+
+// A compound file cut in half loses its directory (writers put it last): the
+// workbook's records are read from its first sector as far as the file goes.
+TEST(ExcelReader, CompoundFileCutShortKeepsWhatItHolds) {
+  std::vector<Bytes> cells;
+  for (std::uint16_t row = 0; row < 400; ++row) cells.push_back(biff::Label(row, 0, "row " + std::to_string(row)));
+  const Bytes stream = biff::Workbook({}, {{"Data", cells}});
+  const auto image = testsupport::BuildCompoundFile({{u"Workbook", stream}});
+  ASSERT_EQ(Convert(image.bytes).substr(0, 20), "\r\n[Data]\r\nrow 0\r\nrow");
+  const Bytes half(image.bytes.begin(), image.bytes.begin() + static_cast<std::ptrdiff_t>(image.bytes.size() / 2));
+  const ReadResult result = ReadBook(half);
+  ASSERT_EQ(result.status, ReadStatus::kPartial) << result.error;
+  EXPECT_EQ(result.text.substr(0, 20), "\r\n[Data]\r\nrow 0\r\nrow");
+  EXPECT_GT(result.text.size(), 1000u);
+  ASSERT_EQ(result.warnings.size(), 2u);
+  EXPECT_NE(result.warnings[0].find("compound file cut short or damaged"), std::string::npos) << result.warnings[0];
+  EXPECT_NE(result.warnings[1].find("truncated: the Workbook stream ends at byte"), std::string::npos)
+      << result.warnings[1];
+  // Cut before any of the workbook: nothing to keep.
+  const ReadResult header = ReadBook(Bytes(image.bytes.begin(), image.bytes.begin() + 512));
+  EXPECT_TRUE(header.Failed());
+  EXPECT_NE(header.error.find("no workbook stream could be read"), std::string::npos) << header.error;
+}
+
 TEST(ExcelReader, TextIsCutAtTheLimit) {
-  const Bytes stream = Concat({biff::Label(0, 0, "abcdef"), biff::Label(1, 0, "ghij")});
-  ExcelReader reader(8);
-  EXPECT_EQ(reader.Read(InputFile::FromBytes("t.xls", stream), 0, 0, 1, 2, 0).value_or("<null>"),
-            "abcdef\r\n");
+  const Bytes stream = Concat({biff::Bof(0x0600, 0x10), biff::Label(0, 0, "abcdef"), biff::Label(1, 0, "ghij")});
+  const ReadResult result = ReadBook(stream, {}, 8);
+  EXPECT_EQ(result.text, "abcdef\r\n");
+  EXPECT_EQ(result.status, ReadStatus::kPartial);
   // A character is never cut in the middle of its UTF-8 bytes.
-  ExcelReader small(7);
-  EXPECT_EQ(
-      small
-          .Read(InputFile::FromBytes("t.xls", Concat({biff::LabelUtf16(0, 0, u"ab\u6771\u4eac")})),
-                0, 0, 1, 2, 0)
-          .value_or("<null>"),
-      "ab東");
+  EXPECT_EQ(ReadBook(Concat({biff::Bof(0x0600, 0x10), biff::LabelUtf16(0, 0, u"ab\u6771\u4eac")}), {}, 7).text,
+            "ab東");
 }
 
 // Every prefix and many single-byte changes of a workbook that uses every
@@ -333,7 +443,7 @@ TEST(ExcelReader, SurvivesTruncationAndCorruption) {
          biff::LabelUtf16(3, 0, u"u"), biff::Label(3, 1, "l")}}});
   ASSERT_EQ(Convert(book),
             "\r\n[S]\r\ncde\tInvalid "
-            "DateTime\r\n1899/12/31\t1899/12/30\t1899/12/30\t\ts\r\n#DIV/0!\r\nxy\r\nu\tl\r\n");
+            "DateTime\r\n12/31/1899\t12/30/1899\t12/30/1899\t\ts\r\n#DIV/0!\r\nxy\r\nu\tl\r\n");
   for (std::size_t n = 0; n <= book.size(); ++n) {
     Convert(Bytes(book.begin(), book.begin() + static_cast<std::ptrdiff_t>(n)));
   }
@@ -412,7 +522,15 @@ TEST(ExcelReader, Excel5TextInTheWorkbooksCodePage) {
     std::string label;
     std::string expected;
   } const cases[] = {
-      {"no CODEPAGE: Shift_JIS", {}, "\x93\x8c\x8b\x9e", "東京"},
+      // Without a CODEPAGE record each string is Shift_JIS when it reads as
+      // Japanese, else Windows-1252.
+      {"no CODEPAGE: kanji", {}, "\x93\x8c\x8b\x9e", "東京"},
+      {"no CODEPAGE: kana", {}, "\x82\xa0\x83\x41", "あア"},
+      {"no CODEPAGE: Latin letters that are no Shift_JIS", {}, "\xdd" "a\xfc\xd7\xf3\xb7", "Ýaü×ó·"},
+      {"no CODEPAGE: Latin letters that read as a rare kanji", {}, "Cr\xe8me", "Crème"},
+      {"no CODEPAGE: Latin letters that read as half-width kana", {}, "\xc9sta \xb7", "Ésta ·"},
+      {"no CODEPAGE: a word cut after its lead byte", {}, "caf\xe9", "café"},
+      {"1251", {biff::Record(0x0042, {0xE3, 0x04})}, "\xcc\xee\xf1\xea\xe2\xe0", "Москва"},
       {"932", {biff::Record(0x0042, {0xA4, 0x03})}, "\x93\x8c\x8b\x9e", "東京"},
       {"1252", {biff::Record(0x0042, {0xE4, 0x04})}, "caf\xe9 \x80 \x93q\x94", "café € “q”"},
       {"Mac Roman", {biff::Record(0x0042, {0x10, 0x27})}, "caf\x8e \xa5", "café •"},

@@ -10,6 +10,7 @@ namespace {
 
 TEST(ExcelNumberFormats, BuiltInFormats) {
   NumberFormats formats;
+  formats.SetLocale(spreadsheet::BuiltInLocale::kJapanese);
   for (std::uint16_t index = 0; index < 64; ++index) formats.AddXf(index);
   struct Case {
     std::uint16_t xf;
@@ -63,11 +64,29 @@ TEST(ExcelNumberFormats, BuiltInFormats) {
         << "xf " << c.xf << " value " << c.value;
   }
   EXPECT_EQ(formats.Format(14, 37000, true, -1), "2005/04/20");
+  // The 1904 system moves dates, not durations.
+  EXPECT_EQ(formats.Format(46, 1.5, true, -1), "36:00:00");
   // Callers that fix General's decimals.
   EXPECT_EQ(formats.Format(0, 3.14159, false, 2), "3.14");
   EXPECT_EQ(formats.Format(0, 3.14159, false, 4), "3.1416");
   EXPECT_EQ(formats.Format(0, 3.14159, false, 0), "3");
   EXPECT_EQ(formats.Format(0, 1.0 / 3, false, 1000), "0.333333333333333314829616256247");
+}
+
+// The short date and the date with time are the system's: the standard's
+// forms unless the workbook says it is Japanese; the cache follows a change.
+TEST(ExcelNumberFormats, ShortDatesFollowTheWorkbooksSystem) {
+  NumberFormats formats;
+  formats.AddXf(14);
+  formats.AddXf(22);
+  formats.AddXf(15);
+  EXPECT_EQ(formats.Format(0, 37000, false, -1), "4/19/2001");
+  EXPECT_EQ(formats.Format(1, 40801.64, false, -1), "9/15/11 15:21");
+  EXPECT_EQ(formats.Format(2, 37000, false, -1), "19-Apr-01");
+  formats.SetLocale(spreadsheet::BuiltInLocale::kJapanese);
+  EXPECT_EQ(formats.Format(0, 37000, false, -1), "2001/04/19");
+  EXPECT_EQ(formats.Format(1, 40801.64, false, -1), "2011/09/15 15:21");
+  EXPECT_EQ(formats.Format(2, 37000, false, -1), "19-Apr-01");
 }
 
 TEST(ExcelNumberFormats, WorkbookFormatsWinAtAnyIndex) {

@@ -14,10 +14,10 @@ namespace {
 std::string ConvertFixture(const char* name) {
   const auto file = InputFile::Open(std::string(TEST_FIXTURE_DIR) + "/" + name);
   if (!file) return "<missing>";
-  ExcelReader reader;
-  const ExtractedText text = reader.Read(*file, 0, 0, 1, -1, 0);
-  EXPECT_EQ(reader.LastError(), "") << name;
-  return text.value_or("<null>");
+  const ReadResult result = ExcelReader().Read(*file, SheetOptions{});
+  EXPECT_EQ(result.status, ReadStatus::kRead) << name << ": " << result.error;
+  EXPECT_TRUE(result.warnings.empty()) << name << ": " << result.warnings.front();
+  return result.text;
 }
 
 TEST(ExcelRealWorkbooks, LibreOfficeBook) {

@@ -17,9 +17,12 @@ struct Options {
   int cellLabels = 0, cellPerLine = 0, includeNumbers = 1;
 };
 
-std::optional<std::string> ReadSheet(const Bytes& file, Options o = {}) {
-  return LotusWorksheetReader().Read(InputFile::FromBytes("sheet.wk1", file), o.cellLabels,
-                                     o.cellPerLine, o.includeNumbers);
+ReadResult ReadSheet(const Bytes& file, Options o = {}) {
+  SheetOptions sheet;
+  sheet.cells.labels = o.cellLabels != 0;
+  sheet.cells.perLine = o.cellPerLine != 0;
+  sheet.includeNumbers = o.includeNumbers != 0;
+  return LotusWorksheetReader().Read(InputFile::FromBytes("sheet.wk1", file), sheet);
 }
 
 // A1 = 'Name, B1 = 42 (two decimals), A2 = 3.5 (general).
@@ -46,56 +49,91 @@ TEST(LotusWorksheetReaderTest, PlacesCellsAsTheOptionsSay) {
 TEST(LotusWorksheetReaderTest, ReadsEveryCellRecord) {
   struct Case {
     const char* what;
-    Bytes file;
+    Bytes records;  // between the BOF and the end-of-file record
     std::string text;
   };
   const std::string longText(300, 'x');
   const Case cases[] = {
-      {"empty file", {}, ""},
-      {"end of file first", Join({Eof(), Label(0, 0, "'late")}), ""},
-      {"records after the end are not read", Join({Label(0, 0, "'A"), Eof(), Label(1, 0, "'B")}), "A"},
-      {"no end record", Join({Label(0, 0, "'A"), Label(1, 0, "'B")}), "A\tB"},
-      {"column 3 of a new row gets three tabs", Join({Label(0, 0, "'A"), Label(3, 1, "'D")}),
-       "A\r\n\t\t\tD"},
+      {"no cells", {}, ""},
+      {"column 3 of a new row gets three tabs", Join({Label(0, 0, "'A"), Label(3, 1, "'D")}), "A\r\n\t\t\tD"},
       {"first cell away from A1", Label(2, 4, "'C5"), "\t\tC5"},
       {"columns out of order get no tabs back", Join({Label(2, 0, "'C"), Label(0, 0, "'A")}), "\t\tCA"},
       {"integer -1", Integer(0x00, 0, 0, -1), "-1"},
-      {"integer extremes", Join({Integer(0x00, 0, 0, -32768), Integer(0x00, 1, 0, 32767)}),
-       "-32768\t32767"},
+      {"integer extremes", Join({Integer(0x00, 0, 0, -32768), Integer(0x00, 1, 0, 32767)}), "-32768\t32767"},
       {"formula writes its last result", Formula(0x01, 0, 0, 2.75), "2.8"},
       {"percent", Number(0x31, 0, 0, 0.125), "12.5%"},
-      {"label prefixes", Join({Label(0, 0, "'left"), Label(1, 0, "^centre"), Label(2, 0, "\"right"),
-                               Label(3, 0, "\\-"), Label(4, 0, "")}),
+      {"label prefixes",
+       Join({Label(0, 0, "'left"), Label(1, 0, "^centre"), Label(2, 0, "\"right"), Label(3, 0, "\\-"),
+             Label(4, 0, "")}),
        "left\tcentre\t\"right\t\\-\t"},
       {"Shift_JIS label", Label(0, 0, "'\x93\xFA\x96\x7B"), "\x93\xFA\x96\x7B"},
       {"label ends at its NUL", Record(15, {0xFF, 0, 0, 0, 0, '\'', 'a', 0, 'b'}), "a"},
       {"label without NUL ends with its record", Record(15, {0xFF, 0, 0, 0, 0, '\'', 'a', 'b'}), "ab"},
       {"long label kept whole", Label(0, 0, "'" + longText), longText},
-      {"sheet label", Join({SheetLabel(0, 0, 0, "'Sales"), SheetLabel(0, 1, 2, "^Q1"),
-                            SheetLabel(1, 0, 1, "'x")}),
+      {"sheet label",
+       Join({SheetLabel(0, 0, 0, "'Sales"), SheetLabel(0, 1, 2, "^Q1"), SheetLabel(1, 0, 1, "'x")}),
        "Sales\t\tQ1\r\n\tx"},
       {"long sheet label kept whole", SheetLabel(0, 0, 0, "'" + longText), longText},
-      {"other records skipped", Join({Record(8, {0, 0, 12}), Record(24, Bytes(12, 1)), Label(0, 0, "'A")}),
-       "A"},
-      {"cell record too short for its fields", Join({Record(14, {0x02, 0, 0, 0, 0, 1, 2}),
-                                                     Record(15, {0xFF, 0}), Record(22, {0}),
-                                                     Label(0, 0, "'ok")}),
+      {"other records skipped", Join({Record(8, {0, 0, 12}), Record(24, Bytes(12, 1)), Label(0, 0, "'A")}), "A"},
+      {"cell record too short for its fields",
+       Join({Record(14, {0x02, 0, 0, 0, 0, 1, 2}), Record(15, {0xFF, 0}), Record(22, {0}), Label(0, 0, "'ok")}),
        "ok"},
-      {"record claiming more than remains", Join({Label(0, 0, "'A"), Record(15, {}), Bytes{0xFF}}),
-       "A"},
-      {"length past the end", Join({Label(0, 0, "'A"), Bytes{15, 0, 0xFF, 0xFF, 0, 0}}), "A"},
-      {"trailing bytes shorter than a header", Join({Label(0, 0, "'A"), Bytes{1, 0}}), "A"},
+      {"records after the end are not read", Join({Label(0, 0, "'A"), Eof(), Label(1, 0, "'B")}), "A"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadSheet(c.file), c.text) << c.what;
+  for (const Case& c : cases) {
+    const ReadResult result = ReadSheet(Join({Bof(), c.records, Eof()}));
+    EXPECT_EQ(result, c.text) << c.what;
+    EXPECT_EQ(result.status, ReadStatus::kRead) << c.what;
+  }
 }
 
-TEST(LotusWorksheetReaderTest, CellPositionCountsWhatItWrites) {
-  LotusWorksheetReader reader;
-  std::string out;
-  EXPECT_EQ(reader.CellPosition(out, 0, 2), 2u);
-  EXPECT_EQ(reader.CellPosition(out, 0, 3), 1u);
-  EXPECT_EQ(reader.CellPosition(out, 2, 1), 3u);
-  EXPECT_EQ(out, "\t\t\t\r\n\t");
+// What is no worksheet fails, so that the converter reads text as text; a
+// file cut short keeps the cells before the cut.
+TEST(LotusWorksheetReaderTest, SaysWhatBroke) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string text;  // "" with a failure
+    ReadStatus status;
+    const char* reason;
+  };
+  const std::string words = "just some notes\nline two\n";
+  const Case cases[] = {
+      {"empty file", {}, "", ReadStatus::kFailed, "not a Lotus worksheet: no BOF record"},
+      {"plain text", Bytes(words.begin(), words.end()), "", ReadStatus::kFailed, "no BOF record"},
+      {"end of file first", Join({Eof(), Label(0, 0, "'late")}), "", ReadStatus::kFailed, "no BOF record"},
+      {"a BOF longer than any", Join({Record(0, Bytes(40, 4)), Label(0, 0, "'A"), Eof()}), "",
+       ReadStatus::kFailed, "no BOF record"},
+      {"no end record", Join({Bof(), Label(0, 0, "'A"), Label(1, 0, "'B")}), "A\tB", ReadStatus::kPartial,
+       "truncated: the file ends at byte 30 without its EOF record"},
+      {"record claiming more than remains", Join({Bof(), Label(0, 0, "'A"), Record(15, {}), Bytes{0xFF}}), "A",
+       ReadStatus::kPartial, "truncated: the file ends at byte 23, inside the record at byte 22"},
+      {"length past the end", Join({Bof(), Label(0, 0, "'A"), Bytes{15, 0, 0xFF, 0xFF, 0, 0}}), "A",
+       ReadStatus::kPartial, "truncated: the file ends at byte 24, inside the record at byte 18"},
+      {"trailing bytes shorter than a header", Join({Bof(), Label(0, 0, "'A"), Bytes{1, 0}}), "A",
+       ReadStatus::kPartial, "truncated: the file ends at byte 20, inside the record at byte 18"},
+      {"cut before any cell", Join({Bof(), Record(8, {0, 0, 12}), Bytes{15, 0}}), "", ReadStatus::kFailed,
+       "truncated: the file ends at byte 15, inside the record at byte 13"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReadResult result = ReadSheet(c.file);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.text, c.text);
+    const std::string reason = result.Failed() ? result.error : result.warnings.empty() ? "" : result.warnings[0];
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+}
+
+TEST(LotusWorksheetReaderTest, TextIsCutOnACharacter) {
+  // "日本" is two Shift_JIS characters of two bytes: five bytes of room keep
+  // "A\t日" and the result is partial.
+  LotusWorksheetReader reader(5);
+  const ReadResult result = reader.Read(
+      InputFile::FromBytes("a.wk1", Join({Bof(), Label(0, 0, "'A"), Label(1, 0, "'\x93\xFA\x96\x7B"), Eof()})),
+      SheetOptions{});
+  EXPECT_EQ(result.text, "A\t\x93\xFA");
+  EXPECT_EQ(result.status, ReadStatus::kPartial);
 }
 
 TEST(LotusWorksheetReaderTest, ConverterSendsEveryWorksheetExtensionHere) {

@@ -6,6 +6,7 @@
 #include "converter/formats/format_registry.h"
 #include "converter/readers/matsu/matsu_reader.h"
 #include "tests/readers/matsu/matsu_builder.h"
+#include "tests/support/compound_file_writer.h"
 #include "tests/support/fixture_files.h"
 
 namespace scrivo {
@@ -23,7 +24,7 @@ std::vector<Cell> Join(std::initializer_list<std::vector<Cell>> parts) {
   return out;
 }
 
-ExtractedText Read(const mb::Bytes& file, int layoutBreaks = 1) {
+ReadResult Read(const mb::Bytes& file, bool layoutBreaks = true) {
   return MatsuReader().Read(InputFile::FromBytes("doc.bun", file), layoutBreaks);
 }
 
@@ -51,10 +52,23 @@ TEST(MatsuHeader, EachVariantFindsItsText) {
 }
 
 TEST(MatsuHeader, UnknownHeaderOrNoTextFails) {
-  EXPECT_EQ(Read({0x4D, 0x00}), std::nullopt);                           // bytes 4D 00: not a variant
-  EXPECT_EQ(Read({}), std::nullopt);
-  EXPECT_EQ(Read(mb::Header(Variant::k4D01, 40, 8)), std::nullopt);      // no cells
-  EXPECT_EQ(Read(mb::Document(Variant::k4D01, 40, 8, {{0, mb::kEnd}, {'a', 0}})), std::nullopt);
+  const struct {
+    const char* name;
+    mb::Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"bytes 4D 00: not a variant", {0x4D, 0x00}, "not a Matsu document: unknown header"},
+      {"empty file", {}, "not a Matsu document: unknown header"},
+      {"plain text", testsupport::Bytes("Dear reader"), "not a Matsu document: unknown header"},
+      {"no cells", mb::Header(Variant::k4D01, 40, 8), "not a Matsu document: no text cells"},
+      {"end cell first", mb::Document(Variant::k4D01, 40, 8, {{0, mb::kEnd}, {'a', 0}}),
+       "not a Matsu document: no text cells"},
+  };
+  for (const auto& c : cases) {
+    const ReadResult result = Read(c.file);
+    EXPECT_TRUE(result.Failed()) << c.name;
+    EXPECT_EQ(result.error, c.reason) << c.name;
+  }
 }
 
 struct CellCase {

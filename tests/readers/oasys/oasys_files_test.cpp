@@ -18,9 +18,14 @@ using ob::Record;
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-ExtractedText ReadAs(const std::string& name, const Bytes& bytes, int layout = 1, int extra = 1) {
+ReadResult ReadAs(const std::string& name, const Bytes& bytes, int layout = 1, int extra = 1) {
   OasysReader reader;
   return reader.Read(InputFile::FromBytes(name, bytes), layout, extra);
+}
+
+// The reason of a failure, or "read" with the text.
+std::string Outcome(const ReadResult& result) {
+  return result.Failed() ? result.error : "read: " + result.text;
 }
 
 const std::string kText = "\x93\xfa\x96\x7b\x8c\xea and English\r\nline two\xEF\xA3";  // 日本語
@@ -37,11 +42,14 @@ TEST(OasysFiles, RecordFileCases) {
     std::vector<Record> records;
     Bytes tail;  // bytes after the records
     std::optional<std::string> expected;
+    bool partial = false;
   };
   const Case cases[] = {
       {"no text record", {ob::NameRecord(B("OTHER")), {0xF0, 0, B("abc")}}, {}, std::nullopt},
       {"a record kind below F0 ends the records",
        {ob::NameRecord(name), {0x20, 0, {}, 0, true}, {0xF0, 0, B("abc")}}, {}, std::nullopt},
+      {"the file ends before the size given",
+       {ob::NameRecord(name), ob::SizeRecord(9), {0xF0, 0, B("ab")}, {0xF0, 0, B("cd")}}, {}, "abcd", true},
       {"without a size record only the first body counts",
        {ob::NameRecord(name), {0xF0, 0, B("ab")}, {0xF0, 0, B("cd")}}, {}, "ab"},
       {"the size record stops the collection",
@@ -52,9 +60,9 @@ TEST(OasysFiles, RecordFileCases) {
       {"header-only kinds between records",
        {{0xF1, 0, {}, 0, true}, {0xFF, 0, {}, 0, true}, ob::NameRecord(name), {0xF0, 0, B("ab")}}, {}, "ab"},
       {"a record longer than the file gives what is there",
-       {ob::NameRecord(name), ob::SizeRecord(100), {0xF0, 0, B("ab"), 50}}, {}, "ab"},
+       {ob::NameRecord(name), ob::SizeRecord(100), {0xF0, 0, B("ab"), 50}}, {}, "ab", true},
       {"size larger than the data",
-       {ob::NameRecord(name), ob::SizeRecord(0xFFFFFFFF), {0xF0, 0, B("ab")}, {0xF0, 0, B("cd")}}, {}, "abcd"},
+       {ob::NameRecord(name), ob::SizeRecord(0xFFFFFFFF), {0xF0, 0, B("ab")}, {0xF0, 0, B("cd")}}, {}, "abcd", true},
       {"a name longer than nine bytes is cut to nine",
        {ob::NameRecord([&] { Bytes n = name; n.push_back('x'); return n; }()), {0xF0, 0, B("ab")}}, {}, "ab"},
       {"a header cut short", {ob::NameRecord(name)}, {0xF0, 0}, std::nullopt},
@@ -62,7 +70,13 @@ TEST(OasysFiles, RecordFileCases) {
   for (const Case& c : cases) {
     Bytes file = ob::Records(c.records);
     file.insert(file.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(ReadAs("r.oa2", file), c.expected) << c.what;
+    const ReadResult result = ReadAs("r.oa2", file);
+    if (c.expected) {
+      EXPECT_EQ(result, *c.expected) << c.what;
+      EXPECT_EQ(result.Partial(), c.partial) << c.what;
+    } else {
+      EXPECT_EQ(result.error, "not an OASYS document: no text record") << c.what;
+    }
   }
 }
 
@@ -82,15 +96,26 @@ TEST(OasysFiles, CompoundFileFailures) {
   struct Case {
     const char* what;
     Bytes file;
+    const char* reason;
   };
   const Case cases[] = {
-      {"no list stream", testsupport::BuildCompoundFile({{u"TEXT0001.DOC", B("abc")}}).bytes},
-      {"no .DOC line", ob::Oa3Document(B("abc"), "TEXT0001.DOC", "StreamName=LAYOUT.DAT\r\n")},
-      {"lower-case extension is not a text stream", ob::Oa3Document(B("abc"), "text.doc")},
-      {"the named stream is missing", ob::Oa3Document(B("abc"), "TEXT0001.DOC", "StreamName=OTHER.DOC")},
-      {"not a compound file", B("StreamName=TEXT0001.DOC\r\n")},
+      {"no list stream", testsupport::BuildCompoundFile({{u"TEXT0001.DOC", B("abc")}}).bytes,
+       "not an OASYS document: no OasysStreamFileList stream"},
+      {"no .DOC line", ob::Oa3Document(B("abc"), "TEXT0001.DOC", "StreamName=LAYOUT.DAT\r\n"),
+       "not an OASYS document: OasysStreamFileList names no .DOC stream"},
+      {"lower-case extension is not a text stream", ob::Oa3Document(B("abc"), "text.doc"),
+       "not an OASYS document: OasysStreamFileList names no .DOC stream"},
+      {"the named stream is missing", ob::Oa3Document(B("abc"), "TEXT0001.DOC", "StreamName=OTHER.DOC"),
+       "damaged: the text stream OTHER.DOC cannot be read (no such stream)"},
+      {"not a compound file", B("StreamName=TEXT0001.DOC\r\n"),
+       "damaged compound file: not a compound file (bad signature)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadAs("x.oa3", c.file), std::nullopt) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Outcome(ReadAs("x.oa3", c.file)), c.reason) << c.what;
+}
+
+TEST(OasysFiles, CellFileShorterThanItsHeaderFails) {
+  EXPECT_EQ(Outcome(ReadAs("x.oas", B("plain text"))),
+            "not an OASYS document: shorter than the 768-byte header of a cell file");
 }
 
 TEST(OasysFiles, ExtensionChoosesTheDecoder) {

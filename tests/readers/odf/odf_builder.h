@@ -22,26 +22,30 @@ inline constexpr const char* kNamespaces =
     R"( xmlns:dc="http://purl.org/dc/elements/1.1/")"
     R"( xmlns:xlink="http://www.w3.org/1999/xlink")";
 
-// content.xml around `body` (the children of office:body).
-inline std::string Content(const std::string& body) {
+// content.xml around `body` (the children of office:body), with the
+// children of office:automatic-styles before it.
+inline std::string Content(const std::string& body, const std::string& automaticStyles = "") {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content") +
-         kNamespaces + "><office:body>" + body + "</office:body></office:document-content>";
+         kNamespaces + "><office:automatic-styles>" + automaticStyles + "</office:automatic-styles><office:body>" +
+         body + "</office:body></office:document-content>";
 }
 
-inline std::string Styles(const std::string& masterStyles) {
+// styles.xml: named styles (children of office:styles) and master pages.
+inline std::string Styles(const std::string& masterStyles, const std::string& styles = "") {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles") +
-         kNamespaces + "><office:master-styles>" + masterStyles +
+         kNamespaces + "><office:styles>" + styles + "</office:styles><office:master-styles>" + masterStyles +
          "</office:master-styles></office:document-styles>";
 }
 
 inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 inline InputFile Package(const std::string& body, const std::string& masterStyles = "",
-                         const char* name = "test.odt") {
+                         const char* name = "test.odt", const std::string& automaticStyles = "",
+                         const std::string& styles = "") {
   std::vector<testsupport::ZipMember> members{
       {"mimetype", "application/vnd.oasis.opendocument.text", false},
-      {"content.xml", Content(body)}};
-  if (!masterStyles.empty()) members.emplace_back("styles.xml", Styles(masterStyles));
+      {"content.xml", Content(body, automaticStyles)}};
+  if (!masterStyles.empty() || !styles.empty()) members.emplace_back("styles.xml", Styles(masterStyles, styles));
   return InputFile::FromBytes(name, Bytes(testsupport::BuildZip(members)));
 }
 

@@ -25,9 +25,12 @@ std::string Table(const std::string& name, const std::string& rows) {
 
 std::string Sheet(const std::string& tables, int labels = 0, int perLine = 0, int numbers = 1,
                   std::size_t maxText = limits::kMaxTextBytes) {
-  OdfReader reader(maxText);
-  const ExtractedText text = reader.Read(Package(SheetBody(tables), "", "t.ods"), labels, perLine, numbers);
-  return text ? *text : "<null: " + reader.LastError() + ">";
+  SheetOptions options;
+  options.cells.labels = labels != 0;
+  options.cells.perLine = perLine != 0;
+  options.includeNumbers = numbers != 0;
+  const ReadResult result = OdfReader(maxText).Read(Package(SheetBody(tables), "", "t.ods"), options);
+  return result ? result.text : "<null: " + result.error + ">";
 }
 
 // Row 1: a string, an empty cell, a number shown as 12.5%; row 2 empty;

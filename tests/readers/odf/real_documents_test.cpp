@@ -17,17 +17,17 @@ std::string Fixture(const std::string& name) { return std::string(TEST_FIXTURE_D
 std::string ReadText(const std::string& name) {
   const auto file = InputFile::Open(Fixture(name));
   if (!file) return "<missing>";
-  OdfReader reader;
-  const ExtractedText text = reader.Read(*file);
-  EXPECT_EQ(reader.LastError(), "") << name;
-  return text ? *text : "<null>";
+  const ReadResult result = OdfReader().Read(*file);
+  EXPECT_EQ(result.status, ReadStatus::kRead) << name << ": " << result.error;
+  EXPECT_EQ(result.warnings, std::vector<std::string>{}) << name;
+  return result ? result.text : "<null>";
 }
 
 const char* const kReport =
     "Harvest report – 収穫報告\r\n"
     "Report on the harvest\r\n"
     "The first paragraph, in English. It goes on.\r\n"
-    "東京都の天気は晴れです。\r\n"
+    "東京都の天気は晴(は)れです。\r\n"  // ruby as base(reading)
     "Kept and inserted text.\r\n"
     "apples\r\n"
     "りんご\r\n"
@@ -41,7 +41,7 @@ const char* const kReport =
     "Last paragraph.\r\n"
     "A footnote about apples.\r\n"
     "An endnote.\r\n"
-    "Page 1\r\n";
+    "Page\r\n";  // the footer's page number is no text
 
 TEST(OdfRealDocuments, LibreOfficeTextPackagedAndFlat) {
   EXPECT_EQ(ReadText("report.odt"), kReport);
@@ -56,8 +56,7 @@ TEST(OdfRealDocuments, PandocJapaneseText) {
             "名前\t年齢\r\n"
             "太郎\t12\r\n"
             "花子\t9\r\n"
-            "夏目漱石の小説の冒頭。\r\n"
-            "1\r\n");  // the page number of pandoc's footer
+            "夏目漱石の小説の冒頭。\r\n");  // pandoc's footer holds only a page number
 }
 
 TEST(OdfRealDocuments, SpreadsheetsFromLibreOfficeAndGnumeric) {

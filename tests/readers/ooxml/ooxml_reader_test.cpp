@@ -17,9 +17,20 @@ using ooxmltest::Pptx;
 using ooxmltest::Xlsx;
 using scrivo::InputFile;
 using scrivo::OoxmlReader;
-using scrivo::ooxml::SheetOptions;
+using scrivo::ReadResult;
+using scrivo::ReadStatus;
+using scrivo::SheetOptions;
 
-scrivo::ExtractedText Read(const std::string& bytes, const SheetOptions& options = {}) {
+SheetOptions Options(bool labels, bool perLine = false, bool numbers = true, int decimals = -1, bool list = false) {
+  SheetOptions options;
+  options.cells = {labels, perLine};
+  options.includeNumbers = numbers;
+  options.generalDecimals = decimals;
+  options.listSharedStrings = list;
+  return options;
+}
+
+ReadResult Read(const std::string& bytes, const SheetOptions& options = {}) {
   const InputFile file =
       InputFile::FromBytes("test.bin", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   return OoxmlReader().Read(file, options);
@@ -136,6 +147,115 @@ TEST(OoxmlWord, RubyAsBaseThenReading) {
   }
 }
 
+// w:sym gives its character (Symbol's codes as Unicode, another symbol
+// font's private-use code as it is); runs set in Symbol give theirs too.
+TEST(OoxmlWord, SymbolCharacters) {
+  auto sym = [](const std::string& font, const std::string& code) {
+    return "<w:r><w:sym w:font='" + font + "' w:char='" + code + "'/></w:r>";
+  };
+  const std::string symbolRun =
+      "<w:r><w:rPr><w:rFonts w:ascii='Symbol' w:hAnsi='Symbol'/></w:rPr><w:t>\uF061\uF062=</w:t></w:r>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"Symbol Greek, arrow and math", P(sym("Symbol", "F061") + sym("Symbol", "F0AE") + sym("Symbol", "F0A5")),
+       "α→∞\r\n"},
+      {"a font with Unicode codes", P(R("x") + sym("Arial", "00A9")), "x©\r\n"},
+      {"another symbol font keeps its code", P(sym("Wingdings", "F04A")), "\uF04A\r\n"},
+      {"codes that are no number give nothing", P(sym("Symbol", "zz") + sym("Symbol", "") + sym("Symbol", "7")), "\r\n"},
+      {"a run in the Symbol font (LibreOffice)", P(R("Greek ") + symbolRun), "Greek αβ=\r\n"},
+      {"a run in another font keeps private-use text",
+       P("<w:r><w:rPr><w:rFonts w:ascii='Wingdings'/></w:rPr><w:t>\uF04A</w:t></w:r>" + R("\uF061")),
+       "\uF04A\uF061\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Docx(c.body)), c.text);
+  }
+}
+
+// Hidden text (w:vanish) is left out as deletions are; a hidden or deleted
+// paragraph mark joins its paragraph to the next, as Word shows it.
+TEST(OoxmlWord, HiddenTextAndMarks) {
+  auto hidden = [](const std::string& props, const std::string& text) {
+    return "<w:r><w:rPr>" + props + "</w:rPr><w:t xml:space='preserve'>" + text + "</w:t><w:tab/></w:r>";
+  };
+  const std::string deletedMark = "<w:pPr><w:rPr><w:del w:id='1' w:author='A'/></w:rPr></w:pPr>";
+  const std::string hiddenMark = "<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"hidden run", P(R("Visible ") + hidden("<w:vanish/>", "secret ") + R("text.")), "Visible text.\r\n"},
+      {"vanish turned off", P(hidden("<w:vanish w:val='0'/>", "shown")), "shown\t\r\n"},
+      {"vanish only in the earlier properties",
+       P(hidden("<w:rPrChange w:id='2'><w:rPr><w:vanish/></w:rPr></w:rPrChange>", "shown")), "shown\t\r\n"},
+      {"hidden paragraph", P(R("One")) + "<w:p>" + hiddenMark + hidden("<w:vanish/>", "gone") + "</w:p>" + P(R("Two")),
+       "One\r\nTwo\r\n"},
+      {"deleted paragraph mark joins", "<w:p>" + deletedMark + R("One ") + "</w:p>" + P(R("two")), "One two\r\n"},
+      {"mark deleted in the earlier properties only",
+       "<w:p><w:pPr><w:pPrChange w:id='3'><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:pPrChange></w:pPr>" +
+           R("One") + "</w:p>" + P(R("Two")),
+       "One\r\nTwo\r\n"},
+      {"the next run is shown again", P(hidden("<w:vanish/>", "a") + R("b")), "b\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Docx(c.body)), c.text);
+  }
+}
+
+// Of mc:AlternateContent the first mc:Choice whose Requires names only
+// understood namespaces is read, else the mc:Fallback.
+TEST(OoxmlWord, AlternativesByWhatTheyRequire) {
+  const std::string symex = "xmlns:w16se='http://schemas.microsoft.com/office/word/2015/wordml/symex'";
+  auto alternatives = [](const std::string& attributes, const std::string& choices, const std::string& fallback) {
+    return "<w:r><mc:AlternateContent " + attributes + ">" + choices +
+           (fallback.empty() ? "" : "<mc:Fallback>" + fallback + "</mc:Fallback>") + "</mc:AlternateContent></w:r>";
+  };
+  const std::string emoji = "<w16se:symEx w16se:font='Segoe UI Emoji' w16se:char='1F600'/>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"emoji (w16se) from the fallback",
+       P(alternatives(symex, "<mc:Choice Requires='w16se'>" + emoji + "</mc:Choice>", "<w:t>\U0001F600</w:t>")),
+       "\U0001F600\r\n"},
+      {"understood choice, read once",
+       P(alternatives("", "<mc:Choice Requires='wps'><w:t>choice</w:t></mc:Choice>", "<w:t>fallback</w:t>")),
+       "choice\r\n"},
+      {"undeclared prefix",
+       P(alternatives("", "<mc:Choice Requires='zz'><w:t>choice</w:t></mc:Choice>", "<w:t>fallback</w:t>")),
+       "fallback\r\n"},
+      {"all named prefixes must be understood",
+       P(alternatives(symex, "<mc:Choice Requires='wps w16se'><w:t>choice</w:t></mc:Choice>", "<w:t>fallback</w:t>")),
+       "fallback\r\n"},
+      {"the first understood of several choices",
+       P(alternatives(symex,
+                      "<mc:Choice Requires='w16se'><w:t>one</w:t></mc:Choice>"
+                      "<mc:Choice Requires='wps'><w:t>two</w:t></mc:Choice><mc:Choice Requires='wps'><w:t>three</w:t></mc:Choice>",
+                      "<w:t>fallback</w:t>")),
+       "two\r\n"},
+      {"no understood choice and no fallback",
+       P(R("a") + alternatives(symex, "<mc:Choice Requires='w16se'><w:t>one</w:t></mc:Choice>", "") + R("b")),
+       "ab\r\n"},
+      {"nested alternatives",
+       P(alternatives("", "<mc:Choice Requires='wps'>" +
+                              alternatives(symex, "<mc:Choice Requires='w16se'><w:t>x</w:t></mc:Choice>", "<w:t>inner</w:t>") +
+                              "</mc:Choice>",
+                      "<w:t>outer</w:t>")),
+       "inner\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Docx(c.body)), c.text);
+  }
+}
+
 TEST(OoxmlWord, NotesAfterTheBodyAndHeadersOnce) {
   const std::string w = ooxmltest::kW;
   const std::string notes = "<w:footnotes " + w + "><w:footnote w:type='separator' w:id='-1'>" +
@@ -146,11 +266,11 @@ TEST(OoxmlWord, NotesAfterTheBodyAndHeadersOnce) {
                                "</w:endnote></w:endnotes>";
   const std::string header = "<w:hdr " + w + ">" + P(R("Running head")) + "</w:hdr>";
   const std::string footer = "<w:ftr " + w + ">" + P(R("Footer")) + "</w:ftr>";
-  const std::string text = *Read(Docx(P(R("body")), {{"word/footnotes.xml", "footnotes", notes},
+  const std::string text = Read(Docx(P(R("body")), {{"word/footnotes.xml", "footnotes", notes},
                                                      {"word/endnotes.xml", "endnotes", endnotes},
                                                      {"word/header1.xml", "header", header},
                                                      {"word/header2.xml", "header", header},
-                                                     {"word/footer1.xml", "footer", footer}}));
+                                                     {"word/footer1.xml", "footer", footer}})).text;
   EXPECT_EQ(text, "body\r\na footnote\r\nan endnote\r\nRunning head\r\nFooter\r\n");
 }
 
@@ -195,6 +315,40 @@ TEST(OoxmlWord, ListLabels) {
       "\u2022 inherited\r\nno list\r\nlist removed\r\nunknown list\r\nwas a list\r\n");
 }
 
+// The package's core and extended properties become the metadata.
+TEST(OoxmlMetadata, DocumentProperties) {
+  const std::string core =
+      "<cp:coreProperties xmlns:cp='http://schemas.openxmlformats.org/package/2006/metadata/core-properties' "
+      "xmlns:dc='http://purl.org/dc/elements/1.1/' xmlns:dcterms='http://purl.org/dc/terms/' "
+      "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><dc:title>Annual report</dc:title>"
+      "<dc:subject>Books</dc:subject><dc:creator> Ann Writer </dc:creator><cp:keywords>library, 年報</cp:keywords>"
+      "<cp:lastModifiedBy>Bob</cp:lastModifiedBy><cp:revision>3</cp:revision>"
+      "<dcterms:created xsi:type='dcterms:W3CDTF'>2024-03-01T09:30:00Z</dcterms:created>"
+      "<dcterms:modified xsi:type='dcterms:W3CDTF'>2024-03-02T10:00:00Z</dcterms:modified>"
+      "<dc:language>en-US</dc:language></cp:coreProperties>";
+  const std::string app =
+      "<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties'>"
+      "<Application>Microsoft Office Word</Application><Pages>3</Pages><Words>120</Words>"
+      "<Slides>x</Slides><HeadingPairs><Pages>9</Pages></HeadingPairs></Properties>";
+  const ReadResult doc = Read(Docx(P(R("body")), {{"docProps/core.xml", "", core}, {"docProps/app.xml", "", app}}));
+  const scrivo::DocumentMetadata& m = doc.metadata;
+  EXPECT_EQ(m.title, "Annual report");
+  EXPECT_EQ(m.subject, "Books");
+  EXPECT_EQ(m.author, "Ann Writer");
+  EXPECT_EQ(m.keywords, "library, 年報");
+  EXPECT_EQ(m.lastSavedBy, "Bob");
+  EXPECT_EQ(m.created, "2024-03-01T09:30:00Z");
+  EXPECT_EQ(m.modified, "2024-03-02T10:00:00Z");
+  EXPECT_EQ(m.language, "en-US");
+  EXPECT_EQ(m.application, "Microsoft Office Word");
+  EXPECT_EQ(m.pages, 3);
+  EXPECT_EQ(m.words, 120);
+  EXPECT_FALSE(m.slides);  // not a number
+  // No property parts: nothing stated; a workbook counts its sheets.
+  EXPECT_TRUE(Read(Docx(P(R("body")))).metadata.Empty());
+  EXPECT_EQ(Read(Xlsx({{"A", ""}, {"B", ""}})).metadata.sheets, 2);
+}
+
 TEST(OoxmlSpreadsheet, CellsInTheExcelLayout) {
   const std::string strings = "<t>one</t>";
   const std::string phonetic = "<r><t>東京</t></r><rPh sb='0' eb='2'><t>トウキョウ</t></rPh>";
@@ -218,23 +372,23 @@ TEST(OoxmlSpreadsheet, CellsInTheExcelLayout) {
        "\r\n[First]\r\none\t\t1.234\r\n\tb\tTRUE\tone!\t#DIV/"
        "0!\t東京\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\n"},
       {"General with two decimals",
-       {.generalDecimals = 2},
+       Options(false, false, true, 2),
        "\r\n[First]\r\none\t\t1.23\r\n\tb\tTRUE\tone!\t#DIV/"
        "0!\t東京\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\n"},
       {"row labels",
-       {.cellLabels = true},
+       Options(true),
        "\r\n[First]\r\n[R1]one\t\t1.234\r\n[R3]\tb\tTRUE\tone!\t#DIV/"
        "0!\t東京\r\n[Hidden]\r\n[R2]5\r\n[Empty]\r\n\r\n"},
       {"cell per line with labels",
-       {.cellLabels = true, .cellPerLine = true},
+       Options(true, true),
        "\r\n[First]\r\n[R1C1]one\r\n[R1C3]1.234\r\n[R3C2]b\r\n[R3C3]TRUE\r\n[R3C4]one!\r\n[R3C5]#"
        "DIV/0!\r\n[R3C6]東京\r\n"
        "[Hidden]\r\n[R2C1]5\r\n[Empty]\r\n\r\n"},
       {"no numbers",
-       {.includeNumbers = false},
+       Options(false, false, false),
        "\r\n[First]\r\none\r\n\tb\t\t\t\t東京\r\n[Hidden]\r\n\r\n[Empty]\r\n\r\n"},
       {"shared strings listed",
-       {.cellLabels = true, .listSharedStrings = true},
+       Options(true, false, true, -1, true),
        "\r\n[First]\r\n\t\t1.234\r\n\tb\tTRUE\tone!\t#DIV/"
        "0!\r\n[Hidden]\r\n5\r\n[Empty]\r\n\r\none\r\n東京\r\n"},
   };
@@ -258,16 +412,47 @@ TEST(OoxmlSpreadsheet, NumbersThroughTheirStyles) {
       "r='E1'><v>junk</v></c></row>";
   using scrivo::spreadsheet::BuiltInFormatCode;
   using scrivo::spreadsheet::FormatNumber;
+  constexpr auto kStandard = scrivo::spreadsheet::BuiltInLocale::kStandard;
   for (const bool date1904 : {false, true}) {
     SCOPED_TRACE(date1904);
     const auto book = Xlsx({{"S", row}}, {}, styles, date1904 ? "<workbookPr date1904='1'/>" : "");
     const std::string expected = "\r\n[S]\r\n" + FormatNumber("0.0%", 0.125, date1904) + "\t" +
-                                 FormatNumber(BuiltInFormatCode(14), 37000, date1904) + "\t" +
-                                 FormatNumber(BuiltInFormatCode(4), 1234567.891, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(14, kStandard), 37000, date1904) + "\t" +
+                                 FormatNumber(BuiltInFormatCode(4, kStandard), 1234567.891, date1904) + "\t" +
                                  FormatNumber("General", 2.5, date1904) + "\tjunk\r\n";
     EXPECT_EQ(Read(book), expected);
   }
-  EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, styles)).value_or("").substr(0, 13), "\r\n[S]\r\n12.5%\t");
+  EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, styles)).text.substr(0, 13), "\r\n[S]\r\n12.5%\t");
+}
+
+// The built-in short date (14) and date with time (22) follow the workbook's
+// system: the standard's forms, Japanese ones where the default font or a
+// format says the workbook is Japanese.
+TEST(OoxmlSpreadsheet, ShortDatesFollowTheWorkbooksSystem) {
+  const std::string xfs = "<cellXfs count='3'><xf numFmtId='0'/><xf numFmtId='14'/><xf numFmtId='22'/></cellXfs>";
+  const std::string row = "<row r='1'><c r='A1' s='1'><v>37000</v></c><c r='B1' s='2'><v>40801.64</v></c></row>";
+  struct Case {
+    const char* name;
+    std::string styles;
+    const char* text;
+  } const cases[] = {
+      {"Calibri", "<fonts count='1'><font><sz val='11'/><name val='Calibri'/><family val='2'/></font></fonts>" + xfs,
+       "4/19/2001\t9/15/11 15:21"},
+      {"MS PGothic", "<fonts count='1'><font><sz val='11'/><name val='\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF'/>"
+                     "<charset val='128'/></font></fonts>" + xfs,
+       "2001/04/19\t2011/09/15 15:21"},
+      {"a Japanese font that is not the default",
+       "<fonts count='2'><font><name val='Calibri'/></font><font><name val='Meiryo'/><charset val='128'/></font></fonts>" +
+           xfs,
+       "4/19/2001\t9/15/11 15:21"},
+      {"an era format", "<numFmts count='1'><numFmt numFmtId='176' formatCode='[$-411]ggge&quot;年&quot;m&quot;月&quot;d&quot;日&quot;'/>"
+                        "</numFmts>" + xfs,
+       "2001/04/19\t2011/09/15 15:21"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(Xlsx({{"S", row}}, {}, c.styles)).text, std::string("\r\n[S]\r\n") + c.text + "\r\n")
+        << c.name;
+  }
 }
 
 // Hidden and very hidden sheets still hold the workbook's text: they come out
@@ -401,26 +586,50 @@ TEST(OoxmlPackage, ResolvesRelationshipTargets) {
   EXPECT_EQ(ResolveTarget("a/b.xml", "../../../x.xml"), "x.xml");
 }
 
+// A package that cannot be read fails saying why; one whose part breaks off
+// keeps the text so far and is partial, naming the part.
 TEST(OoxmlPackage, BrokenPackagesFailOrKeepTheTextSoFar) {
+  const std::string wordType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+  const std::string document = std::string("<w:document ") + ooxmltest::kW + "><w:body>";
+  const std::string notes = "<w:footnotes " + std::string(ooxmltest::kW) + "><w:footnote w:id='1'>" + P(R("note")) +
+                            "</w:footnote></w:footnotes>";
   struct Case {
     const char* name;
     std::string bytes;
-    scrivo::ExtractedText text;
+    ReadStatus status;
+    std::string text;  // the text, or the failure's reason
   } cases[] = {
-      {"not a zip", "plain words", std::nullopt},
-      {"zip without a main part", testsupport::BuildZip({{"a.txt", "x"}}), std::nullopt},
+      {"not a zip", "plain words", ReadStatus::kFailed, "not an Office Open XML package: zip: not a zip archive"},
+      {"zip without a main part", testsupport::BuildZip({{"a.txt", "x"}}), ReadStatus::kFailed,
+       "not an Office Open XML package: no officeDocument relationship in _rels/.rels"},
+      {"main part of no known kind", ooxmltest::BuildPackage("other/main.xml", "application/xml", "<x/>", {}),
+       ReadStatus::kFailed, "Office Open XML package of no known kind: its main part other/main.xml is application/xml"},
+      {"main part missing",
+       [&] {
+         return testsupport::BuildZip({{"[Content_Types].xml", "<Types xmlns='http://schemas.openxmlformats.org/package/2006/content-types'/>"},
+                                       {"_rels/.rels", "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+                                                       "<Relationship Id='r' Type='http://schemas.openxmlformats.org/officeDocument/2006/"
+                                                       "relationships/officeDocument' Target='word/document.xml'/></Relationships>"}});
+       }(),
+       ReadStatus::kFailed, "word/document.xml: missing"},
+      {"main part not XML", ooxmltest::BuildPackage("word/document.xml", wordType, "no markup", {}), ReadStatus::kFailed,
+       "word/document.xml: syntax error at line 1"},
       {"main part cut in the middle",
-       ooxmltest::BuildPackage(
-           "word/document.xml",
-           "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
-           std::string("<w:document ") + ooxmltest::kW + "><w:body>" + P(R("kept")) +
-               "<w:p><w:r><w:t>lo",
-           {}),
-       std::string("kept\r\nlo")},
+       ooxmltest::BuildPackage("word/document.xml", wordType, document + P(R("kept")) + "<w:p><w:r><w:t>lo", {}),
+       ReadStatus::kPartial, "kept\r\nlo"},
+      {"a note part broken",
+       ooxmltest::BuildPackage("word/document.xml", wordType, document + P(R("body")) + "</w:body></w:document>",
+                               {{"word/footnotes.xml", "footnotes", notes.substr(0, notes.size() - 5)}}),
+       ReadStatus::kPartial, "body\r\nnote\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Read(c.bytes), c.text);
+    const ReadResult r = Read(c.bytes);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(c.status == ReadStatus::kFailed ? r.error : r.text, c.text);
+    if (c.status == ReadStatus::kPartial) {
+      EXPECT_EQ(r.warnings.size(), 1U);
+    }
   }
   // Nesting a million deep stops at the parser's depth bound.
   std::string deep;
@@ -489,9 +698,9 @@ TEST(OoxmlPresentation, SlideListAtItsCapOfMissingSlides) {
       "<p:presentation " + p + "><p:sldIdLst>", "</p:sldIdLst></p:presentation>");
   // A missing slide still ends with its empty line; the slide list runs from
   // the last relationship to the first.
-  const scrivo::ExtractedText text = Read(deck);
-  ASSERT_TRUE(text);
-  EXPECT_TRUE(*text == Repeated("\r\n", kSlides - 1 - 7) + "the one slide\r\n\r\n" + Repeated("\r\n", 7));
+  const ReadResult result = Read(deck);
+  const std::string& text = result.text;
+  EXPECT_TRUE(text == Repeated("\r\n", kSlides - 1 - 7) + "the one slide\r\n\r\n" + Repeated("\r\n", 7));
 }
 
 // A quarter of the cap: each sheet costs more to write than a slide.
@@ -506,11 +715,11 @@ TEST(OoxmlSpreadsheet, LongSheetListOfMissingSheets) {
       "</c></row></sheetData></worksheet>",
       [](int i) { return "<sheet name='s" + std::to_string(i) + "' r:id='rId" + std::to_string(i) + "'/>"; },
       "<workbook " + x + "><sheets>", "</sheets></workbook>");
-  const scrivo::ExtractedText text = Read(book);
-  ASSERT_TRUE(text);
+  const ReadResult result = Read(book);
+  const std::string& text = result.text;
   // Workbook order: the last relationship's sheet comes first.
-  EXPECT_TRUE(text->starts_with("\r\n[s16383]\r\ncell\r\n[s16382]\r\n\r\n[s16381]\r\n\r\n"));
-  EXPECT_TRUE(text->ends_with("\r\n\r\n[s1]\r\n\r\n[s0]\r\n\r\n"));
+  EXPECT_TRUE(text.starts_with("\r\n[s16383]\r\ncell\r\n[s16382]\r\n\r\n[s16381]\r\n\r\n"));
+  EXPECT_TRUE(text.ends_with("\r\n\r\n[s1]\r\n\r\n[s0]\r\n\r\n"));
 }
 
 TEST(OoxmlWord, LongHeaderListOfMissingHeaders) {

@@ -8,12 +8,13 @@ namespace {
 
 using scrivo::InputFile;
 using scrivo::OoxmlReader;
-using scrivo::ooxml::SheetOptions;
+using scrivo::SheetOptions;
 
 std::string Read(const std::string& name, const SheetOptions& options = {}) {
   const auto file = InputFile::Open(std::string(TEST_FIXTURE_DIR) + "/" + name);
   if (!file) return "(cannot open)";
-  return OoxmlReader().Read(*file, options).value_or("(failed)");
+  const scrivo::ReadResult result = OoxmlReader().Read(*file, options);
+  return result.Failed() ? "(failed: " + result.error + ")" : result.text;
 }
 
 TEST(OoxmlRealDocuments, WordFromLibreOfficeAndPandoc) {
@@ -25,6 +26,25 @@ TEST(OoxmlRealDocuments, WordFromLibreOfficeAndPandoc) {
   // LibreOffice's footer holds only the page number, which is left out.
   EXPECT_EQ(Read("libreoffice-report.docx"), expected);
   EXPECT_EQ(Read("pandoc-report.docx"), expected);
+}
+
+// The docx of the Word reader's fidelity.fodt: the deletion and the hidden
+// word left out, the Symbol-font run as Greek, the frame's text after its
+// paragraph, the notes after the body; its properties as metadata.
+TEST(OoxmlRealDocuments, HiddenTextSymbolsAndProperties) {
+  EXPECT_EQ(Read("fidelity.docx"),
+            "Body one continues.\r\nKept words stay.\r\nVisible text.\r\nAnchor paragraph.\r\nBox text.\r\n"
+            "Greek αβ and \uF04A end.\r\nEndnote here.\r\nLast.\r\nFootnote text.\r\nEndnote text.\r\n");
+  const auto file = InputFile::Open(std::string(TEST_FIXTURE_DIR) + "/fidelity.docx");
+  ASSERT_TRUE(file);
+  const scrivo::DocumentMetadata m = OoxmlReader().Read(*file, {}).metadata;
+  EXPECT_EQ(m.title, "Fidelity test");
+  EXPECT_EQ(m.subject, "Notes and boxes");
+  EXPECT_EQ(m.author, "Ann Writer");
+  EXPECT_EQ(m.keywords, "rtf");
+  EXPECT_EQ(m.created, "2024-03-01T09:30:00Z");
+  EXPECT_EQ(m.language, "en-US");
+  EXPECT_TRUE(m.application.starts_with("LibreOffice/7.4")) << m.application;
 }
 
 TEST(OoxmlRealDocuments, PresentationsFromLibreOfficeAndPandoc) {

@@ -53,7 +53,7 @@ TEST(PowerPointReaderTest, ExtractsTextAtomsInStorageOrder) {
       {"trailing bytes shorter than a header", Join({title, Bytes{1, 2, 3}}), "Title\r\n"},
   };
   for (const StreamCase& c : cases) {
-    EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
+    EXPECT_EQ(ReadPptStream(c.stream), c.text) << c.what;
   }
 }
 
@@ -64,7 +64,7 @@ TEST(PowerPointReaderTest, CharactersAtEveryAlignment) {
     const std::u16string ascii(before, u'a');
     const std::string expected = std::string(before, 'a') + "é日𝐀\uFFFD" + std::string(before, 'a') + "\r\n";
     const std::u16string units = ascii + u"é日\U0001D400" + char16_t{0xDC00} + ascii;
-    EXPECT_EQ(ExtractPptText(Chars(units)), expected) << before;
+    EXPECT_EQ(ReadPptStream(Chars(units)), expected) << before;
   }
 }
 
@@ -91,7 +91,7 @@ TEST(PowerPointReaderTest, EntersOnlyContainersByType) {
        "Box\r\n"},
   };
   for (const StreamCase& c : cases) {
-    EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
+    EXPECT_EQ(ReadPptStream(c.stream), c.text) << c.what;
   }
 }
 
@@ -111,7 +111,7 @@ TEST(PowerPointReaderTest, SlidesComeInTheSlideListOrder) {
        "Second\r\nFirst\r\n"},
   };
   for (const StreamCase& c : cases) {
-    EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
+    EXPECT_EQ(ReadPptStream(c.stream), c.text) << c.what;
   }
   // Hostile links: a persist directory pointing nowhere, an edit chain that
   // loops, a slide list naming the document itself.
@@ -125,8 +125,107 @@ TEST(PowerPointReaderTest, SlidesComeInTheSlideListOrder) {
       {"persist directory outside the stream", nowhere, "A\r\nB\r\n"},
   };
   for (const StreamCase& c : hostile) {
-    EXPECT_EQ(ExtractPptText(c.stream), c.text) << c.what;
+    EXPECT_EQ(ReadPptStream(c.stream), c.text) << c.what;
   }
+}
+
+// PowerPoint keeps the text of a slide's placeholders in the document's
+// slide list, with a reference to it in the slide's drawing, and the text of
+// other shapes (diagrams, text boxes) in the drawing: each slide's text comes
+// together, in slide order, placeholders where the drawing shows them.
+TEST(PowerPointReaderTest, PlaceholderTextsOfTheSlideListGoWithTheirSlides) {
+  const Bytes zero = Drawing(Join({Shape(OutlineRef(0)), Shape(Chars(u"Diagram zero"))}));
+  const Bytes one = Drawing(Join({Shape(OutlineRef(0)), Shape(Chars(u"Diagram one")), Shape(OutlineRef(1))}));
+  const StreamCase cases[] = {
+      {"moved slides with placeholders and diagrams",
+       DeckOf({zero, one}, {1, 0}, {{u"Title one", u"Body one"}, {u"Title zero"}}),
+       "Title one\r\nDiagram one\r\nBody one\r\nTitle zero\r\nDiagram zero\r\n"},
+      {"a placeholder text the drawing does not show comes first",
+       DeckOf({Drawing(Shape(Chars(u"Drawn")))}, {0}, {{u"Listed"}}), "Listed\r\nDrawn\r\n"},
+      {"references out of range or repeated",
+       DeckOf({Drawing(Join({Shape(OutlineRef(7)), Shape(OutlineRef(0)), Shape(OutlineRef(0))}))}, {0},
+              {{u"Once"}}),
+       "Once\r\n"},
+      {"texts of a slide that cannot be found stay where the list is",
+       DeckOf({Chars(u"Stored")}, {0, 5}, {{u"Listed"}, {u"Orphan"}}), "Orphan\r\nListed\r\nStored\r\n"},
+  };
+  for (const StreamCase& c : cases) {
+    EXPECT_EQ(ReadPptStream(c.stream), c.text) << c.what;
+  }
+}
+
+// A fast save appends new versions of the parts it changed; the earlier
+// versions stay in the stream and are no longer part of the presentation.
+TEST(PowerPointReaderTest, EarlierSavesAreLeftOut) {
+  const Bytes first = Deck({u"A", u"B"}, {0, 1});
+  const Bytes edited = Container(kSlide, {Chars(u"A edited")});
+  const Bytes moved = Container(kDocument, {SlideList({3, 2})});
+  const StreamCase cases[] = {
+      {"a slide edited", SaveAgain(first, {{2, edited}}), "A edited\r\nB\r\n"},
+      {"slides moved", SaveAgain(first, {{1, moved}}), "B\r\nA\r\n"},
+      {"slides moved, then one edited", SaveAgain(SaveAgain(first, {{1, moved}}), {{2, edited}}),
+       "B\r\nA edited\r\n"},
+  };
+  for (const StreamCase& c : cases) {
+    EXPECT_EQ(ReadPptStream(c.stream), c.text) << c.what;
+  }
+}
+
+// The `*` of a slide number, date, header or footer is a field's stand-in,
+// not text: masters and notes pages give no line for such placeholders.
+TEST(PowerPointReaderTest, FieldStandInsAreNoText) {
+  const StreamCase cases[] = {
+      {"slide number placeholder of a master",
+       Container(kMainMaster, {Drawing(Join({Shape(Chars(u"Master title")),
+                                             Shape(Join({TextHeader(), Chars(u"*"), Field(kSlideNumberField, 0)}))}))}),
+       "Master title\r\n"},
+      {"date placeholder with its paragraph end",
+       Drawing(Shape(Join({Chars(u"*\r"), Field(kGenericDateField, 0)}))), ""},
+      {"8-bit stand-in", Drawing(Shape(Join({Latin("*"), Field(kSlideNumberField, 0)}))), ""},
+      {"a field within text", Drawing(Shape(Join({Chars(u"Page *"), Field(kSlideNumberField, 5)}))),
+       "Page \r\n"},
+      {"an asterisk that is no field", Drawing(Shape(Chars(u"*"))), "*\r\n"},
+      {"a field pointing at other text", Drawing(Shape(Join({Chars(u"a*b"), Field(kSlideNumberField, 0)}))),
+       "a*b\r\n"},
+      {"a field belongs to the text before it",
+       Drawing(Shape(Join({Chars(u"*"), TextHeader(), Chars(u"*"), Field(kSlideNumberField, 0)}))), "*\r\n"},
+  };
+  for (const StreamCase& c : cases) {
+    EXPECT_EQ(ReadPptStream(c.stream), c.text) << c.what;
+  }
+}
+
+TEST(PowerPointReaderTest, CutRecordsAndTheTextLimitMakeThePartialResult) {
+  const ReadResult cut = ReadPptStream(Join({Chars(u"Before"), Header(kTextBytes, false, 100), testsupport::Bytes("short")}));
+  EXPECT_EQ(cut, "Before\r\n");
+  EXPECT_TRUE(cut.Partial());
+  ASSERT_EQ(cut.warnings.size(), 1u);
+  EXPECT_EQ(cut.warnings[0], "truncated: the record at byte 20 of the PowerPoint Document stream claims 100 bytes, 5 remain");
+
+  // The limit falls inside the second character: the first stays whole.
+  const ReadResult limited = ReadPptStream(Chars(u"日本語"), std::nullopt, 4);
+  EXPECT_EQ(limited, "日");
+  EXPECT_TRUE(limited.Partial());
+
+  const ReadResult whole = ReadPptStream(Deck({u"A"}, {0}));
+  EXPECT_FALSE(whole.Partial());
+  EXPECT_EQ(whole.metadata.slides, 1);
+}
+
+// LibreOffice stores slides in slide order, and the text of shapes and
+// groups in each slide's drawing; the summary holds the document's own data.
+TEST(PowerPointReaderTest, DrawingsAndMetadataOfALibreOfficeDeck) {
+  const ReadResult result = PowerPointReader().Read(
+      InputFile::FromBytes("drawings.ppt", testsupport::Bytes(testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/drawings.ppt"))));
+  ASSERT_TRUE(result) << result.error;
+  EXPECT_EQ(result, testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/drawings.txt"));
+  EXPECT_EQ(result.metadata.title, "Moved slides");
+  EXPECT_EQ(result.metadata.subject, "Drawings with text");
+  EXPECT_EQ(result.metadata.author, "Scrivo Tests");
+  EXPECT_EQ(result.metadata.keywords, "ppt");
+  EXPECT_EQ(result.metadata.created, "2024-03-01T09:30:00Z");
+  EXPECT_EQ(result.metadata.modified, "2024-03-02T10:00:00Z");
+  EXPECT_EQ(result.metadata.slides, 3);
 }
 
 // The LibreOffice deck with its first two slides swapped in the slide list
@@ -142,21 +241,22 @@ TEST(PowerPointReaderTest, MovedSlidesOfARealDeck) {
   ASSERT_NE(second, std::string::npos);
   for (std::size_t k = 8; k < 12; ++k) std::swap(file[first + k], file[second + k]);
   const auto text = PowerPointReader().Read(InputFile::FromBytes("moved.ppt", testsupport::Bytes(file)));
-  ASSERT_TRUE(text);
+  ASSERT_TRUE(text) << text.error;
   const std::string original = testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/slides.txt");
   const std::size_t one = original.find("Quarterly Report");
   const std::size_t two = original.find("四半期報告");
   const std::size_t three = original.find("Mixed");
   const std::string expected = original.substr(0, one) + original.substr(two, three - two) +
                                original.substr(one, two - one) + original.substr(three);
-  EXPECT_EQ(*text, expected);
+  EXPECT_EQ(text, expected);
 }
 
 TEST(PowerPointReaderTest, ReadsTheStreamOfACompoundFile) {
   struct FileCase {
     const char* what;
     Bytes file;
-    std::optional<std::string> text;
+    std::string text;   // when read
+    std::string error;  // when it fails
   };
   const Bytes stream = Join({Chars(u"Title"), Latin("Body")});
   Bytes truncated = Presentation(stream);
@@ -166,19 +266,28 @@ TEST(PowerPointReaderTest, ReadsTheStreamOfACompoundFile) {
   std::string bigText;
   for (int i = 0; i < 400; ++i) bigText += "line\r\n";
   const FileCase cases[] = {
-      {"presentation", Presentation(stream), "Title\r\nBody\r\n"},
-      {"large stream", Presentation(big), bigText},
-      {"not a compound file", testsupport::Bytes("Title Body, but plain text"), std::nullopt},
-      {"empty file", {}, std::nullopt},
+      {"presentation", Presentation(stream), "Title\r\nBody\r\n", ""},
+      {"large stream", Presentation(big), bigText, ""},
+      {"not a compound file", testsupport::Bytes("Title Body, but plain text"), "",
+       "not a PowerPoint presentation: no compound file signature"},
+      {"empty file", {}, "", "not a PowerPoint presentation: no compound file signature"},
       {"compound file without the stream",
-       testsupport::BuildCompoundFile({{u"Pictures", testsupport::Bytes("x")}}).bytes, ""},
+       testsupport::BuildCompoundFile({{u"Pictures", testsupport::Bytes("x")}}).bytes, "",
+       "not a PowerPoint presentation: no \"PowerPoint Document\" stream"},
       {"stream name in other case",
        testsupport::BuildCompoundFile({{u"powerpoint document", stream}}).bytes,
-       "Title\r\nBody\r\n"},
-      {"truncated compound file", truncated, std::nullopt},
+       "Title\r\nBody\r\n", ""},
+      {"truncated compound file", truncated, "", "damaged compound file: FAT sector past the end"},
   };
   for (const FileCase& c : cases) {
-    EXPECT_EQ(PowerPointReader().Read(InputFile::FromBytes("x.ppt", c.file)), c.text) << c.what;
+    const ReadResult result = PowerPointReader().Read(InputFile::FromBytes("x.ppt", c.file));
+    if (c.error.empty()) {
+      EXPECT_EQ(result, c.text) << c.what;
+      EXPECT_FALSE(result.Partial()) << c.what;
+    } else {
+      EXPECT_TRUE(result.Failed()) << c.what;
+      EXPECT_EQ(result.error, c.error) << c.what;
+    }
   }
 }
 
@@ -187,7 +296,9 @@ TEST(PowerPointReaderTest, BrokenStreamChainIsAFailure) {
   // Point the stream's first sector at itself: a loop in its chain.
   const std::uint32_t first = image.streamStart[0];
   testsupport::PutU32le(image.bytes, image.FatEntryOffset(first), first);
-  EXPECT_EQ(PowerPointReader().Read(InputFile::FromBytes("x.ppt", image.bytes)), std::nullopt);
+  const ReadResult result = PowerPointReader().Read(InputFile::FromBytes("x.ppt", image.bytes));
+  EXPECT_TRUE(result.Failed());
+  EXPECT_EQ(result.error, "the \"PowerPoint Document\" stream cannot be read: chain loops");
 }
 
 TEST(PowerPointReaderTest, ConverterSendsPptFilesHere) {
@@ -213,11 +324,11 @@ TEST(PowerPointReaderTest, ReadsAPresentationMadeByLibreOffice) {
 TEST(PowerPointReaderTest, KeepsEveryCharacterOfAMultiScriptDeck) {
   const auto text = PowerPointReader().Read(
       InputFile::FromBytes("multiscript.ppt", testsupport::Bytes(testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/multiscript.ppt"))));
-  ASSERT_TRUE(text);
+  ASSERT_TRUE(text) << text.error;
   std::istringstream lines(testsupport::ReadFileBytes(TEST_FIXTURE_DIR "/../../../support/multiscript.txt"));
   std::string line;
   while (std::getline(lines, line)) {
-    EXPECT_NE(text->find(line + "\r\n"), std::string::npos) << line;
+    EXPECT_NE(text.text.find(line + "\r\n"), std::string::npos) << line;
   }
 }
 

@@ -135,12 +135,105 @@ TEST(RtfReader, HexEscapesFollowTheCodePage) {
        "{\\rtf1{\\fonttbl{\\f0\\fcharset204 A;}{\\f1\\fcharset161 B;}{\\f2\\fcharset238 C;}}\\f0\\'cf\\f1\\'c1\\f2\\'a3}",
        "ПΑŁ"},
       {"symbol font passes the bytes", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 a\\'b7}", "a·"},
+      {"Symbol's private-use units are its characters (LibreOffice)",
+       "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f5\\froman\\fprq2\\fcharset2 Symbol;}{\\f6\\fcharset2 Wingdings;}}"
+       "Greek {\\f5\\u61537\\'3f\\u61538\\'3f\\u946?} {\\f6\\u61514\\'4a} \\u61537?}",
+       "Greek αββ \uF04A \uF061"},
+      {"Symbol as the default font", "{\\rtf1\\deff1{\\fonttbl{\\f1 Symbol{\\*\\falt Arial};}}\\u61623?}", "•"},
       {"trail byte written as a letter", "{\\rtf1\\ansicpg932 \\'83e}", "テ"},
       {"lead byte cut by a group end", "{\\rtf1\\ansicpg932{\\'82}x}", "\uFFFDx"},
       {"raw Shift_JIS bytes", "{\\rtf1\\ansicpg932 \x93\xfa}", "日"},
       {"double-byte page without a table", "{\\rtf1\\ansicpg936 \\'c4\\'e3!}", "\uFFFD!"},
   };
   ExpectAll(cases);
+}
+
+// \ucN fallback characters after \uN: exactly N of them, a \'hh escape
+// counting as one.
+TEST(RtfReader, UnicodeFallbackTakesExactlyItsCount) {
+  const Case cases[] = {
+      {"dash fallback (pandoc)", "{\\rtf1 1\\u8211-2 3\\u8212-4}", "1–2 3—4"},
+      {"negative unit with a dash fallback", "{\\rtf1 a\\u-3-b}", "a\uFFFDb"},
+      {"uc2 with two plain characters", "{\\rtf1\\uc2\\u8212--x}", "—x"},
+      {"uc2 with an escape and a character", "{\\rtf1\\uc2\\u26085\\'93-x}", "日x"},
+      {"line break before the fallback", "{\\rtf1\\u8212\r\n-x}", "—x"},
+      {"blank delimiter, then the fallback", "{\\rtf1 1\\u8211 -2}", "1–2"},
+  };
+  ExpectAll(cases);
+}
+
+// Footnotes and endnotes ({\footnote}, {\*\footnote}, \ftnalt for an
+// endnote) and the text of shapes (\shptxt) follow the body, as in a Word
+// document's text: footnotes, endnotes, then text boxes.
+TEST(RtfReader, NotesAndShapeTextFollowTheBody) {
+  const Case cases[] = {
+      {"ignorable footnote (LibreOffice, pandoc)",
+       "{\\rtf1 Body{\\super\\chftn{\\*\\footnote \\chftn\\pard\\plain{\\loch\r\n\\tab Note one.}\r\n}} more\\par Last.\\par}",
+       "Body more\r\nLast.\r\nNote one.\r\n"},
+      {"plain footnote", "{\\rtf1 A{\\footnote\\pard {\\super\\chftn} Note.\\par}B}", "AB\r\nNote.\r\n"},
+      {"endnotes after footnotes",
+       "{\\rtf1 a{\\*\\footnote\\ftnalt End.}b{\\*\\footnote Foot.}c\\par}", "abc\r\nFoot.\r\nEnd.\r\n"},
+      {"note of two paragraphs", "{\\rtf1 x{\\*\\footnote One.\\par Two.}}", "x\r\nOne.\r\nTwo.\r\n"},
+      {"field inside a note", "{\\rtf1 x{\\*\\footnote See {\\field{\\*\\fldinst PAGE}{\\fldrslt 2}}.}y}", "xy\r\nSee 2.\r\n"},
+      {"shape text (LibreOffice frame)",
+       "{\\rtf1 {\\shp{\\*\\shpinst\\shpleft3402{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt\\s25 Box text.\\par\\pard}}}"
+       "Anchor.\\par Next.\\par}",
+       "Anchor.\r\nNext.\r\nBox text.\r\n"},
+      {"shape result is not read twice",
+       "{\\rtf1 {\\shp{\\*\\shpinst{\\shptxt Box}}{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext Box}}}}a\\par}", "a\r\nBox\r\n"},
+      {"shape without text", "{\\rtf1 {\\shp{\\*\\shpinst\\shpleft1{\\sp{\\sn fillColor}{\\sv 255}}}}a}", "a"},
+      {"boxes after notes", "{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt B}}}{\\*\\footnote N}}", "a\r\nN\r\nB\r\n"},
+  };
+  ExpectAll(cases);
+}
+
+// Hidden text (\v) and tracked deletions (\deleted) are left out, as the
+// docx and Word readers leave them out; a hidden or deleted paragraph mark
+// joins its paragraph to the next, table structure stays.
+TEST(RtfReader, HiddenAndDeletedTextLeftOut) {
+  const Case cases[] = {
+      {"hidden run (LibreOffice)", "{\\rtf1 Visible {\\loch\\v\\loch\r\nsecret }{\\loch\r\ntext.}\\par}", "Visible text.\r\n"},
+      {"v0 ends hidden text", "{\\rtf1 a\\v b\\v0 c}", "ac"},
+      {"plain ends hidden text", "{\\rtf1 a\\v b\\plain c}", "ac"},
+      {"tracked deletion (LibreOffice)", "{\\rtf1 Kept {\\deleted\\revauthdel1\\revdttmdel-14803 \\loch\r\nremoved words }words stay.}",
+       "Kept words stay."},
+      {"deleted escapes and units", "{\\rtf1 a{\\deleted \\'e9\\u8212-\\emdash\\tab}b}", "ab"},
+      {"hidden paragraph mark joins paragraphs", "{\\rtf1 One{\\v  hidden\\par}Two\\par}", "OneTwo\r\n"},
+      {"hidden cell keeps the row", "{\\rtf1\\intbl a\\cell{\\v b\\cell}c\\cell\\row}", "a\t\tc\r\n"},
+      {"hidden equation", "{\\rtf1{\\v{\\field{\\*\\fldinst EQ \\\\x(a)}{\\fldrslt}}}b}", "b"},
+      {"inserted text stays", "{\\rtf1 a{\\revised b}c}", "abc"},
+  };
+  ExpectAll(cases);
+}
+
+// The document information ({\info}) gives the metadata; its text is no
+// document text.
+TEST(RtfReader, DocumentInformationIsMetadata) {
+  const std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252{\\info{\\title Harbour \\u26085?\\u26412? report}{\\subject Ships}"
+      "{\\keywords ports, ships}{\\author Hanako Yamada}{\\operator Bob}{\\*\\company Acme}"
+      "{\\creatim\\yr2024\\mo3\\dy1\\hr9\\min30}{\\revtim\\yr2024\\mo12\\dy15\\hr23\\min5\\sec7}"
+      "{\\printim\\yr0\\mo0\\dy0\\hr0\\min0}{\\version2}{\\nofpages3}{\\nofwords120}{\\doccomm caf\\'e9}}"
+      "Body.\\par}";
+  const ReadResult r = ReadRtfDocument(platform::AsBytes(rtf));
+  EXPECT_EQ(r.text, "Body.\r\n");
+  EXPECT_EQ(r.metadata.title, "Harbour 日本 report");
+  EXPECT_EQ(r.metadata.subject, "Ships");
+  EXPECT_EQ(r.metadata.keywords, "ports, ships");
+  EXPECT_EQ(r.metadata.author, "Hanako Yamada");
+  EXPECT_EQ(r.metadata.lastSavedBy, "Bob");
+  EXPECT_EQ(r.metadata.created, "2024-03-01T09:30:00");
+  EXPECT_EQ(r.metadata.modified, "2024-12-15T23:05:07");
+  EXPECT_EQ(r.metadata.pages, 3);
+  EXPECT_EQ(r.metadata.words, 120);
+  // A document cut short keeps its text and says so.
+  const ReadResult cut = ReadRtfDocument(platform::AsBytes(rtf.substr(0, rtf.find("Body.") + 5)));
+  EXPECT_EQ(cut.text, "Body.");
+  EXPECT_TRUE(cut.Partial());
+  EXPECT_FALSE(r.Partial());
+  // LibreOffice writes unset dates as zeros: no date.
+  const std::string unset = "{\\rtf1{\\info{\\revtim\\yr0\\mo0\\dy0\\hr0\\min0}{\\creatim\\yr2024\\mo13\\dy1}}x}";
+  EXPECT_TRUE(ReadRtfDocument(platform::AsBytes(unset)).metadata.Empty());
 }
 
 TEST(RtfReader, HexByte) {
@@ -163,6 +256,9 @@ TEST(RtfReader, ControlWords) {
       {"par Hello", "par", "", 3},
       {"fs24x", "fs", "24", 4},
       {"li-360 ", "li", "-360", 6},
+      {"u8211-2", "u", "8211", 5},
+      {"x-", "x", "", 1},
+      {"li--3", "li", "", 2},
       {"{", "{", "", 1},
       {"'82", "'", "", 1},
       {"pntxta .}x", "pntxta", "", 8},

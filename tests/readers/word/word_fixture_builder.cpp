@@ -85,6 +85,46 @@ Bytes Word6BinTable(const std::vector<std::uint32_t>& fcs, const std::vector<std
   return plc;
 }
 
+Bytes ChpxPage(const std::vector<std::uint32_t>& bounds, const std::vector<Bytes>& properties) {
+  Bytes page(512, 0);
+  const std::size_t runs = properties.size();
+  for (std::size_t i = 0; i <= runs; ++i) PutU32le(page, 4 * i, bounds.at(i));
+  page[511] = static_cast<std::uint8_t>(runs);
+  // Properties from the end of the page backwards, each on a word boundary.
+  std::size_t free = 510;
+  for (std::size_t i = 0; i < runs; ++i) {
+    if (properties[i].empty()) continue;
+    const std::size_t at = (free - 1 - properties[i].size()) & ~std::size_t{1};
+    if (at < 4 * (runs + 1) + runs) throw std::length_error("ChpxPage: properties do not fit");
+    page[4 * (runs + 1) + i] = static_cast<std::uint8_t>(at / 2);
+    page[at] = static_cast<std::uint8_t>(properties[i].size());
+    std::copy(properties[i].begin(), properties[i].end(), page.begin() + static_cast<std::ptrdiff_t>(at + 1));
+    free = at;
+  }
+  return page;
+}
+
+Bytes BinTable(const std::vector<std::uint32_t>& fcs, const std::vector<std::uint32_t>& pages) {
+  Bytes plc;
+  for (const std::uint32_t fc : fcs) testsupport::AppendU32le(plc, fc);
+  for (const std::uint32_t pn : pages) testsupport::AppendU32le(plc, pn);
+  return plc;
+}
+
+Bytes FontTable(const std::vector<std::u16string>& names) {
+  Bytes sttb;
+  testsupport::AppendU16le(sttb, static_cast<std::uint16_t>(names.size()));
+  testsupport::AppendU16le(sttb, 0);
+  for (const std::u16string& name : names) {
+    Bytes ffn(39, 0);  // family, weight, charset, panose, signature
+    for (const char16_t c : name) testsupport::AppendU16le(ffn, c);
+    testsupport::AppendU16le(ffn, 0);
+    sttb.push_back(static_cast<std::uint8_t>(ffn.size()));
+    sttb.insert(sttb.end(), ffn.begin(), ffn.end());
+  }
+  return sttb;
+}
+
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;

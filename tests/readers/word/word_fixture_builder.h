@@ -1,6 +1,7 @@
 // Builds small native Word streams for tests: a file information block with
 // the fields the reader looks at, text at fcMin, piece tables (Clx) with any
-// mix of entries, and the paragraph property pages of Word 6.
+// mix of entries, the paragraph property pages of Word 6, and the character
+// property pages and font table of Word 97.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +48,13 @@ Bytes operator+(Bytes a, const Bytes& b);
 Bytes Word6PapxPage(const std::vector<std::uint32_t>& bounds, const std::vector<Bytes>& properties);
 // A Word 6 bin table: the fcs, then one 16-bit page number per page.
 Bytes Word6BinTable(const std::vector<std::uint32_t>& fcs, const std::vector<std::uint16_t>& pages);
+
+// A Word 97 character FKP page: run i covers the stream bytes from bounds[i]
+// to bounds[i + 1] and has the sprms properties[i], or none when empty.
+Bytes ChpxPage(const std::vector<std::uint32_t>& bounds, const std::vector<Bytes>& properties);
+// A Word 97 bin table: the fcs, then one 32-bit page number per page.
+Bytes BinTable(const std::vector<std::uint32_t>& fcs, const std::vector<std::uint32_t>& pages);
+// A font table (SttbfFfn) naming the fonts in order.
+Bytes FontTable(const std::vector<std::u16string>& names);
 
 }  // namespace wordtest

@@ -22,16 +22,8 @@ using testsupport::Utf16;
 constexpr std::uint32_t kText = 0x400;     // where the fixtures put their text
 constexpr std::uint32_t k8Bit = 0x40000000;  // piece descriptor: 8-bit text at fc / 2
 
-struct Result {
-  ExtractedText text;
-  std::string messages;
-};
-
-Result ReadBytes(const Bytes& bytes, const std::string& name = "x.doc") {
-  std::ostringstream messages;
-  WordReader reader(messages);
-  Result r{reader.Read(InputFile::FromBytes(name, bytes)), messages.str()};
-  return r;
+ReadResult ReadBytes(const Bytes& bytes, const std::string& name = "x.doc") {
+  return WordReader().Read(InputFile::FromBytes(name, bytes));
 }
 
 // A Word 97 compound file: the text stream and the given table streams.
@@ -56,9 +48,10 @@ TEST(WordReader, Word97PieceTables) {
   struct Case {
     const char* name;
     Bytes clx;
-    std::string text;  // UTF-8
-    bool fastSaved = false;
+    std::string text;  // UTF-8; for a failure, the start of its reason
+    ReadStatus status = ReadStatus::kRead;
   };
+  constexpr ReadStatus kPartial = ReadStatus::kPartial, kFailed = ReadStatus::kFailed;
   const Case cases[] = {
       {"one UTF-16 piece", PieceList({{12, kText}}), "Hello\r\nWorld\t"},
       {"Japanese UTF-16 piece", PieceList({{4, kText + 0x100}}), "日本語\r\n"},
@@ -66,30 +59,34 @@ TEST(WordReader, Word97PieceTables) {
       {"pieces in order", PieceList({{4, kText + 0x100}, {5, kText}}), "日本語\r\nHello"},
       {"type 0 and type 1 entries first", Bytes{0, 0} + PropertyEntry(5) + PieceList({{5, kText}}),
        "Hello"},
-      {"unknown entry", Bytes{7} + PieceList({{5, kText}}), "", true},
-      {"no piece list", PropertyEntry(3), ""},
-      {"piece list longer than the table", Bytes{2, 0xFF, 0xFF, 0, 0}, ""},
+      {"unknown entry", Bytes{7} + PieceList({{5, kText}}), "fast-saved Word document not read: unknown piece table entry 7", kFailed},
+      {"no piece list", PropertyEntry(3), "damaged Word document: no piece list", kFailed},
+      {"piece list longer than the table", Bytes{2, 0xFF, 0xFF, 0, 0}, "damaged Word document: the piece list runs past", kFailed},
       {"piece outside the stream ends the text", PieceList({{5, kText}, {4, 0x7FFFFFF0}, {5, kText}}),
-       "Hello"},
-      {"8-bit piece outside the stream", PieceList({{5, kText}, {9, k8Bit | 0x3FFFFFF0}}), "Hello"},
+       "Hello", kPartial},
+      {"8-bit piece outside the stream", PieceList({{5, kText}, {9, k8Bit | 0x3FFFFFF0}}), "Hello", kPartial},
       {"backwards piece ends the text",
        [] {
          Bytes clx = PieceList({{5, kText}, {5, kText}});
          testsupport::PutU32le(clx, 5 + 8, 2);  // cp[2] < cp[1]
          return clx;
        }(),
-       "Hello"},
-      {"piece larger than the stream", PieceList({{5, kText}, {0x10000000, kText}}), "Hello"},
+       "Hello", kPartial},
+      {"piece larger than the stream", PieceList({{5, kText}, {0x10000000, kText}}), "Hello", kPartial},
   };
   for (const Case& c : cases) {
     Bytes stream = StreamWithClx(c.clx);
     Place(stream, kText, hello);
     Place(stream, kText + 0x100, japanese);
     Place(stream, kText + 0x200, Raw("\x93" "A\x94\xe9"));
-    const Result r = ReadBytes(Word97(stream, c.clx));
-    ASSERT_TRUE(r.text) << c.name;
-    EXPECT_EQ(*r.text, c.text) << c.name;
-    EXPECT_EQ(r.messages, c.fastSaved ? "Unknown type of 'fastsaved' format\n" : "") << c.name;
+    const ReadResult r = ReadBytes(Word97(stream, c.clx));
+    EXPECT_EQ(r.status, c.status) << c.name;
+    if (c.status == kFailed) {
+      EXPECT_TRUE(r.error.starts_with(c.text)) << c.name << ": " << r.error;
+    } else {
+      EXPECT_EQ(r.text, c.text) << c.name;
+      EXPECT_EQ(r.warnings.size(), c.status == kPartial ? 1U : 0U) << c.name;
+    }
   }
 }
 
@@ -99,12 +96,12 @@ TEST(WordReader, TableStreamChosenByFlag) {
   for (const std::uint16_t flags : {0x0000, 0x0200}) {
     Bytes stream = StreamWithClx(clx0, flags);
     Place(stream, kText, Utf16le(u"abcxyz"));
-    const Result r = ReadBytes(Word97(stream, clx0, &clx1));
+    const ReadResult r = ReadBytes(Word97(stream, clx0, &clx1));
     EXPECT_EQ(r.text, flags ? "xyz" : "abc");
   }
   // 1Table named but missing: no pieces to read.
   Bytes stream = StreamWithClx(clx0, 0x0200);
-  EXPECT_EQ(ReadBytes(Word97(stream, clx0)).text, "");
+  EXPECT_EQ(ReadBytes(Word97(stream, clx0)).error, "damaged Word document: its table stream 1Table is missing");
 }
 
 TEST(WordReader, ClxPositionOutsideTheTable) {
@@ -112,7 +109,8 @@ TEST(WordReader, ClxPositionOutsideTheTable) {
   fib.fcClx = 0xFFFFFFF0;
   fib.lcbClx = 0x100;
   const Bytes clx = PieceList({{3, kText}});
-  EXPECT_EQ(ReadBytes(Word97(WordStream(fib), clx)).text, "");
+  EXPECT_EQ(ReadBytes(Word97(WordStream(fib), clx)).error,
+            "damaged Word document: the piece table starts beyond the table stream");
 }
 
 TEST(WordReader, NativeTextByVersion) {
@@ -159,9 +157,9 @@ TEST(WordReader, TextRangeOutsideTheStreamMeansTheWholeStream) {
     f.fcMac = fcMac;
     Bytes stream = WordStream(f, 1024);
     Place(stream, kText, Raw("Word"));
-    std::ostringstream ignored;
-    WordReader reader(ignored);
-    const std::string text = reader.ReadWordNative(stream, std::nullopt, std::nullopt);
+    const ReadResult result = WordReader().ReadWordNative(stream, std::nullopt, std::nullopt);
+    const std::string& text = result.text;
+    EXPECT_EQ(result.status, fcMin == fcMac ? ReadStatus::kRead : ReadStatus::kPartial);
     // The header's printable bytes and the text, nothing from outside.
     EXPECT_NE(text.find("Word"), std::string::npos) << fcMin << "-" << fcMac;
     EXPECT_LE(text.size(), stream.size());
@@ -196,9 +194,9 @@ TEST(WordReader, WriteFiles) {
       {"header cut short", Raw("\x32\xbe\0\0\0\xab\1"s), 7, 0},
   };
   for (const Case& c : cases) {
-    const Result r = ReadBytes(c.file, "x.wri");
-    ASSERT_TRUE(r.text) << c.name;
-    EXPECT_EQ(*r.text, utf8(Bytes(c.file.begin() + c.at, c.file.begin() + c.at + c.textSize))) << c.name;
+    const ReadResult r = ReadBytes(c.file, "x.wri");
+    EXPECT_EQ(r, utf8(Bytes(c.file.begin() + c.at, c.file.begin() + c.at + c.textSize))) << c.name;
+    EXPECT_EQ(r.Partial(), c.at == 0) << c.name;
   }
 }
 
@@ -297,8 +295,104 @@ TEST(WordReader, TableRowsEndTheirLine) {
     testsupport::PutU32le(stream, 0x106, static_cast<std::uint32_t>(plc.size()));
     Place(stream, kText, Utf16le(text));
     Place(stream, 0x600, c.fkp);
-    const Result r = ReadBytes(Word97(stream, clx + plc));
+    const ReadResult r = ReadBytes(Word97(stream, clx + plc));
     EXPECT_EQ(r.text, c.text) << c.name;
+  }
+}
+
+// Character properties: hidden text (sprmCFVanish) and tracked deletions
+// (sprmCFRMarkDel) are left out, a hidden or deleted paragraph mark joining
+// its paragraph to the next; symbols (sprmCSymbol, and text in the Symbol
+// font by sprmCRgFtc0) give their Unicode characters as docx w:sym does.
+TEST(WordReader, CharacterPropertiesChangeTheText) {
+  const auto toggle = [](std::uint16_t sprm, std::uint8_t value) {
+    return Bytes{static_cast<std::uint8_t>(sprm & 0xFF), static_cast<std::uint8_t>(sprm >> 8), value};
+  };
+  const Bytes vanish = toggle(0x083C, 1), deleted = toggle(0x0800, 1);
+  const auto font = [](std::uint16_t index) { return Bytes{0x4F, 0x4A, static_cast<std::uint8_t>(index), 0}; };
+  const auto symbol = [](std::uint16_t index, std::uint16_t code) {
+    return Bytes{0x09, 0x6A, static_cast<std::uint8_t>(index), 0, static_cast<std::uint8_t>(code & 0xFF),
+                 static_cast<std::uint8_t>(code >> 8)};
+  };
+  // Fonts: 0 Arial, 1 Symbol, 2 Wingdings.
+  const Bytes fonts = FontTable({u"Arial", u"Symbol", u"Wingdings"});
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::u16string, Bytes>> runs;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"hidden run", {{u"Visible ", {}}, {u"secret ", vanish}, {u"text.\r", {}}}, "Visible text.\r\n"},
+      {"deleted run with a tab", {{u"Kept ", {}}, {u"gone\t", deleted}, {u"words.\r", {}}}, "Kept words.\r\n"},
+      {"deleted paragraph mark joins", {{u"One ", {}}, {u"\r", deleted}, {u"two\r", {}}}, "One two\r\n"},
+      {"hidden paragraph", {{u"One\r", {}}, {u"gone\r", vanish}, {u"Two\r", {}}}, "One\r\nTwo\r\n"},
+      {"vanish opposite of the style", {{u"a", toggle(0x083C, 0x81)}, {u"b", {}}}, "b"},
+      {"vanish off and as the style", {{u"a", toggle(0x083C, 0)}, {u"b", toggle(0x083C, 0x80)}}, "ab"},
+      {"Symbol font (LibreOffice)", {{u"Greek ", {}}, {u"\uF061\uF062", font(1) + vanish}, {u"\uF061\uF062", font(1)}},
+       "Greek αβ"},
+      {"another font keeps private-use text", {{u"\uF04A", font(2)}, {u"\uF061", font(0)}}, "\uF04A\uF061"},
+      {"inserted symbol", {{u"x", {}}, {u"(", symbol(1, 0xF0AE)}, {u"(", symbol(0, 0x00A9)}}, "x→©"},
+      {"inserted symbol of another font", {{u"(", symbol(2, 0xF04A)}}, "\uF04A"},
+      {"font index past the table", {{u"\uF061", font(9)}, {u"(", symbol(9, 0xF061)}}, "\uF061\uF061"},
+      {"properties cut short", {{u"a", Bytes{0x3C, 0x08}}, {u"b", Bytes{0x09, 0x6A, 1}}}, "ab"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text;
+    std::vector<std::uint32_t> bounds = {kText};
+    std::vector<Bytes> properties;
+    for (const auto& [part, sprms] : c.runs) {
+      text += part;
+      bounds.push_back(kText + 2 * static_cast<std::uint32_t>(text.size()));
+      properties.push_back(sprms);
+    }
+    const Bytes clx = PieceList({{static_cast<std::uint32_t>(text.size()), kText}});
+    const Bytes bin = BinTable({bounds.front(), bounds.back()}, {3});  // page 3, at 0x600
+    FibFields fib;
+    fib.lcbClx = static_cast<std::uint32_t>(clx.size());
+    Bytes stream = WordStream(fib, 0x800);
+    testsupport::PutU32le(stream, 0xFA, static_cast<std::uint32_t>(clx.size()));
+    testsupport::PutU32le(stream, 0xFE, static_cast<std::uint32_t>(bin.size()));
+    testsupport::PutU32le(stream, 0x112, static_cast<std::uint32_t>(clx.size() + bin.size()));
+    testsupport::PutU32le(stream, 0x116, static_cast<std::uint32_t>(fonts.size()));
+    Place(stream, kText, Utf16le(text));
+    Place(stream, 0x600, ChpxPage(bounds, properties));
+    EXPECT_EQ(ReadBytes(Word97(stream, clx + bin + fonts)).text, c.text) << c.name;
+  }
+}
+
+// Hostile character properties change nothing outside the data.
+TEST(WordReader, CharacterPropertiesOutsideTheData) {
+  const std::u16string text = u"abcdef";
+  const Bytes clx = PieceList({{6, kText}});
+  const Bytes vanish = {0x3C, 0x08, 1};
+  struct Case {
+    const char* name;
+    Bytes page;
+    Bytes bin;
+    std::string text;
+  };
+  Bytes backwards = ChpxPage({kText + 8, kText + 4}, {vanish});
+  Bytes tooMany = ChpxPage({kText, kText + 4}, {vanish});
+  tooMany[511] = 200;
+  Bytes pastPage = ChpxPage({kText, kText + 4}, {vanish});
+  pastPage[8] = 255;  // properties at the page's last byte
+  const Case cases[] = {
+      {"a run ending before it starts", backwards, BinTable({kText, kText + 12}, {3}), "abcdef"},
+      {"more runs than a page holds", tooMany, BinTable({kText, kText + 12}, {3}), "abcdef"},
+      {"properties at the page's end", pastPage, BinTable({kText, kText + 12}, {3}), "abcdef"},
+      {"page past the stream", ChpxPage({kText, kText + 4}, {vanish}), BinTable({kText, kText + 12}, {0x3FFFFF}), "abcdef"},
+      {"the same page twice", ChpxPage({kText, kText + 4}, {vanish}), BinTable({kText, kText + 2, kText + 12}, {3, 3}), "cdef"},
+      {"a run past the text", ChpxPage({kText + 8, kText + 0x100}, {vanish}), BinTable({kText, kText + 12}, {3}), "abcd"},
+  };
+  for (const Case& c : cases) {
+    FibFields fib;
+    fib.lcbClx = static_cast<std::uint32_t>(clx.size());
+    Bytes stream = WordStream(fib, 0x800);
+    testsupport::PutU32le(stream, 0xFA, static_cast<std::uint32_t>(clx.size()));
+    testsupport::PutU32le(stream, 0xFE, static_cast<std::uint32_t>(c.bin.size()));
+    Place(stream, kText, Utf16le(text));
+    Place(stream, 0x600, c.page);
+    EXPECT_EQ(ReadBytes(Word97(stream, clx + c.bin)).text, c.text) << c.name;
   }
 }
 
@@ -382,34 +476,42 @@ TEST(WordReader, Word6TableRowsEndTheirLine) {
   EXPECT_EQ(ReadBytes(compound).text, rows);
 }
 
-TEST(WordReader, OtherContent) {
-  // Plain text, RTF and short files with a Word-like byte pass the checks in order.
-  EXPECT_EQ(ReadBytes(Raw("just text\r\n")).text, "just text\r\n");
-  EXPECT_EQ(ReadBytes(Raw("UTF-8 text: 日本語, café")).text, "UTF-8 text: 日本語, café");
-  EXPECT_EQ(ReadBytes(Raw("Shift_JIS \x93\xfa\x96\x7b")).text, "Shift_JIS 日本");
-  EXPECT_EQ(ReadBytes(Raw("Windows-1252 caf\xe9")).text, "Windows-1252 café");
-  EXPECT_EQ(ReadBytes(Raw("{\\rtf1\\par Hi}"), "x.wri").text, "\r\nHi");
+// Content of none of the reader's kinds fails with a reason (the dispatcher
+// then reads text as plain text); RTF goes by content whatever the name.
+TEST(WordReader, OtherContentFails) {
+  EXPECT_EQ(ReadBytes(Raw("{\\rtf1\\par Hi}"), "x.wri"), "\r\nHi");
   Bytes shortWord(512, 'a');
   shortWord[1] = 0xA5;
-  EXPECT_EQ(ReadBytes(shortWord).text, "a¥" + std::string(510, 'a'));
-  // A compound file without the text stream is no Word document.
   const Bytes book = BuildCompoundFile({{Utf16("Workbook"), Raw("data")}}).bytes;
-  EXPECT_EQ(ReadBytes(book).text, std::nullopt);
-  // A compound file that is not well formed.
   Bytes broken = book;
   broken.resize(600);
-  EXPECT_EQ(ReadBytes(broken).text, std::nullopt);
-  EXPECT_EQ(ReadBytes(Raw("\xD0\xCF\x11\xE0 short")).text, std::nullopt);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"plain text", Raw("just text\r\n"), "not a Word document: no Word, RTF or Write signature"},
+      {"Shift_JIS text", Raw("Shift_JIS \x93\xfa\x96\x7b"), "not a Word document: no Word, RTF or Write signature"},
+      {"a Word-like byte in a short file", shortWord, "not a Word document: no Word, RTF or Write signature"},
+      {"a compound file without the text stream", book, "not a Word document: no WordDocument stream"},
+      {"a compound file that is not well formed", broken, "not a Word document: no WordDocument stream"},
+      {"a compound file signature alone", Raw("\xD0\xCF\x11\xE0 short"), "not a Word document: no WordDocument stream"},
+  };
+  for (const Case& c : cases) {
+    const ReadResult r = ReadBytes(c.bytes);
+    EXPECT_TRUE(r.Failed()) << c.name;
+    EXPECT_TRUE(r.error.starts_with(c.reason)) << c.name << ": " << r.error;
+  }
 }
 
 // Documents made by LibreOffice (see fixtures/README.md).
 std::string ReadFixture(const char* name) {
   std::ifstream in(std::string(TEST_FIXTURE_DIR) + "/" + name, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  std::ostringstream messages;
-  const auto text = WordReader(messages).Read(InputFile::FromBytes(name, Raw(bytes)));
-  EXPECT_TRUE(text) << name;
-  return text.value_or("");
+  const ReadResult result = WordReader().Read(InputFile::FromBytes(name, Raw(bytes)));
+  EXPECT_EQ(result.status, ReadStatus::kRead) << name << ": " << result.error;
+  return result.text;
 }
 
 TEST(WordReader, RealDocuments) {
@@ -448,6 +550,37 @@ TEST(WordReader, RealDocuments) {
        "Name\tValue\r\nalpha\t1\r\nbeta\t2\r\n\r\nAfter the table.\r\nDetails\r\nMore text here.\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadFixture(c.file), c.text) << c.file;
+}
+
+// One LibreOffice document (fidelity.fodt) as Word 97 and as RTF: a footnote,
+// a tracked deletion, hidden text, a text frame, Symbol and Wingdings
+// characters and an endnote give the same body; the notes and the frame's
+// text follow it (the Word file keeps its stories' closing marks). pandoc's
+// RTF: dashes as \uN with a '-' fallback and a starred footnote.
+TEST(WordReader, RealDocumentsWithNotesFramesAndHiddenText) {
+  const std::string body =
+      "Body one continues.\r\nKept words stay.\r\nVisible text.\r\nAnchor paragraph.\r\n"
+      "Greek αβ and \uF04A end.\r\nEndnote here.\r\nLast.\r\n";
+  EXPECT_EQ(ReadFixture("fidelity.rtf"), body + "Footnote text.\r\nEndnote text.\r\nBox text.\r\n");
+  EXPECT_EQ(ReadFixture("fidelity.doc"),
+            body + "Footnote text.\r\n\r\nEndnote text.\r\n\r\nBox text.\r\n\r\n\r\n\r\n");
+  // Section breaks (0x0C) between the paragraphs; catdoc joins them.
+  EXPECT_EQ(ReadFixture("sections.doc"), "Section one body.\r\nSection two body.\r\nAfter the section.\r\n");
+  EXPECT_EQ(ReadFixture("pandoc-notes.rtf"),
+            "Dashes\r\nPages 1–2 and 3—4 said café.\r\nAfter the note.\r\nA note — with a dash.\r\n");
+}
+
+// The summary property sets of a Word 97 file and RTF's \info are the metadata.
+TEST(WordReader, MetadataOfRealDocuments) {
+  for (const char* name : {"fidelity.doc", "fidelity.rtf"}) {
+    const std::string bytes = testsupport::ReadFileBytes(std::string(TEST_FIXTURE_DIR) + "/" + name);
+    const ReadResult r = WordReader().Read(InputFile::FromBytes(name, Raw(bytes)));
+    EXPECT_EQ(r.metadata.title, "Fidelity test") << name;
+    EXPECT_EQ(r.metadata.subject, "Notes and boxes") << name;
+    EXPECT_EQ(r.metadata.keywords, "rtf") << name;
+    EXPECT_EQ(r.metadata.author, "Ann Writer") << name;
+    EXPECT_TRUE(r.metadata.created.starts_with("2024-03-01T")) << name << " " << r.metadata.created;
+  }
 }
 
 }  // namespace

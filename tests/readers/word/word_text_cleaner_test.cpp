@@ -23,7 +23,7 @@ TEST(CleanWordText, ControlCharactersAndFields) {
   const Case cases[] = {
       {"paragraph and line marks", "a\rb\x0b" "c", "a\r\nb\r\nc"},
       {"cell mark and tab", "A\x07" "B\tC\x07\r", "A\tB\tC\t\r\n"},
-      {"page break, NUL, LF, stray field marks", "a\x0c" "b\0c\nd\x14" "e\x15" "f\x01"s, "abcdef"},
+      {"NUL, LF, stray field marks", "a\0b\nc\x14" "d\x15" "e\x01"s, "abcde"},
       {"UTF-8 passes through", "日本語 café", "日本語 café"},
       {"hyperlink shows its display text",
        "Go \x13 HYPERLINK \"http://x.example/\" \x14" "Click\x15 now", "Go Click now"},
@@ -42,6 +42,28 @@ TEST(CleanWordText, ControlCharactersAndFields) {
       {"ruby without a comma", "\x13\\ad(\\s(kana)", "(kana)"},
       {"nested field in an instruction shows nothing", "\x13 A \x13 PAGE \x15 tail\x15.", "."},
       {"ruby in UTF-8", "\x13 EQ \\o\\ad(\\s\\up 9(かんじ),漢字)\x15", "漢字(かんじ)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Clean(c.raw), c.text) << c.name;
+}
+
+// A section break (or page break, 0x0C) ends its paragraph; a note's text
+// starts after its number and the blank or tab behind it.
+TEST(CleanWordText, BreaksAndNoteNumbers) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"section break between paragraphs", "Section one body.\x0cSection two body.\r",
+       "Section one body.\r\nSection two body.\r\n"},
+      {"break before a paragraph mark", "Page\x0c\rNext\r", "Page\r\nNext\r\n"},
+      {"break in a paragraph of its own", "Page\r\x0c\rNext", "Page\r\n\r\nNext"},
+      {"break at the start", "\x0cText", "Text"},
+      {"two breaks", "a\x0c\x0c" "b", "a\r\nb"},
+      {"note number, tab, text", "Body\r\x02\tNote text.\r", "Body\r\nNote text.\r\n"},
+      {"note number and blanks", "\x02  Note.\r", "Note.\r\n"},
+      {"reference mark in the body keeps the blank", "Body\x02 continues.", "Body continues."},
   };
   for (const Case& c : cases) EXPECT_EQ(Clean(c.raw), c.text) << c.name;
 }

@@ -1,4 +1,4 @@
-#include "converter/readers/odf/text_budget.h"
+#include "converter/readers/odf/paragraph_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,18 +18,18 @@ std::size_t SpaceCount(std::optional<std::string_view> count) {
   return std::clamp<std::size_t>(n, 1, kMaxSpacesPerElement);
 }
 
-void ParagraphText::FlushSpace(TextBudget& budget) {
-  if (pendingSpace_ && !text_.empty()) budget.Append(text_, 1, ' ');
+void ParagraphText::FlushSpace() {
+  if (pendingSpace_ && !text_.empty()) text_ += ' ';
   pendingSpace_ = false;
 }
 
-void ParagraphText::Characters(std::string_view text, TextBudget& budget) {
+void ParagraphText::Characters(std::string_view text) {
   while (!text.empty()) {
     std::size_t word = 0;
     while (word < text.size() && !IsMarkupSpace(text[word])) ++word;
     if (word > 0) {
-      FlushSpace(budget);
-      budget.Append(text_, text.substr(0, word));
+      FlushSpace();
+      text_.append(text.substr(0, word));
       text.remove_prefix(word);
     }
     std::size_t blank = 0;
@@ -41,14 +41,14 @@ void ParagraphText::Characters(std::string_view text, TextBudget& budget) {
   }
 }
 
-void ParagraphText::Literal(std::string_view text, TextBudget& budget) {
-  FlushSpace(budget);
-  budget.Append(text_, text);
+void ParagraphText::Literal(std::string_view text) {
+  FlushSpace();
+  text_.append(text);
 }
 
-void ParagraphText::Spaces(std::size_t count, TextBudget& budget) {
-  FlushSpace(budget);
-  budget.Append(text_, count, ' ');
+void ParagraphText::Spaces(std::size_t count) {
+  FlushSpace();
+  text_.append(count, ' ');
 }
 
 }  // namespace scrivo::odf
