@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "converter/core/limits.h"
 #include "converter/core/ocr_settings.h"
 #include "converter/core/text_sink.h"
 
@@ -67,6 +68,11 @@ struct ConvertOptions {
   // PDF reader keeps characters Shift_JIS lacks instead of trading them for
   // look-alikes. No reader may use it for anything else.
   bool unicodeOutput = false;
+  // Documents inside this one (archive members, attachments, embedded
+  // objects): whether to take them out at all, and how many bytes they may
+  // unpack to, what the document's container levels above it left.
+  bool readEmbedded = true;
+  std::uint64_t unpackBudget = limits::kMaxDecodedBytes;
   OcrSettings ocr;  // scanned PDF pages and image files
 };
 

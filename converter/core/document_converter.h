@@ -16,7 +16,7 @@
 namespace scrivo {
 
 inline constexpr std::string_view kSkipExtensions =
-    "exe com sys vxd ocx vbx lib drv dic ttf dll obj mdb arj lzh zip cab tar tgz gif jpg mpg bmp tif";
+    "exe com sys vxd ocx vbx lib drv dic ttf dll obj mdb arj gif jpg mpg bmp tif";
 
 class DocumentConverter {
  public:

@@ -22,4 +22,12 @@ inline constexpr std::size_t kMaxDecodedBytes = kMaxDocumentBytes - kMaxTextByte
 // Deepest nesting any recursive structure may reach.
 inline constexpr int kMaxNesting = 256;
 
+// Documents inside documents (archive members, mail attachments, embedded
+// objects): how deep the driver follows them, and how many one container may
+// hand over (the rest are left out with a warning that counts them). What
+// they unpack to, counted over every level of one top-level document, is
+// bounded by kMaxDecodedBytes, and by the zip layer's ratio rule.
+inline constexpr int kMaxEmbeddingDepth = 10;
+inline constexpr std::size_t kMaxEmbeddedDocuments = 10000;
+
 }  // namespace scrivo::limits

@@ -41,6 +41,12 @@
 #ifdef SCRIVO_READER_image
 #include "converter/readers/image/image_format.h"
 #endif
+#ifdef SCRIVO_READER_mail
+#include "converter/readers/mail/mail_format.h"
+#endif
+#ifdef SCRIVO_READER_archive
+#include "converter/readers/archive/archive_format.h"
+#endif
 
 namespace scrivo {
 
@@ -88,6 +94,15 @@ FormatRows Formats() {
 #endif
 #ifdef SCRIVO_READER_image
     all.push_back(ImageFormat());
+#endif
+#ifdef SCRIVO_READER_mail
+    all.push_back(MailFormat());
+    all.push_back(MailboxFormat());
+    all.push_back(OutlookMessageFormat());
+#endif
+#ifdef SCRIVO_READER_archive
+    // Last: a zip is often a package of a format above.
+    all.push_back(ArchiveFormat());
 #endif
     return all;
   }();

@@ -48,6 +48,7 @@ RunSettings ReadRunSettings(const std::vector<std::string>& args) {
     if (arg == "--isolate") settings.isolate = true;
     if (arg == "--null") settings.nulSeparated = true;
     if (arg == "--raw") settings.rawPdfOrder = true;
+    if (arg == "--no-embedded") settings.readEmbedded = false;
     if (arg == "--verbose") settings.verbose = true;
     if (auto v = NumberAfter(arg, "--timeout=")) settings.timeoutSeconds = *v;
     if (auto v = NumberAfter(arg, "--max-memory=")) settings.maxMemoryMb = *v;

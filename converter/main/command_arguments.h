@@ -17,6 +17,7 @@ struct RunSettings {
   bool isolate = false;     // documents converted in worker processes
   bool nulSeparated = false;  // --files-from lists are NUL-separated
   bool rawPdfOrder = false;   // PDF text in content-stream order
+  bool readEmbedded = true;   // false (--no-embedded): the documents' own text only
   bool verbose = false;       // every failure's and warning's reason on standard error
   int timeoutSeconds = 60;    // per document, with --isolate; 0 = none
   int maxMemoryMb = 2048;     // per worker, with --isolate; 0 = none

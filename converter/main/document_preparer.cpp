@@ -5,12 +5,15 @@ namespace {
 
 class InProcessPreparer : public DocumentPreparer {
  public:
-  InProcessPreparer(bool raw, const OcrSettings& ocr) : raw_(raw), ocr_(ocr) {}
-  PreparedText Prepare(const std::string& path, OutputMode mode) override { return PrepareText(path, mode, raw_, ocr_); }
+  InProcessPreparer(bool raw, const OcrSettings& ocr, bool embedded) : raw_(raw), ocr_(ocr), embedded_(embedded) {}
+  PreparedText Prepare(const std::string& path, OutputMode mode) override {
+    return PrepareText(path, mode, raw_, ocr_, embedded_);
+  }
 
  private:
   bool raw_;
   OcrSettings ocr_;
+  bool embedded_;
 };
 
 class IsolatedPreparer : public DocumentPreparer {
@@ -24,8 +27,8 @@ class IsolatedPreparer : public DocumentPreparer {
 
 }  // namespace
 
-PreparerFactory InProcessPreparers(bool rawPdfOrder, const OcrSettings& ocr) {
-  return [rawPdfOrder, ocr] { return std::make_unique<InProcessPreparer>(rawPdfOrder, ocr); };
+PreparerFactory InProcessPreparers(bool rawPdfOrder, const OcrSettings& ocr, bool readEmbedded) {
+  return [rawPdfOrder, ocr, readEmbedded] { return std::make_unique<InProcessPreparer>(rawPdfOrder, ocr, readEmbedded); };
 }
 
 PreparerFactory IsolatedPreparers(IsolationSettings settings) {

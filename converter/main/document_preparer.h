@@ -20,7 +20,7 @@ class DocumentPreparer {
 // Makes one preparer per batch thread; a preparer is used by one thread only.
 using PreparerFactory = std::function<std::unique_ptr<DocumentPreparer>()>;
 
-PreparerFactory InProcessPreparers(bool rawPdfOrder, const OcrSettings& ocr = {});
+PreparerFactory InProcessPreparers(bool rawPdfOrder, const OcrSettings& ocr = {}, bool readEmbedded = true);
 PreparerFactory IsolatedPreparers(IsolationSettings settings);
 
 }  // namespace scrivo

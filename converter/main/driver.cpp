@@ -12,7 +12,9 @@
 
 #include "converter/core/document_converter.h"
 #include "converter/formats/format_registry.h"
+#include "converter/main/embedded_walk.h"
 #include "converter/main/json_record.h"
+#include "converter/main/member_texts.h"
 #include "converter/encoding/japanese_encodings.h"
 #include "converter/main/command_arguments.h"
 #include "converter/main/document_preparer.h"
@@ -68,9 +70,17 @@ std::string EncodeOutput(DocumentText text, OutputMode mode) {
   return std::move(text.bytes);
 }
 
-PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder, const OcrSettings& ocr) {
+std::size_t TextBytes(const PreparedText& prepared) {
+  std::size_t total = prepared.bytes.size();
+  for (const PreparedText& member : prepared.members) total += member.bytes.size();
+  return total;
+}
+
+PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder, const OcrSettings& ocr,
+                         bool readEmbedded) {
   const auto start = std::chrono::steady_clock::now();
   PreparedText prepared;
+  prepared.mode = mode;
   if (struct stat st {}; ::stat(path.c_str(), &st) == 0) prepared.inputBytes = static_cast<std::uint64_t>(st.st_size);
   try {
     ApplyTestFault(path);
@@ -78,9 +88,19 @@ PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOr
     options.unicodeOutput = mode == OutputMode::kUtf8;
     options.pdf.rawOrder = rawPdfOrder;  // --raw: PDF text in content-stream order
     options.ocr = ocr;
+    options.readEmbedded = readEmbedded;  // --no-embedded: the document's own text only
     DocumentConverter converter(Formats());
-    ReadResult result = converter.Convert(path, options);
+    std::string why;
+    const std::optional<InputFile> file = InputFile::Open(path, &why);
+    ReadResult result = file ? converter.Dispatch(*file, options)
+                             : ReadResult::Failure(why.empty() ? "cannot open the file" : why);
     prepared.format = converter.Format();
+    // The documents inside come first: what is left of them unread is part
+    // of the container's outcome.
+    if (file && readEmbedded && !result.Failed() && !result.embedded.empty()) {
+      prepared.members = PrepareMembers(path, file->Bytes(), result, options, mode);
+      NeutralizeSeparators(result.text);
+    }
     prepared.warnings = std::move(result.warnings);
     prepared.metadataJson = MetadataJson(result.metadata);
     if (result.Failed()) {
@@ -95,6 +115,8 @@ PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOr
     prepared.converted = false;
     prepared.bytes.clear();
     prepared.bytes.shrink_to_fit();
+    prepared.members.clear();
+    prepared.members.shrink_to_fit();
     prepared.error = kOutOfMemory;
   }
   prepared.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -110,6 +132,9 @@ void DeliverText(const std::string& path, bool toFile, PreparedText prepared, st
     out << "error in " << path << "\n";
     return;
   }
+  // A container's text goes with the documents inside it (member_texts.h).
+  std::string failures;
+  if (!prepared.members.empty()) prepared.bytes = PlainTextWithMembers(prepared, toFile ? &failures : nullptr);
   const std::string& bytes = prepared.bytes;
   if (!toFile) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -121,12 +146,13 @@ void DeliverText(const std::string& path, bool toFile, PreparedText prepared, st
     out << "error in " << path << ": cannot write " << target << " (" << why << ")\n";
     return;
   }
-  out << path << " ==> " << target << "\n";
+  out << path << " ==> " << target << "\n" << failures;
 }
 
 void PrintReasons(const std::string& path, const PreparedText& prepared, std::ostream& err) {
   if (!prepared.converted) err << "scrivo: " << path << ": " << (prepared.error.empty() ? "not converted" : prepared.error) << "\n";
   for (const std::string& warning : prepared.warnings) err << "scrivo: " << path << ": " << warning << "\n";
+  for (const PreparedText& member : prepared.members) PrintReasons(member.path, member, err);
 }
 
 bool ApplyOption(const std::string& arg, OutputSettings& settings) {
@@ -209,7 +235,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     std::cerr << "scrivo: " << error << "\n";
     return 1;
   }
-  const IsolationSettings isolation{settings.timeoutSeconds, settings.maxMemoryMb, settings.rawPdfOrder, {}, settings.ocr};
+  const IsolationSettings isolation{settings.timeoutSeconds, settings.maxMemoryMb, settings.rawPdfOrder, {}, settings.ocr,
+                                    settings.readEmbedded};
   // Pages read through OCR show on the progress line of the batch.
   ProgressLine* pageLine = nullptr;
   OcrSettings ocr = settings.ocr;
@@ -217,7 +244,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (pageLine) pageLine->Pages(done, total);
   };
   const PreparerFactory preparers =
-      settings.isolate ? IsolatedPreparers(isolation) : InProcessPreparers(settings.rawPdfOrder, ocr);
+      settings.isolate ? IsolatedPreparers(isolation) : InProcessPreparers(settings.rawPdfOrder, ocr, settings.readEmbedded);
   if (const std::optional<BatchPlan> plan = PlanBatch(*arguments, settings.json)) {
     const auto documents = static_cast<std::size_t>(
         std::count_if(plan->begin(), plan->end(), [](const BatchStep& step) { return !step.path.empty(); }));

@@ -40,16 +40,29 @@ struct PreparedText {
   bool converted = false;
   bool partial = false;    // converted, but some of the document was lost (see warnings)
   std::string bytes;       // the text in the output encoding
+  OutputMode mode = OutputMode::kShiftJis;  // that encoding
   std::string format;      // the reader that read it ("Word", "Text", ...), empty when none
   std::string error;       // why it was not converted
   std::vector<std::string> warnings;  // what was lost or noticed, in reading order
   std::string metadataJson = "{}";    // what the document says about itself, as a JSON object
   std::uint64_t inputBytes = 0;
   double seconds = 0;
+  // A document inside another (an archive member, an attachment): its path
+  // ("archive.zip!/docs/report.docx"), its container's path and its depth
+  // (1 for a member of a document on the command line); 0 for the others.
+  std::string path;
+  std::string container;
+  int depth = 0;
+  // The documents inside this one, depth first (see embedded_walk.h); their
+  // own `members` stay empty.
+  std::vector<PreparedText> members;
 };
 inline constexpr const char* kOutOfMemory = "out of memory";
+// The bytes of text a prepared document holds, its members' included.
+std::size_t TextBytes(const PreparedText& prepared);
+// `readEmbedded` false (--no-embedded): the document's own text only.
 PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOrder = false,
-                         const OcrSettings& ocr = {});
+                         const OcrSettings& ocr = {}, bool readEmbedded = true);
 void DeliverText(const std::string& path, bool toFile, PreparedText prepared, std::ostream& out);
 // --verbose: each reason on `err`, "scrivo: <path>: <reason>" (the failure's,
 // then every warning).

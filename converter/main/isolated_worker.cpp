@@ -82,6 +82,7 @@ bool IsolatedWorker::Start(std::string& why) {
   const std::string memory = "--max-memory=" + std::to_string(settings_.maxMemoryMb);
   std::vector<std::string> words = {settings_.program, kWorkerModeArgument, memory};
   if (settings_.rawPdfOrder) words.push_back("--raw");
+  if (!settings_.readEmbedded) words.push_back("--no-embedded");
   // The worker's OCR ends within the document's time limit, so that the pages
   // read so far come back before the worker is stopped.
   words.push_back("--timeout=" + std::to_string(settings_.timeoutSeconds));
@@ -225,6 +226,8 @@ PreparedText IsolatedWorker::Convert(const std::string& path, OutputMode mode) {
     return failed("crashed: malformed reply");
   }
   prepared->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  prepared->mode = mode;
+  for (PreparedText& member : prepared->members) member.mode = mode;
   // A worker that ran out of memory may be left in any state: replace it.
   if (!prepared->converted && prepared->error == kOutOfMemory) Stop();
   return std::move(*prepared);
@@ -278,7 +281,8 @@ int RunWorker(const std::vector<std::string>& args) {
     std::size_t used = 0;
     const std::optional<WorkerRequest> request = DecodeRequest(frame, used);
     if (!request) return 1;
-    PreparedText prepared = PrepareText(request->path, request->mode, settings.rawPdfOrder, settings.ocr);
+    PreparedText prepared = PrepareText(request->path, request->mode, settings.rawPdfOrder, settings.ocr,
+                                        settings.readEmbedded);
     std::string reply = EncodeReply(prepared);
     if (!platform::WriteAll(replies, ReplyLength(reply.size())) || !platform::WriteAll(replies, reply)) return 1;
     if (!prepared.converted && prepared.error == kOutOfMemory) return 0;

@@ -24,6 +24,7 @@ struct IsolationSettings {
   bool rawPdfOrder = false;
   std::string program;      // the scrivo to run; empty: this program
   OcrSettings ocr;          // handed to the worker on its command line
+  bool readEmbedded = true;  // false: --no-embedded
 };
 
 // The first argument that starts worker mode.

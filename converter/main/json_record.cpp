@@ -100,6 +100,11 @@ void WriteJsonRecord(std::ostream& out, const std::string& path, const PreparedT
   if (!platform::unicode::IsValidUtf8(path)) {
     head += ",\"path_b64\":\"" + Base64(path) + '"';
   }
+  if (prepared.depth > 0) {
+    head += ",\"container\":";
+    AppendJsonString(head, prepared.container);
+    head += ",\"depth\":" + std::to_string(prepared.depth);
+  }
   head += ",\"format\":";
   AppendJsonString(head, prepared.format.empty() ? std::string_view("unknown") : std::string_view(prepared.format));
   head += prepared.converted ? ",\"ok\":true,\"error\":" : ",\"ok\":false,\"error\":";
@@ -123,6 +128,8 @@ void WriteJsonRecord(std::ostream& out, const std::string& path, const PreparedT
   const int n = std::snprintf(numbers, sizeof numbers, ",\"bytes\":%llu,\"seconds\":%.6f}\n",
                               static_cast<unsigned long long>(prepared.inputBytes), prepared.seconds);
   out.write(numbers, n);
+  // Then one record for each document inside it.
+  for (const PreparedText& member : prepared.members) WriteJsonRecord(out, member.path, member);
 }
 
 std::string JsonRecord(const std::string& path, const PreparedText& prepared) {

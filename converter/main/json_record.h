@@ -5,7 +5,9 @@
 // A path that is not valid UTF-8 is written with U+FFFD for its invalid bytes
 // and, exactly, in base64 as "path_b64". "error" is null for a converted
 // document, "text" is "" for one that was not; "partial" is true when some of
-// a converted document was lost ("warnings" say what).
+// a converted document was lost ("warnings" say what). A document inside
+// another has "container" (the path of the document holding it) and "depth"
+// after its path, and its records follow its container's, one line each.
 #pragma once
 
 #include <iosfwd>

@@ -104,7 +104,7 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
       if (!plan[i].path.empty()) text = preparer->Prepare(plan[i].path, plan[i].mode);
       {
         std::lock_guard lock(mutex);
-        waitingBytes += text.bytes.size();
+        waitingBytes += TextBytes(text);
         ready.emplace(i, std::move(text));
       }
       readyChanged.notify_all();
@@ -122,7 +122,7 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
       text = std::move(found->second);
       ready.erase(found);
     }
-    const std::size_t size = text.bytes.size();
+    const std::size_t size = TextBytes(text);
     const BatchStep& step = plan[i];
     if (step.path.empty()) {
       out << step.literal;

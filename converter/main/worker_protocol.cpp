@@ -1,5 +1,6 @@
 #include "converter/main/worker_protocol.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace scrivo {
@@ -70,9 +71,9 @@ std::optional<WorkerRequest> DecodeRequest(std::string_view buffer, std::size_t&
   return request;
 }
 
-std::string EncodeReply(const PreparedText& prepared) {
-  std::string out;
-  out.reserve(prepared.bytes.size() + prepared.format.size() + prepared.error.size() + 32);
+namespace {
+
+void EncodeText(std::string& out, const PreparedText& prepared) {
   out += static_cast<char>(prepared.converted ? (prepared.partial ? 2 : 1) : 0);
   PutU32(out, static_cast<std::uint32_t>(prepared.format.size()));
   out += prepared.format;
@@ -88,14 +89,34 @@ std::string EncodeReply(const PreparedText& prepared) {
   PutU64(out, prepared.inputBytes);
   PutU64(out, prepared.bytes.size());
   out += prepared.bytes;
+}
+
+}  // namespace
+
+std::string EncodeReply(const PreparedText& prepared) {
+  std::string out;
+  out.reserve(TextBytes(prepared) + prepared.format.size() + prepared.error.size() + 32);
+  EncodeText(out, prepared);
+  // The documents inside it: path, container, depth, time, then each as above.
+  PutU32(out, static_cast<std::uint32_t>(prepared.members.size()));
+  for (const PreparedText& member : prepared.members) {
+    PutU32(out, static_cast<std::uint32_t>(member.path.size()));
+    out += member.path;
+    PutU32(out, static_cast<std::uint32_t>(member.container.size()));
+    out += member.container;
+    PutU32(out, static_cast<std::uint32_t>(member.depth));
+    PutU64(out, static_cast<std::uint64_t>(member.seconds * 1e6));
+    EncodeText(out, member);
+  }
   return out;
 }
 
-std::optional<PreparedText> DecodeReply(std::string_view buffer, bool& malformed) {
-  FieldReader reader(buffer);
-  PreparedText prepared;
+namespace {
+
+// One text as EncodeText wrote it; false while incomplete or when broken
+// (`tooLong`, `malformed`).
+bool DecodeText(FieldReader& reader, PreparedText& prepared, bool& tooLong, bool& malformed) {
   std::uint64_t ok = 0;
-  bool tooLong = false;
   std::uint64_t warnings = 0;
   bool whole = reader.Uint(1, ok) && reader.Bytes(4, prepared.format, tooLong) &&
                reader.Bytes(4, prepared.error, tooLong) && reader.Uint(4, warnings);
@@ -109,10 +130,36 @@ std::optional<PreparedText> DecodeReply(std::string_view buffer, bool& malformed
   }
   whole = whole && !tooLong && reader.Bytes(4, prepared.metadataJson, tooLong) &&
           reader.Uint(8, prepared.inputBytes) && reader.Bytes(8, prepared.bytes, tooLong);
-  malformed = tooLong || (whole && ok > 2);
-  if (!whole || malformed) return std::nullopt;
+  if (whole && ok > 2) malformed = true;
   prepared.converted = ok != 0;
   prepared.partial = ok == 2;
+  return whole && !tooLong && !malformed;
+}
+
+}  // namespace
+
+std::optional<PreparedText> DecodeReply(std::string_view buffer, bool& malformed) {
+  FieldReader reader(buffer);
+  PreparedText prepared;
+  bool tooLong = false;
+  malformed = false;
+  std::uint64_t members = 0;
+  bool whole = DecodeText(reader, prepared, tooLong, malformed) && reader.Uint(4, members);
+  // A member takes at least its fixed fields: more than the buffer could
+  // hold is a broken worker.
+  if (whole && members > kMaxReplyBytes / 64) tooLong = true;
+  for (std::uint64_t i = 0; whole && !tooLong && !malformed && i < members; ++i) {
+    PreparedText member;
+    std::uint64_t depth = 0;
+    std::uint64_t micros = 0;
+    whole = reader.Bytes(4, member.path, tooLong) && reader.Bytes(4, member.container, tooLong) &&
+            reader.Uint(4, depth) && reader.Uint(8, micros) && DecodeText(reader, member, tooLong, malformed);
+    member.depth = static_cast<int>(std::min<std::uint64_t>(depth, 1000));
+    member.seconds = static_cast<double>(micros) / 1e6;
+    if (whole) prepared.members.push_back(std::move(member));
+  }
+  malformed = malformed || tooLong;
+  if (!whole || malformed) return std::nullopt;
   return prepared;
 }
 

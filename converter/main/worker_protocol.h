@@ -3,7 +3,10 @@
 // and the path. Reply: status (one byte: 0 failed, 1 converted, 2 converted
 // in part), format and error (u32 length + bytes each), the warnings (u32
 // count, then u32 length + bytes each), the metadata as a JSON object (u32
-// length + bytes), the input size (u64) and the text (u64 length + bytes).
+// length + bytes), the input size (u64) and the text (u64 length + bytes);
+// then the documents inside it (u32 count), each its path and its
+// container's (u32 length + bytes each), its depth (u32), its time in
+// microseconds (u64) and its outcome as above.
 #pragma once
 
 #include <cstddef>

@@ -182,6 +182,8 @@ def summarise(results, problems, lost, partitions, wall_seconds):
         "lost_documents": sum(entry["documents"] for entry in lost),
         "failures": failures,
         "bytes": sum(s["bytes"] for s in results),
+        "embedded": sum(s.get("embedded", 0) for s in results),
+        "embedded_failed": sum(s.get("embedded_failed", 0) for s in results),
         "seconds": round(sum(s["seconds"] for s in results), 3),
         "wall_seconds": round(wall_seconds, 3),
         "partitions": len(partitions),

@@ -130,7 +130,8 @@ def _fields(records, start, end):
 
 
 def _statistics(path):
-    stats = {"documents": 0, "ok": 0, "failures": {}, "bytes": 0, "seconds": 0.0}
+    stats = {"documents": 0, "ok": 0, "failures": {}, "bytes": 0, "seconds": 0.0, "embedded": 0,
+             "embedded_failed": 0}
     if os.path.getsize(path) == 0:
         return stats
     with open(path, "rb") as handle, mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ) as records:
@@ -144,6 +145,14 @@ def _statistics(path):
             except ValueError:
                 break
             start = end + 1
+            # The documents inside a document (archive members, attachments)
+            # follow its record with their own; the partition's count is of
+            # the documents it was given.
+            if "container" in record:
+                stats["embedded"] += 1
+                if not record.get("ok"):
+                    stats["embedded_failed"] += 1
+                continue
             stats["documents"] += 1
             stats["bytes"] += record.get("bytes", 0)
             stats["seconds"] += record.get("seconds", 0.0)

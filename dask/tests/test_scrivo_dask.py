@@ -35,6 +35,8 @@ def make_corpus(root):
         handle.write("left out\n")
     with open(os.fsdecode(os.path.join(os.fsencode(root), b"b", b"caf\xe9.txt")), "wb") as handle:
         handle.write(b"Latin-1 name\n")
+    # A container: its members' records come with its own.
+    shutil.copy(os.path.join(SOURCE, "tests", "readers", "archive", "fixtures", "nested.zip"), os.path.join(root, "a"))
 
 
 def run_runner(out, paths, timeout, extra_env=None, wait=True, options=()):
@@ -129,6 +131,12 @@ class Runner(unittest.TestCase):
 
         with open(os.path.join(self.out, "_SUMMARY.json")) as handle:
             summary = json.load(handle)
+        members = [r for r in records if "container" in r]
+        self.assertEqual(len(members), 5)
+        self.assertTrue(all(r["container"].endswith("nested.zip") or r["container"].endswith("inner.zip")
+                            for r in members))
+        records = [r for r in records if "container" not in r]
+        self.assertEqual(summary["embedded"], len(members))
         failures = {"crashed: signal 11": 1, "timed out after 3 s": 1}
         documents = len(records)
         if os.geteuid() != 0:  # root reads every folder

@@ -137,6 +137,8 @@ bool CompoundFile::Load(std::string& why) {
     e.left = r.u32le();
     e.right = r.u32le();
     e.child = r.u32le();
+    const ByteSpan clsid = r.bytes(16);
+    if (clsid.size() == 16) std::copy(clsid.begin(), clsid.end(), e.clsid.begin());
     r.seek(off + 0x74);
     e.start = r.u32le();
     e.size = r.u64le();
@@ -311,6 +313,47 @@ std::optional<std::vector<std::uint8_t>> CompoundFile::ReadStream(std::u16string
       if (!bytes && why) *why = reason;
       return bytes;
     }
+  }
+  if (why) *why = reason;
+  return std::nullopt;
+}
+
+std::vector<std::uint32_t> CompoundFile::Children(std::uint32_t storage) const {
+  std::vector<std::uint32_t> found;
+  if (storage >= entries_.size() || (entries_[storage].type != 1 && entries_[storage].type != 5)) return found;
+  // In-order walk of the storage's sibling tree, each entry visited at most
+  // once whatever its links say.
+  std::vector<bool> seen(entries_.size(), false);
+  seen[storage] = true;
+  std::vector<std::uint32_t> stack;
+  std::uint32_t id = entries_[storage].child;
+  while (!stack.empty() || (id < entries_.size() && !seen[id])) {
+    while (id < entries_.size() && !seen[id]) {
+      seen[id] = true;
+      stack.push_back(id);
+      id = entries_[id].left;
+    }
+    if (stack.empty()) break;
+    const std::uint32_t at = stack.back();
+    stack.pop_back();
+    found.push_back(at);
+    id = entries_[at].right;
+  }
+  return found;
+}
+
+std::optional<std::uint32_t> CompoundFile::FindChild(std::uint32_t storage, std::u16string_view name) const {
+  for (const std::uint32_t id : Children(storage)) {
+    if (NamesEqual(entries_[id].name, name)) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> CompoundFile::ReadStreamAt(std::uint32_t id, std::string* why) const {
+  std::string reason = "no such stream";
+  if (id < entries_.size() && entries_[id].type == 2) {
+    auto bytes = ReadEntry(entries_[id], reason);
+    if (bytes) return bytes;
   }
   if (why) *why = reason;
   return std::nullopt;

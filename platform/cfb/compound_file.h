@@ -5,6 +5,7 @@
 // the reason in `why` when asked for.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,7 @@ class CompoundFile {
     std::uint32_t left = 0, right = 0, child = 0;
     std::uint32_t start = 0;
     std::uint64_t size = 0;
+    std::array<std::uint8_t, 16> clsid{};  // a storage's class (what kind of object it holds)
   };
 
   static bool HasSignature(ByteSpan data);
@@ -45,6 +47,20 @@ class CompoundFile {
   // nullopt otherwise (a mini stream, scattered sectors, no such stream).
   std::optional<ByteSpan> StreamInPlace(std::u16string_view name) const;
   std::vector<std::u16string> RootStreamNames() const;
+
+  // Storages below the root (embedded objects, mail attachments). Entries
+  // are numbered as in the directory; the root is entry 0.
+  static constexpr std::uint32_t kRootEntry = 0;
+  std::size_t EntryCount() const { return entries_.size(); }
+  const Entry& EntryAt(std::uint32_t id) const { return entries_.at(id); }
+  // The entries directly inside a storage, each once, in directory order
+  // (names by length, then case-insensitively); empty for a stream.
+  std::vector<std::uint32_t> Children(std::uint32_t storage) const;
+  // The child of that name (compared case-insensitively), or nullopt.
+  std::optional<std::uint32_t> FindChild(std::uint32_t storage, std::u16string_view name) const;
+  // The stream with that entry number; nullopt when it is no stream or its
+  // sectors are broken.
+  std::optional<std::vector<std::uint8_t>> ReadStreamAt(std::uint32_t id, std::string* why = nullptr) const;
 
  private:
   explicit CompoundFile(ByteSpan data) : data_(data) {}

@@ -52,7 +52,7 @@ TEST(ContentRecognition, KindsByTheirBytes) {
        "OpenDocument"},
       {"EPUB", testsupport::BuildZip({{"mimetype", "application/epub+zip", false}}),
        "EPUB"},
-      {"some other zip", testsupport::BuildZip({{"readme.txt", "hello"}}), ""},
+      {"some other zip", testsupport::BuildZip({{"readme.txt", "hello"}}), "Archive"},
       {"HTML page", "\xEF\xBB\xBF<!-- saved -->\r\n<!DOCTYPE HTML><html><p>x</p></html>",
        "HTML"},
       {"XHTML page", "<?xml version='1.0'?>\n<html xmlns='http://www.w3.org/1999/xhtml'/>",
@@ -113,7 +113,9 @@ TEST(ContentRecognition, ContentDecidesWhereTheExtensionDoesNot) {
       // Text under a document's name is text; what is neither fails with a reason.
       {"fake.xlsx", "not a workbook at all", "Text", "not a workbook at all"},
       {"noise.xlsx", std::string("PK\x01\x02\x00\x00\xff\xfe\x00", 9), nullptr, ""},
-      {"archive.zip", Docx(), nullptr, ""},  // the skip list still decides
+      // A package under an archive's name is read as what it is.
+      {"archive.zip", Docx(), "Office Open XML", "Annual report\r\n"},
+      {"tool.dll", Docx(), nullptr, ""},  // the skip list still decides
       // Spreadsheets: text under their names is text, an XML spreadsheet is
       // read as one, what is neither fails saying why.
       {"notes.xls", "name,count\r\napple,3\r\n", "Text", "apple,3"},

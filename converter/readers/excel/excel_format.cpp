@@ -1,5 +1,7 @@
 #include "converter/readers/excel/excel_format.h"
 
+#include "converter/core/embedded_hook.h"
+#include "converter/readers/excel/embedded_objects.h"
 #include "converter/readers/excel/excel_reader.h"
 
 namespace scrivo {
@@ -12,7 +14,9 @@ FormatRow ExcelFormat() {
             }
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions& o) { return ExcelReader().Read(f, o.sheets); }};
+          [](const InputFile& f, const ConvertOptions& o) {
+            return WithEmbedded(ExcelReader().Read(f, o.sheets), f, o, ExcelEmbeddedObjects);
+          }};
 }
 
 }  // namespace scrivo

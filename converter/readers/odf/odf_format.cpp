@@ -1,5 +1,7 @@
 #include "converter/readers/odf/odf_format.h"
 
+#include "converter/core/embedded_hook.h"
+#include "converter/readers/odf/embedded_objects.h"
 #include "converter/readers/odf/odf_reader.h"
 
 namespace scrivo {
@@ -12,7 +14,9 @@ FormatRow OpenDocumentFormat() {
             }
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions& o) { return OdfReader().Read(f, o.sheets); }};
+          [](const InputFile& f, const ConvertOptions& o) {
+            return WithEmbedded(OdfReader().Read(f, o.sheets), f, o, OdfEmbeddedObjects);
+          }};
 }
 
 }  // namespace scrivo

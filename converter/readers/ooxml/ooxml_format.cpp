@@ -1,5 +1,7 @@
 #include "converter/readers/ooxml/ooxml_format.h"
 
+#include "converter/core/embedded_hook.h"
+#include "converter/readers/ooxml/embedded_parts.h"
 #include "converter/readers/ooxml/ooxml_reader.h"
 
 namespace scrivo {
@@ -14,7 +16,9 @@ FormatRow OfficeOpenXmlFormat() {
             }
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions& o) { return OoxmlReader().Read(f, o.sheets); }};
+          [](const InputFile& f, const ConvertOptions& o) {
+            return WithEmbedded(OoxmlReader().Read(f, o.sheets), f, o, OoxmlEmbeddedParts);
+          }};
 }
 
 }  // namespace scrivo

@@ -1,5 +1,7 @@
 #include "converter/readers/pdf/pdf_format.h"
 
+#include "converter/core/embedded_hook.h"
+#include "converter/readers/pdf/embedded_files.h"
 #include "converter/readers/pdf/pdf_reader.h"
 
 namespace scrivo {
@@ -15,7 +17,7 @@ FormatRow PdfFormat() {
             pdf::PdfReader reader;
             ReadResult result = reader.Read(f, o.pdf.progress, o.pdf.progressUser, {o.pdf.rawOrder, o.unicodeOutput, &o.ocr});
             if (!result.Failed()) reader.ocr().ApplyTo(result);
-            return result;
+            return WithEmbedded(std::move(result), f, o, pdf::PdfEmbeddedFiles);
           }};
 }
 

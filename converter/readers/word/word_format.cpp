@@ -1,5 +1,7 @@
 #include "converter/readers/word/word_format.h"
 
+#include "converter/core/embedded_hook.h"
+#include "converter/readers/word/embedded_objects.h"
 #include "converter/readers/word/word_reader.h"
 
 namespace scrivo {
@@ -12,7 +14,9 @@ FormatRow WordFormat() {
             if (facts.Head().starts_with("{\\rtf")) return ContentMatch{Confidence::kLikely, "rtf"};
             return ContentMatch{};
           },
-          [](const InputFile& f, const ConvertOptions&) { return WordReader().Read(f); }};
+          [](const InputFile& f, const ConvertOptions& o) {
+            return WithEmbedded(WordReader().Read(f), f, o, WordEmbeddedObjects);
+          }};
 }
 
 }  // namespace scrivo

@@ -1,0 +1,16 @@
+#include "converter/readers/word/embedded_objects.h"
+
+#include "converter/core/ole_objects.h"
+
+namespace scrivo {
+
+std::vector<EmbeddedDocument> WordEmbeddedObjects(const InputFile& file, std::uint64_t budget,
+                                                  std::size_t maxObjects, std::vector<std::string>& warnings) {
+  const auto compound = platform::CompoundFile::Parse(file.Bytes());
+  if (!compound) return {};
+  const auto pool = compound->FindChild(platform::CompoundFile::kRootEntry, u"ObjectPool");
+  if (!pool) return {};
+  return OleObjectsIn(*compound, *pool, [](std::u16string_view) { return true; }, budget, maxObjects, warnings);
+}
+
+}  // namespace scrivo
