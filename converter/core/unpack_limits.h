@@ -2,18 +2,18 @@
 // container (archives, mail, embedded objects): a member stops when the
 // bytes it would take are beyond the budget its top-level document has left
 // (ConvertOptions::unpackBudget), or when the container unpacks to more than
-// ZipArchive::kMaxRatio times its own size once past ZipArchive::kRatioFloor.
+// platform::zip::kMaxInflateRatio times its own size once past
+// platform::zip::kInflateRatioFloor: the bound every inflate keeps.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/zip/zip_archive.h"
+#include "platform/zip/inflate.h"
 
 namespace scrivo {
 
 inline bool BeyondUnpackRatio(std::uint64_t unpacked, std::uint64_t packed) {
-  using platform::zip::ZipArchive;
-  return unpacked > ZipArchive::kRatioFloor && unpacked / ZipArchive::kMaxRatio > packed;
+  return platform::zip::InflatesTooFar(unpacked, packed);
 }
 
 }  // namespace scrivo

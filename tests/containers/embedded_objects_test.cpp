@@ -55,9 +55,9 @@ TEST(EmbeddedObjects, TheSpreadsheetInsideEachFormOfTheDocument) {
   std::vector<std::string> warnings;
   const auto ods = OdfEmbeddedObjects(Open("libreoffice-sheet-in-text.odt"), 1 << 20, 100, warnings);
   ASSERT_EQ(ods.size(), 1u);
-  const auto text = OdfReader().Read(InputFile::FromBytes("Object 1.ods", ods[0].bytes), 0, 0, 1);
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("North\t1250"), std::string::npos) << *text;
+  const auto text = OdfReader().Read(InputFile::FromBytes("Object 1.ods", ods[0].bytes));
+  ASSERT_TRUE(text) << text.error;
+  EXPECT_NE(text.text.find("North\t1250"), std::string::npos) << text.text;
 }
 
 // Word 97 keeps the object in its ObjectPool: a storage with a Workbook
@@ -68,9 +68,9 @@ TEST(EmbeddedObjects, WordObjectPoolHoldsAWorkbook) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_TRUE(found[0].name.starts_with("object-")) << found[0].name;
   EXPECT_TRUE(found[0].name.ends_with(".xls")) << found[0].name;
-  const auto text = ExcelReader().Read(InputFile::FromBytes(found[0].name, found[0].bytes), 0, 0, 1, -1, 0);
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("North\t1250"), std::string::npos) << *text;
+  const auto text = ExcelReader().Read(InputFile::FromBytes(found[0].name, found[0].bytes), SheetOptions{});
+  ASSERT_TRUE(text) << text.error;
+  EXPECT_NE(text.text.find("North\t1250"), std::string::npos) << text.text;
   EXPECT_TRUE(WordEmbeddedObjects(Open("libreoffice-sheet-in-text.doc"), 100, 100, warnings)[0].error.starts_with("too large"));
 }
 

@@ -50,7 +50,8 @@ std::string ReadScan(const std::string& name, OcrSettings settings = {}) {
   if (name.ends_with(".pdf")) {
     pdf::PdfTextOptions options;
     options.ocr = &settings;
-    return pdf::PdfReader().Read(file, {}, 0, options).value_or("(failed)");
+    const ReadResult result = pdf::PdfReader().Read(file, {}, 0, options);
+    return result ? result.text : std::string("(failed)");
   }
   const ReadResult result = image::ImageReader().Read(file, settings);
   return result.Failed() ? "(failed: " + result.error + ")" : result.text;
@@ -113,7 +114,7 @@ TEST(ScansWithText, TextLayersAndTextPdfsNeverReachTheEngine) {
     const auto withOcr = reader.Read(file, {}, 0, options);
     EXPECT_TRUE(reader.ocr().reasons.empty()) << path;
     EXPECT_TRUE(reader.ocr().pages.empty()) << path;
-    EXPECT_EQ(withOcr, pdf::PdfReader().Read(file)) << path;
+    EXPECT_EQ(withOcr.text, pdf::PdfReader().Read(file).text) << path;
   }
 }
 

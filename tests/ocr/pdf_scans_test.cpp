@@ -63,12 +63,12 @@ TEST(PdfImagePixels, SamplesBecomePnm) {
 TEST(PdfImageFilters, LzwRunLengthHexAndAFlateBomb) {
   using namespace std::string_literals;
   // The LZW example of the PDF reference: 45 45 45 45 45 41 45 45 45 42.
-  const FilterOutput lzw = LzwDecode("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01"s, true, 1000);
+  const FilterOutput lzw = ImageLzwDecode("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01"s, true, 1000);
   EXPECT_EQ(lzw.data, "-----A---B");
   EXPECT_FALSE(lzw.damaged);
-  EXPECT_EQ(LzwDecode("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01"s, true, 4).data, "----");
-  EXPECT_EQ(RunLengthDecode("\x02" "abc\xFEx\x80zzz"s, 100).data, "abcxxx");
-  EXPECT_TRUE(RunLengthDecode("\x05" "ab"s, 100).damaged);
+  EXPECT_EQ(ImageLzwDecode("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01"s, true, 4).data, "----");
+  EXPECT_EQ(ImageRunLengthDecode("\x02" "abc\xFEx\x80zzz"s, 100).data, "abcxxx");
+  EXPECT_TRUE(ImageRunLengthDecode("\x05" "ab"s, 100).damaged);
   EXPECT_EQ(AsciiHexDecode("48 65\n6C6C6F7>", 100).data, "Hello\x70"s);
   // 200 MB of zeros in a few hundred kilobytes: never more than the cap is made.
   const std::string bomb = pdftest::Deflate(std::string(std::size_t{200} << 20, '\0'));
@@ -135,7 +135,7 @@ class ScannedPdf : public ::testing::Test {
     PdfReader reader;
     const auto text = reader.Read(InputFile::FromBytes("scan.pdf", {pdf.begin(), pdf.end()}), {}, 0, options);
     report_ = reader.ocr();
-    return text.value_or("(failed)");
+    return text ? text.text : std::string("(failed)");
   }
   std::vector<std::string> Reasons() const {
     std::vector<std::string> texts;

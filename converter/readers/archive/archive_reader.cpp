@@ -176,7 +176,7 @@ ReadResult ArchiveReader::Read(const InputFile& file, std::uint64_t budget, std:
         member.bytes = {};
         result.MarkPartial("archive stopped at member " + std::to_string(names.size()) +
                            ": it unpacks to more than " + std::to_string(budget >> 20) + " MiB or " +
-                           std::to_string(platform::zip::ZipArchive::kMaxRatio) + " times its size");
+                           std::to_string(platform::zip::kMaxInflateRatio) + " times its size");
         stop = true;
         break;
       }

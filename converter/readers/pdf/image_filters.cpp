@@ -9,7 +9,7 @@
 
 namespace scrivo::pdf {
 
-FilterOutput LzwDecode(std::string_view data, bool earlyChange, std::size_t cap) {
+FilterOutput ImageLzwDecode(std::string_view data, bool earlyChange, std::size_t cap) {
   FilterOutput out;
   struct Entry {
     std::int32_t prefix;
@@ -90,7 +90,7 @@ FilterOutput LzwDecode(std::string_view data, bool earlyChange, std::size_t cap)
   return out;
 }
 
-FilterOutput RunLengthDecode(std::string_view data, std::size_t cap) {
+FilterOutput ImageRunLengthDecode(std::string_view data, std::size_t cap) {
   FilterOutput out;
   std::size_t p = 0;
   while (p < data.size()) {

@@ -16,8 +16,8 @@ struct FilterOutput {
   bool damaged = false;    // stopped at bad data before its end
 };
 
-FilterOutput LzwDecode(std::string_view data, bool earlyChange, std::size_t cap);
-FilterOutput RunLengthDecode(std::string_view data, std::size_t cap);
+FilterOutput ImageLzwDecode(std::string_view data, bool earlyChange, std::size_t cap);
+FilterOutput ImageRunLengthDecode(std::string_view data, std::size_t cap);
 FilterOutput AsciiHexDecode(std::string_view data, std::size_t cap);
 
 }  // namespace scrivo::pdf

@@ -340,7 +340,7 @@ ocr::PageImage ImageForEngine(PdfDocument& doc, const DrawnImage& image, int qua
     const std::size_t cap = static_cast<std::size_t>(last ? sampleCap : ocr_limits::kMaxImageBytes);
     if (name == "FlateDecode" || name == "LZWDecode") {
       out = name == "FlateDecode" ? InflateImageData(current, cap)
-                                  : LzwDecode(current, Number(doc, parm.Get("EarlyChange"), 1) != 0, cap);
+                                  : ImageLzwDecode(current, Number(doc, parm.Get("EarlyChange"), 1) != 0, cap);
       const PredictorParams predictor = Predictor(doc, parm);
       if (predictor.predictor >= 2) {
         std::optional<std::string> undone = UndoPredictor(out.data, predictor);
@@ -351,7 +351,7 @@ ocr::PageImage ImageForEngine(PdfDocument& doc, const DrawnImage& image, int qua
         out.data = std::move(*undone);
       }
     } else if (name == "RunLengthDecode") {
-      out = RunLengthDecode(current, cap);
+      out = ImageRunLengthDecode(current, cap);
     } else if (name == "ASCIIHexDecode") {
       out = AsciiHexDecode(current, cap);
     } else if (name == "ASCII85Decode") {
