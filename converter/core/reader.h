@@ -4,8 +4,7 @@
 // one operation, called once on a fresh object, that returns the one result
 // (converter/core/read_result.h): text, status, reasons and metadata. Its text
 // goes through the text sink (converter/core/text_sink.h), which applies the
-// text limit and lays out cells. Readers not yet moved to the result return
-// ExtractedText, which their row turns into a result (reader_adapter.h).
+// text limit and lays out cells.
 //
 // The text has CR LF line breaks and is in the encoding its row of the format
 // registry (converter/formats/) names: UTF-8 for every reader
