@@ -7,17 +7,8 @@ namespace scrivo {
 
 bool CompoundStreamLoader::Parse(const InputFile& file) {
   error_.clear();
-  const auto bytes = file.Bytes();
-  if (!compound_ || parsedData_ != bytes.data() || parsedSize_ != bytes.size()) {
-    parsedData_ = bytes.data();
-    parsedSize_ = bytes.size();
-    compound_ = platform::CompoundFile::Parse(bytes, &error_);
-  }
-  if (!compound_) {
-    if (error_.empty()) error_ = "not a compound file";
-    return false;
-  }
-  return true;
+  compound_ = file.Compound(&error_);
+  return compound_ != nullptr;
 }
 
 std::optional<std::span<const std::uint8_t>> CompoundStreamLoader::StreamInPlace(const InputFile& file,
@@ -31,9 +22,11 @@ std::optional<std::span<const std::uint8_t>> CompoundStreamLoader::StreamInPlace
 std::optional<std::span<const std::uint8_t>> CompoundStreamLoader::StreamView(const InputFile& file,
                                                                               std::string_view name) {
   if (const auto inPlace = StreamInPlace(file, name)) return inPlace;
+  std::u16string key = platform::cp932::ToUtf16(name);
+  if (const std::vector<std::uint8_t>* kept = file.KeptStream(key)) return *kept;
   auto copy = ReadStream(file, name);
   if (!copy) return std::nullopt;
-  return copies_.emplace_back(std::move(*copy));
+  return file.KeepStream(std::move(key), std::move(*copy));
 }
 
 std::optional<std::vector<std::uint8_t>> CompoundStreamLoader::ReadStream(const InputFile& file,

@@ -1,11 +1,10 @@
 // How readers of compound (OLE structured storage) documents fetch their
-// streams: one root-level stream, whole, by name. The file is parsed once per
-// loader, so a reader that needs several streams of one document keeps one
-// loader; the document must outlive the loader's use of it.
+// streams: one root-level stream, whole, by name. The file is parsed once
+// (the InputFile keeps the parse), and a stream view that needs a copy is
+// copied once and kept with the file; the document must outlive the views.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,24 +32,22 @@ class CompoundStreamLoader {
   // no budget); nullopt otherwise, and ReadStream gives it.
   std::optional<std::span<const std::uint8_t>> StreamInPlace(const InputFile& file, std::string_view name);
   // The stream in place when it lies in one piece, else a copy (ReadStream's)
-  // that the loader keeps: the view is valid while the loader lives.
+  // that the file keeps: the view is valid while the file lives, and a
+  // second view of the stream costs neither a copy nor budget.
   std::optional<std::span<const std::uint8_t>> StreamView(const InputFile& file, std::string_view name);
   const std::string& LastError() const { return error_; }
   // The parsed compound file (for its summary properties), or null when the
   // file is none (`LastError()` says why).
-  const platform::CompoundFile* Compound(const InputFile& file) { return Parse(file) ? &*compound_ : nullptr; }
+  const platform::CompoundFile* Compound(const InputFile& file) { return Parse(file) ? compound_ : nullptr; }
 
  private:
-  // Parses the file unless it was parsed last; false (with the reason in
-  // error_) when it is no well-formed compound file.
+  // The file's parse; false (with the reason in error_) when it is no
+  // well-formed compound file.
   bool Parse(const InputFile& file);
 
-  const std::uint8_t* parsedData_ = nullptr;  // the bytes parsed last
-  std::size_t parsedSize_ = 0;
-  std::optional<platform::CompoundFile> compound_;
+  const platform::CompoundFile* compound_ = nullptr;
   std::string error_;
   std::size_t budget_;
-  std::deque<std::vector<std::uint8_t>> copies_;  // what StreamView had to copy
 };
 
 }  // namespace scrivo

@@ -46,7 +46,11 @@ void ContentFacts::LoadCompound() const {
   if (compoundLoaded_) return;
   compoundLoaded_ = true;
   if (!IsCompoundFile()) return;
-  if (const auto file = platform::CompoundFile::Parse(bytes_)) streams_ = file->RootStreamNames();
+  if (file_) {
+    if (const platform::CompoundFile* compound = file_->Compound()) streams_ = compound->RootStreamNames();
+  } else if (const auto compound = platform::CompoundFile::Parse(bytes_)) {
+    streams_ = compound->RootStreamNames();
+  }
 }
 
 bool ContentFacts::HasRootStream(std::u16string_view name) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/core/input_file.h"
 #include "platform/bytes/byte_reader.h"
 
 namespace scrivo {
@@ -17,6 +18,8 @@ namespace scrivo {
 class ContentFacts {
  public:
   explicit ContentFacts(platform::ByteSpan bytes) : bytes_(bytes) {}
+  // The file's own compound-file parse is used (and kept for its reader).
+  explicit ContentFacts(const InputFile& file) : bytes_(file.Bytes()), file_(&file) {}
 
   platform::ByteSpan Bytes() const { return bytes_; }
   // The first kHeadBytes bytes, as text.
@@ -46,6 +49,7 @@ class ContentFacts {
   void LoadZip() const;
 
   platform::ByteSpan bytes_;
+  const InputFile* file_ = nullptr;
   mutable bool compoundLoaded_ = false;
   mutable std::vector<std::u16string> streams_;
   mutable bool zipLoaded_ = false;

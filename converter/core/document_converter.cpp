@@ -47,7 +47,7 @@ ReadResult DocumentConverter::Dispatch(const InputFile& file, const ConvertOptio
     return ReadResult::Failure("skipped kind of file (." + extension + ")");
   }
   if (options.useFormatReaders) {
-    const ContentFacts facts(file.Bytes());
+    const ContentFacts facts(file);
     ContentMatch match;
     const FormatRow* contentRow = FormatForContent(formats_, facts, options, match);
     const FormatRow* row = FindFormat(formats_, extension, options);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <utility>
 
 #include "converter/core/limits.h"
 #include "converter/core/paths.h"
@@ -67,6 +69,49 @@ std::optional<InputFile> InputFile::Open(const std::string& path, std::string* w
 
 InputFile InputFile::FromBytes(std::string path, std::vector<std::uint8_t> bytes) {
   return InputFile(std::move(path), std::move(bytes));
+}
+
+struct InputFile::CompoundCache {
+  const std::uint8_t* data = nullptr;  // the bytes this was made from
+  std::size_t size = 0;
+  bool parsed = false;
+  std::optional<platform::CompoundFile> compound;
+  std::string error;
+  std::deque<std::pair<std::u16string, std::vector<std::uint8_t>>> streams;
+};
+
+InputFile::CompoundCache& InputFile::Cache() const {
+  // A copy of a file made from memory has bytes of its own: what was parsed
+  // from the original's does not serve it.
+  const auto bytes = Bytes();
+  if (!cache_ || cache_->data != bytes.data() || cache_->size != bytes.size()) {
+    cache_ = std::make_shared<CompoundCache>();
+    cache_->data = bytes.data();
+    cache_->size = bytes.size();
+  }
+  return *cache_;
+}
+
+const platform::CompoundFile* InputFile::Compound(std::string* why) const {
+  CompoundCache& cache = Cache();
+  if (!cache.parsed) {
+    cache.parsed = true;
+    cache.compound = platform::CompoundFile::Parse(Bytes(), &cache.error);
+    if (!cache.compound && cache.error.empty()) cache.error = "not a compound file";
+  }
+  if (!cache.compound && why) *why = cache.error;
+  return cache.compound ? &*cache.compound : nullptr;
+}
+
+const std::vector<std::uint8_t>* InputFile::KeptStream(std::u16string_view name) const {
+  for (const auto& [kept, bytes] : Cache().streams) {
+    if (kept == name) return &bytes;
+  }
+  return nullptr;
+}
+
+const std::vector<std::uint8_t>& InputFile::KeepStream(std::u16string name, std::vector<std::uint8_t> bytes) const {
+  return Cache().streams.emplace_back(std::move(name), std::move(bytes)).second;
 }
 
 std::string InputFile::FileName() const { return std::string(FileNameOf(path_)); }

@@ -7,8 +7,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/cfb/compound_file.h"
 #include "platform/files/mapped_file.h"
 
 namespace scrivo {
@@ -30,6 +32,16 @@ class InputFile {
     return mapped_ ? mapped_->Bytes() : std::span<const std::uint8_t>(bytes_);
   }
 
+  // The file parsed as a compound file, once: recognising its kind, its reader
+  // and the pass over its embedded objects share the one parse. Null when it
+  // is none; `why` then says why.
+  const platform::CompoundFile* Compound(std::string* why = nullptr) const;
+  // A stream that had to be copied out of the compound file, kept while the
+  // file lives so that the reader and the embedded-object pass copy it once;
+  // null until kept.
+  const std::vector<std::uint8_t>* KeptStream(std::u16string_view name) const;
+  const std::vector<std::uint8_t>& KeepStream(std::u16string name, std::vector<std::uint8_t> bytes) const;
+
  private:
   InputFile(std::string path, std::vector<std::uint8_t> bytes,
             std::shared_ptr<const platform::MappedFile> mapped = nullptr)
@@ -37,6 +49,11 @@ class InputFile {
   std::string path_;
   std::vector<std::uint8_t> bytes_;                     // read or given bytes, or
   std::shared_ptr<const platform::MappedFile> mapped_;  // the file mapped in memory
+
+  // What was parsed or copied from the bytes; filled on first use.
+  struct CompoundCache;
+  CompoundCache& Cache() const;
+  mutable std::shared_ptr<CompoundCache> cache_;
 };
 
 }  // namespace scrivo

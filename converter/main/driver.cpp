@@ -176,6 +176,14 @@ bool ApplyOption(const std::string& arg, OutputSettings& settings) {
   return false;
 }
 
+bool RunMayLeaveSomethingBehind(const std::vector<std::string>& args) {
+  OutputSettings settings;
+  for (const std::string& arg : args) {
+    if (!arg.empty() && arg[0] == '-') ApplyOption(arg, settings);
+  }
+  return settings.toFile || ReadRunSettings(args).isolate;
+}
+
 int JobsFromArguments(const std::vector<std::string>& args) {
   constexpr std::string_view kKey = "--jobs=";
   int jobs = 1;

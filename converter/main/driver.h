@@ -20,6 +20,11 @@ enum class OutputMode : char { kShiftJis = 's', kEuc = 'e', kJis = 'j', kUtf8 = 
 // given, receives a progress line (a terminal's standard error).
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream* progress = nullptr);
 
+// Whether an interruption could leave something behind: worker processes
+// (--isolate) or the temporary file of a -f write. Any other run may end at
+// once by the signal's own action.
+bool RunMayLeaveSomethingBehind(const std::vector<std::string>& args);
+
 // The settings the options on a command line change, as they stand so far.
 struct OutputSettings {
   OutputMode mode = OutputMode::kShiftJis;

@@ -25,12 +25,13 @@ int main(int argc, char** argv) {
   // A reader that closes the pipe early is a write error to report, not a
   // signal that ends the program without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   // Before any thread starts: SIGINT and SIGTERM end the workers and remove
-  // a -f write's temporary file first.
-  scrivo::interruption::Install();
+  // a -f write's temporary file first. A run with nothing to clean up is
+  // spared the waiting thread, whose start costs more than a small document.
+  if (scrivo::RunMayLeaveSomethingBehind(args)) scrivo::interruption::Install();
   scrivo::DescriptorOutputBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
-  const std::vector<std::string> args(argv + 1, argv + argc);
   int code = scrivo::RunCommandLine(args, out, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
   out.flush();
   if (buffer.Error() != 0) {

@@ -37,7 +37,7 @@ class DescriptorOutputBuffer : public std::streambuf {
   int error_ = 0;
   std::uint64_t written_ = 0;  // bytes the descriptor took
   std::uint64_t flushed_ = 0;  // written_ at the last successful flush
-  std::array<char, 1 << 16> buffer_{};
+  std::array<char, 1 << 16> buffer_;  // not zeroed: only what was put in is written
 };
 
 }  // namespace scrivo

@@ -111,7 +111,11 @@ void RunBatch(const BatchPlan& plan, const BatchRun& run, std::ostream& out) {
     }
   };
   std::vector<std::jthread> threads;
-  for (std::size_t j = 0; j < workers && j < n; ++j) threads.emplace_back(work);
+  if (n == 1) {
+    work();  // one document: a thread would cost more than a small document takes
+  } else {
+    for (std::size_t j = 0; j < workers && j < n; ++j) threads.emplace_back(work);
+  }
 
   for (std::size_t i = 0; i < n; ++i) {
     PreparedText text;

@@ -115,10 +115,17 @@ bool CompoundFile::Load(std::string& why) {
       why = "FAT sector past the end";
       return false;
     }
+    // The whole entries the file holds, assembled in one pass (the FAT is
+    // most of what parsing a large file costs); a last sector cut short
+    // leaves the rest free.
     const std::size_t base = (std::size_t{sid} + 1) << sectorShift_;
-    for (std::size_t i = 0; i < sectorSize / 4; ++i) {
-      fat_.push_back(U32le(data_, base + 4 * i).value_or(kNoStream));
+    const std::size_t held = base < data_.size() ? std::min(sectorSize, data_.size() - base) / 4 : 0;
+    for (std::size_t i = 0; i < held; ++i) {
+      const std::uint8_t* b = data_.data() + base + 4 * i;
+      fat_.push_back(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                     std::uint32_t{b[3]} << 24);
     }
+    fat_.insert(fat_.end(), sectorSize / 4 - held, kNoStream);
   }
 
   const auto dirChain = Chain(fat_, firstDir, why);

@@ -55,16 +55,30 @@ TEST(CompoundStreamLoader, PlainFileIsNoCompoundFile) {
 namespace {
 
 // A stream too small for its own sectors lies in the mini stream, never in
-// place: the view is the loader's copy, charged to the budget.
-TEST(CompoundStreamLoader, ViewOfACopiedStreamOutlivesTheCall) {
-  const auto img = testsupport::BuildCompoundFile({{u"WordDocument", testsupport::Bytes("word")}});
+// place: the view is a copy the file keeps, charged to the budget once. A
+// second view (the embedded-object pass after the reader) is the same copy.
+TEST(CompoundStreamLoader, ViewOfACopiedStreamIsCopiedOnceAndOutlivesTheLoader) {
+  const auto img = testsupport::BuildCompoundFile(
+      {{u"WordDocument", testsupport::Bytes("word")}, {u"1Table", testsupport::Bytes("table")}});
   const auto file = scrivo::InputFile::FromBytes("a.doc", img.bytes);
-  scrivo::CompoundStreamLoader loader(4);
-  const auto view = loader.StreamView(file, "WordDocument");
-  ASSERT_TRUE(view.has_value());
-  EXPECT_FALSE(loader.StreamView(file, "0Table").has_value());
+  std::optional<std::span<const std::uint8_t>> view;
+  {
+    scrivo::CompoundStreamLoader loader(4);
+    view = loader.StreamView(file, "WordDocument");
+    ASSERT_TRUE(view.has_value());
+    EXPECT_FALSE(loader.StreamView(file, "0Table").has_value());
+    const auto again = loader.StreamView(file, "WordDocument");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->data(), view->data());
+    EXPECT_FALSE(loader.StreamView(file, "1Table").has_value());  // the budget is spent
+    EXPECT_EQ(loader.LastError(), "the document's streams together pass the memory limit");
+  }
   EXPECT_EQ(std::vector<std::uint8_t>(view->begin(), view->end()), testsupport::Bytes("word"));
-  EXPECT_FALSE(loader.StreamView(file, "WordDocument").has_value());  // the budget is spent
+  scrivo::CompoundStreamLoader another(0);
+  const auto kept = another.StreamView(file, "WordDocument");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->data(), view->data());
+  EXPECT_EQ(another.Compound(file), scrivo::CompoundStreamLoader().Compound(file));  // one parse
 }
 
 }  // namespace

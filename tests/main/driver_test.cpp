@@ -144,6 +144,21 @@ TEST(ParallelBatch, JobsArgument) {
   EXPECT_GE(scrivo::JobsFromArguments({"--jobs=0"}), 1);
 }
 
+// Only runs that start workers or write files wait for interruptions (to
+// clean up); a conversion to standard output just ends.
+TEST(Driver, RunsThatCanLeaveSomethingBehind) {
+  struct Case {
+    std::vector<std::string> args;
+    bool cleanUp;
+  };
+  const std::vector<Case> cases{
+      {{"a.doc"}, false},         {{"-u", "a.doc", "b.doc"}, false}, {{"--jobs=4", "a.doc"}, false},
+      {{"-f", "a.doc"}, true},    {{"a.doc", "-fu", "b.doc"}, true}, {{"--isolate", "a.doc"}, true},
+      {{"--json", "a.doc"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scrivo::RunMayLeaveSomethingBehind(c.args), c.cleanUp) << c.args.front();
+}
+
 // Several documents at once give exactly what one at a time gives: texts whole
 // and in argument order, errors and usage lines in their places.
 TEST(ParallelBatch, OutputMatchesOneAtATime) {

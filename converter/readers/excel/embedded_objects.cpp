@@ -6,7 +6,7 @@ namespace scrivo {
 
 std::vector<EmbeddedDocument> ExcelEmbeddedObjects(const InputFile& file, std::uint64_t budget,
                                                    std::size_t maxObjects, std::vector<std::string>& warnings) {
-  const auto compound = platform::CompoundFile::Parse(file.Bytes());
+  const platform::CompoundFile* compound = file.Compound();
   if (!compound) return {};
   return OleObjectsIn(
       *compound, platform::CompoundFile::kRootEntry,

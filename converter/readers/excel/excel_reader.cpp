@@ -725,7 +725,7 @@ ReadResult ExcelReader::Read(const InputFile& file, const SheetOptions& options)
     return RecordPass(bytes, "file", pass, layout, maxTextBytes_).Run({});
   }
   std::string why;
-  if (const auto compound = platform::CompoundFile::Parse(bytes, &why)) {
+  if (const platform::CompoundFile* compound = file.Compound(&why)) {
     const char* name = HasStream(*compound, u"Workbook") ? "Workbook" : HasStream(*compound, u"Book") ? "Book" : nullptr;
     if (!name) return ReadResult::Failure("not an Excel workbook: the compound file has no Workbook or Book stream");
     CompoundStreamLoader loader;

@@ -156,7 +156,7 @@ std::optional<std::vector<std::uint8_t>> AttachedMessage(const CompoundFile& fil
 
 ReadResult OutlookMessageReader::Read(const InputFile& file, std::uint64_t budget, std::size_t maxAttachments) {
   std::string why;
-  const auto compound = CompoundFile::Parse(file.Bytes(), &why);
+  const CompoundFile* compound = file.Compound(&why);
   if (!compound) return ReadResult::Failure("not an Outlook message: " + why);
   const PropertyBag message(*compound, CompoundFile::kRootEntry, kTopHeader);
   if (!compound->FindChild(CompoundFile::kRootEntry, kProperties)) {

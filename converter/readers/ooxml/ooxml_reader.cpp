@@ -37,7 +37,7 @@ ReadResult OoxmlReader::Read(const InputFile& file, const SheetOptions& sheetOpt
   // A password-protected package is a compound file holding the encrypted
   // zip; it says so, as an encrypted Excel workbook does.
   if (platform::CompoundFile::HasSignature(file.Bytes())) {
-    const auto compound = platform::CompoundFile::Parse(file.Bytes());
+    const platform::CompoundFile* compound = file.Compound();
     if (!compound) return ReadResult::Failure(std::string(kNotPackage) + "a damaged compound file");
     for (const std::u16string& name : compound->RootStreamNames()) {
       if (name == u"EncryptedPackage") {

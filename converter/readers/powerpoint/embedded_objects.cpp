@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "converter/core/compound_stream_loader.h"
 #include "converter/core/ole_objects.h"
 #include "platform/bytes/byte_reader.h"
 
@@ -28,9 +29,9 @@ std::optional<std::vector<std::uint8_t>> Inflate(platform::ByteSpan body, std::u
 
 std::vector<EmbeddedDocument> PowerPointEmbeddedObjects(const InputFile& file, std::uint64_t budget,
                                                         std::size_t maxObjects, std::vector<std::string>& warnings) {
-  const auto compound = platform::CompoundFile::Parse(file.Bytes());
-  if (!compound) return {};
-  const auto stream = compound->ReadStream(u"PowerPoint Document");
+  // The reader's parse and its copy of the stream, when it had to copy it.
+  CompoundStreamLoader loader;
+  const auto stream = loader.StreamView(file, "PowerPoint Document");
   if (!stream) return {};
   std::vector<EmbeddedDocument> found;
   std::size_t leftOut = 0;

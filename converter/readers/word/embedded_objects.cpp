@@ -6,7 +6,7 @@ namespace scrivo {
 
 std::vector<EmbeddedDocument> WordEmbeddedObjects(const InputFile& file, std::uint64_t budget,
                                                   std::size_t maxObjects, std::vector<std::string>& warnings) {
-  const auto compound = platform::CompoundFile::Parse(file.Bytes());
+  const platform::CompoundFile* compound = file.Compound();
   if (!compound) return {};
   const auto pool = compound->FindChild(platform::CompoundFile::kRootEntry, u"ObjectPool");
   if (!pool) return {};

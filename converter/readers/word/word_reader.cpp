@@ -176,7 +176,7 @@ ReadResult WordReader::Read(const InputFile& file) {
   ReadResult result = ReadContent(data, table0, table1);
   // A compound file's summary property sets say what the document says of itself.
   if (!result.Failed() && compound) {
-    if (const auto parsed = platform::CompoundFile::Parse(file.Bytes())) result.metadata = CompoundFileMetadata(*parsed);
+    if (const platform::CompoundFile* parsed = file.Compound()) result.metadata = CompoundFileMetadata(*parsed);
   }
   return result;
 }
