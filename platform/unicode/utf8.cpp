@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/unicode/single_byte_pages.h"
 
 namespace platform::unicode {
@@ -108,6 +112,16 @@ std::size_t FirstInvalid(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
+#if defined(__SSE2__)
+    // ASCII sixteen bytes at a time: most text is mostly ASCII.
+    if (n - i >= 16) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      if (_mm_movemask_epi8(sixteen) == 0) {
+        i += 16;
+        continue;
+      }
+    }
+#endif
     if (n - i >= 8) {
       // ASCII eight bytes at a time: most text is mostly ASCII.
       std::uint64_t eight;

@@ -33,6 +33,8 @@ TEST(Utf8, RepairsEveryKindOfInvalidSequence) {
       {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"cut at the end", "ok\xE6\x97", "ok\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"bad byte after a long ASCII run", std::string(20, 'x') + "\xFF", std::string(20, 'x') + "\xEF\xBF\xBD"},
+      {"bad byte inside a long ASCII run", std::string(21, 'x') + "\xFF" + std::string(40, 'y'),
+       std::string(21, 'x') + "\xEF\xBF\xBD" + std::string(40, 'y')},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RepairUtf8(c.in), c.out) << c.name;
