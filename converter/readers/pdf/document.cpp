@@ -605,6 +605,7 @@ void PdfDocument::DecodeStream(PdfObject& obj) {
       const std::size_t cap = std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_);
       InflateResult r = RunLengthDecode(input, cap);
       if (r.truncated) obj.decodeError = "decoded data cut at " + std::to_string(r.data.size()) + " bytes";
+      if (!r.error.empty()) obj.decodeError = std::move(r.error);
       out = std::move(r.data);
     } else if (f.starts_with("/ASCII85Decode")) {
       out = Ascii85Decode(input);
