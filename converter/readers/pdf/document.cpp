@@ -394,7 +394,7 @@ ObjectSlot* PdfDocument::Slot(std::int32_t n) {
 
 PdfObject* PdfDocument::LoadObject(std::int32_t n) {
   PdfObject* obj = LoadObjectUndecoded(n);
-  if (obj && obj->decodePending) DecodeStream(*obj);
+  if (obj) Decode(*obj);
   return obj;
 }
 

@@ -51,7 +51,7 @@ bool LoadForm(PdfDocument& doc, std::int32_t n, FormXObject& form, std::string& 
   if (!obj || obj->type != kStream) return false;
   const Token subtype = ValueOfKey(obj->body, "/Subtype");
   if (subtype.kind != kName || subtype.text != "/Form") return false;
-  obj = doc.LoadObject(n);
+  doc.Decode(*obj);
   form.data = obj->StreamData();
   error = obj->decodeError;
   form.matrix = FormMatrix(obj->body);
