@@ -99,7 +99,8 @@ TEST(PdfImageTurns, UprightOnThePageAsShown) {
 
 // A PDF whose pages are given as content streams over one image XObject
 // (object 20: 32 x 32 one-bit white, drawn over the whole 100 x 100 page by
-// "q 100 0 0 100 0 0 cm /Im Do Q") and the Helvetica font /F.
+// "q 100 0 0 100 0 0 cm /Im Do Q"), the Helvetica font /F and /U, whose
+// glyphs give no text (pdftest::kPrivateNamesFont).
 class ScannedPdf : public ::testing::Test {
  protected:
   static constexpr const char* kDrawScan = "q 100 0 0 100 0 0 cm /Im Do Q\n";
@@ -113,12 +114,13 @@ class ScannedPdf : public ::testing::Test {
     for (std::size_t i = 0; i < pages.size(); ++i) kids += std::to_string(100 + 2 * i) + " 0 R ";
     b.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     b.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    b.Object(4, std::string(pdftest::kPrivateNamesFont));
     b.Stream(20, imageDict.empty() ? "/Type /XObject /Subtype /Image /Width 32 /Height 32 /BitsPerComponent 1 /ColorSpace /DeviceGray"
                                    : imageDict,
              imageData);
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const int n = static_cast<int>(100 + 2 * i);
-      b.Object(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F 3 0 R >> "
+      b.Object(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font << /F 3 0 R /U 4 0 R >> "
                   "/XObject << /Im 20 0 R >> >> /Contents " + std::to_string(n + 1) + " 0 R >>");
       b.Stream(n + 1, "", pages[i]);
     }
@@ -133,9 +135,9 @@ class ScannedPdf : public ::testing::Test {
     PdfTextOptions options;
     options.ocr = &settings;
     PdfReader reader;
-    const auto text = reader.Read(InputFile::FromBytes("scan.pdf", {pdf.begin(), pdf.end()}), {}, 0, options);
+    result_ = reader.Read(InputFile::FromBytes("scan.pdf", {pdf.begin(), pdf.end()}), {}, 0, options);
     report_ = reader.ocr();
-    return text ? text.text : std::string("(failed)");
+    return result_ ? result_.text : std::string("(failed)");
   }
   std::vector<std::string> Reasons() const {
     std::vector<std::string> texts;
@@ -144,6 +146,7 @@ class ScannedPdf : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
+  ReadResult result_;
   ocr::OcrReport report_;
 };
 
@@ -167,6 +170,18 @@ TEST_F(ScannedPdf, PagesWithTextAreNotRead) {
   EXPECT_EQ(Read(pdf, "kill -SEGV $$", OcrMode::kAlways), "\r\nVisible\r\nLayer");
   EXPECT_EQ(Reasons(), (std::vector<std::string>{"lost: page 1: the OCR engine crashed: signal 11",
                                                  "lost: page 2: the OCR engine crashed: signal 11"}));
+}
+
+TEST_F(ScannedPdf, GlyphsWithoutTextOverAScanAreLeftToOcr) {
+  const std::string pdf = Build({Text("First"), kDrawScan + std::string("BT /U 12 Tf 10 50 Td (\\001\\002) Tj ET")});
+  EXPECT_EQ(Read(pdf, "head -n 2 | tr '\\n' ' '"), "\r\nFirst\r\nP4 32 32\r\n");
+  EXPECT_EQ(result_.status, ReadStatus::kRead);
+  EXPECT_TRUE(result_.warnings.empty());
+  // Unread by OCR, its text is lost and said so.
+  EXPECT_EQ(Read(pdf, "kill -SEGV $$"), "\r\nFirst\r\n");
+  EXPECT_EQ(result_.warnings, std::vector<std::string>{"page 2: text: its fonts decode none of the glyphs it shows "
+                                                       "(no ToUnicode map or usable encoding)"});
+  EXPECT_EQ(Reasons(), std::vector<std::string>{"lost: page 2: the OCR engine crashed: signal 11"});
 }
 
 TEST_F(ScannedPdf, UnreadScansAreNamedNeverSilent) {

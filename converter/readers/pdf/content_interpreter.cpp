@@ -258,6 +258,8 @@ class Interpreter {
     saved.endY = s_.endY;
     saved.pageForms = s_.pageForms;
     saved.documentForms = s_.documentForms;
+    saved.glyphsShown = s_.glyphsShown;
+    saved.glyphsWithText = s_.glyphsWithText;
     saved.inertForms = std::move(s_.inertForms);
     if (!inner.shows_ && !sink_.Full()) saved.inertForms.insert(n);
     s_ = std::move(saved);
@@ -410,6 +412,8 @@ class Interpreter {
         continue;
       }
       const ShownCode& code = item.code;
+      ++s_.glyphsShown;
+      if (!code.text.empty()) ++s_.glyphsWithText;
       const float extra = s_.tc + (code.wordSpace ? s_.tw : 0);
       float tx = 0, ty = 0;
       if (vertical) {

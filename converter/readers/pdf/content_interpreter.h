@@ -98,6 +98,9 @@ struct TextState {
   FormLoader forms;
   std::vector<std::int32_t> activeForms;  // forms being run, against loops
   FormWork pageForms, documentForms;      // against forms that multiply
+  // Glyphs the page showed, and those of them that gave text: glyphs shown
+  // with none giving text are text the page's fonts cannot decode.
+  std::size_t glyphsShown = 0, glyphsWithText = 0;
   // Forms whose run showed nothing and drew no other form: running them again
   // would show nothing either.
   std::unordered_set<std::int32_t> inertForms;

@@ -394,7 +394,7 @@ ObjectSlot* PdfDocument::Slot(std::int32_t n) {
 
 PdfObject* PdfDocument::LoadObject(std::int32_t n) {
   PdfObject* obj = LoadObjectUndecoded(n);
-  if (obj && obj->decodePending) DecodeStream(*obj);
+  if (obj) Decode(*obj);
   return obj;
 }
 
@@ -605,6 +605,7 @@ void PdfDocument::DecodeStream(PdfObject& obj) {
       const std::size_t cap = std::min(scrivo::limits::kMaxStreamBytes, decodeBudget_);
       InflateResult r = RunLengthDecode(input, cap);
       if (r.truncated) obj.decodeError = "decoded data cut at " + std::to_string(r.data.size()) + " bytes";
+      if (!r.error.empty()) obj.decodeError = std::move(r.error);
       out = std::move(r.data);
     } else if (f.starts_with("/ASCII85Decode")) {
       out = Ascii85Decode(input);

@@ -119,9 +119,14 @@ class PdfDocument {
   // Object n, parsed on first use, its stream data decoded; null when n lies
   // outside the table.
   PdfObject* LoadObject(std::int32_t n);
-  // Object n with its stream data left undecoded until LoadObject asks for
-  // it: enough to learn its type and dictionary without holding the data.
+  // Object n with its stream data left undecoded until LoadObject or Decode
+  // asks for it: enough to learn its type and dictionary without holding the data.
   PdfObject* LoadObjectUndecoded(std::int32_t n);
+  // Applies the filters still pending on an object of this document (once;
+  // nothing when none are pending), as LoadObject would.
+  void Decode(PdfObject& obj) {
+    if (obj.decodePending) DecodeStream(obj);
+  }
   // Integer value of a Boolean, Number or Reference object; 0 otherwise.
   std::int32_t ObjectValue(std::int32_t n);
   ObjectSlot* Slot(std::int32_t n);

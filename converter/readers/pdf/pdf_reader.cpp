@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "converter/core/text_sink.h"
 #include "converter/readers/pdf/content_interpreter.h"
@@ -22,6 +26,11 @@ namespace {
 constexpr std::size_t kMaxListedReasons = 100;
 // Reasons a failed document's error names before "and N more".
 constexpr std::size_t kReasonsInError = 3;
+// Why a page that showed glyphs gave no text.
+constexpr std::string_view kUndecodable =
+    "text: its fonts decode none of the glyphs it shows (no ToUnicode map or usable encoding)";
+
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f") == std::string_view::npos; }
 
 // "/Matrix [a b c d e f]" of a form; identity when absent or short.
 Matrix FormMatrix(std::string_view dict) {
@@ -51,7 +60,7 @@ bool LoadForm(PdfDocument& doc, std::int32_t n, FormXObject& form, std::string& 
   if (!obj || obj->type != kStream) return false;
   const Token subtype = ValueOfKey(obj->body, "/Subtype");
   if (subtype.kind != kName || subtype.text != "/Form") return false;
-  obj = doc.LoadObject(n);
+  doc.Decode(*obj);
   form.data = obj->StreamData();
   error = obj->decodeError;
   form.matrix = FormMatrix(obj->body);
@@ -77,15 +86,26 @@ class LostText {
     if (!reasons_.empty() && reasons_.back() == reason) return;
     if (reasons_.size() < kMaxListedReasons) {
       reasons_.push_back(std::move(reason));
+      pages_.push_back(page);
     } else {
       ++unlisted_;
     }
+  }
+  // A reason known only once later pages were read (after OCR), in its page's place.
+  void Insert(int page, std::string_view what) {
+    if (reasons_.size() >= kMaxListedReasons) {
+      ++unlisted_;
+      return;
+    }
+    const auto at = std::upper_bound(pages_.begin(), pages_.end(), page) - pages_.begin();
+    reasons_.insert(reasons_.begin() + at, "page " + std::to_string(page) + ": " + std::string(what));
+    pages_.insert(pages_.begin() + at, page);
   }
   bool Empty() const { return reasons_.empty(); }
 
   void MarkPartial(ReadResult& result) const {
     for (const std::string& reason : reasons_) result.MarkPartial(reason);
-    if (unlisted_ > 0) result.MarkPartial("and " + std::to_string(unlisted_) + " more damaged content streams");
+    if (unlisted_ > 0) result.MarkPartial("and " + std::to_string(unlisted_) + " more such reasons");
   }
 
   ReadResult Failure() const {
@@ -103,6 +123,7 @@ class LostText {
 
  private:
   std::vector<std::string> reasons_;
+  std::vector<int> pages_;  // of each reason
   std::size_t unlisted_ = 0;
 };
 
@@ -170,6 +191,9 @@ ReadResult PdfReader::Read(const InputFile& file, const ProgressCallback& progre
   std::vector<std::string_view> heldData;
   int k = 0;
   std::size_t streams = 0, unreadable = 0;
+  // Pages that showed glyphs none of which gave text: their number, and
+  // their number for OCR, which may yet read them.
+  std::vector<std::pair<int, int>> undecodable;
   for (const PdfPage* page : pages) {
     state.Reset();
     if (page->leaf) ++pageNumber;
@@ -208,6 +232,7 @@ ReadResult PdfReader::Read(const InputFile& file, const ProgressCallback& progre
       if (sink.Full()) break;
     }
     if (!options.contentOrder) LayoutPage(glyphs.glyphs, sink);
+    if (state.glyphsShown > 0 && state.glyphsWithText == 0) undecodable.emplace_back(pageNumber, number);
     if (scans) {
       scans->AfterPage(number, *page, heldData, sink.Str(), pageStart);
       for (PdfObject* held_obj : held) held_obj->ReleaseContentData();
@@ -222,7 +247,16 @@ ReadResult PdfReader::Read(const InputFile& file, const ProgressCallback& progre
     });
     ocr_ = scans->report();
   }
+  std::size_t undecoded = 0;
+  for (const auto& [page, ocrNumber] : undecodable) {
+    if (std::binary_search(ocr_.pages.begin(), ocr_.pages.end(), ocrNumber)) continue;
+    lost.Insert(page, kUndecodable);
+    ++undecoded;
+  }
   if (streams > 0 && unreadable == streams) return lost.Failure();
+  // Glyphs shown and no text from any page: the text is there, unreadable,
+  // which an empty result would pass off as a document without text.
+  if (undecoded > 0 && Blank(sink.Str())) return lost.Failure();
   lost.MarkPartial(result);
   return sink.Finish(std::move(result));
 }

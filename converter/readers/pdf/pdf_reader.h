@@ -5,9 +5,13 @@
 //
 // Fails, saying why, when the file is no PDF, is encrypted, has neither
 // usable cross-reference data nor objects a scan can find, has no page tree,
-// or when every content stream it has is damaged. A page whose content
-// stream is damaged keeps the text read elsewhere, and the result is partial
-// with the page named ("page 3: content stream: inflate: invalid block type").
+// when every content stream it has is damaged, or when it shows glyphs and
+// its fonts decode none of them (no ToUnicode map or usable encoding) so
+// that no page gives text. A page whose content stream is damaged, or whose
+// glyphs all decode to nothing, keeps the text read elsewhere, and the
+// result is partial with the page named ("page 3: content stream: inflate:
+// invalid block type"). A page that shows no glyph at all (blank, or only
+// pictures) is no loss: it may be a scan, for OCR.
 #pragma once
 
 #include "converter/core/read_result.h"

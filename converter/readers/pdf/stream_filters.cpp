@@ -113,11 +113,15 @@ InflateResult RunLengthDecode(std::string_view data, std::size_t cap) {
     const std::size_t room = cap - result.data.size();
     if (length < 128) {
       const std::size_t n = std::min<std::size_t>(length + 1, data.size() - at);
+      if (n < length + 1u) result.error = "run-length: data ends early";
       result.data.append(data.substr(at, std::min(n, room)));
       at += n;
       if (n > room) result.truncated = true;
     } else {
-      if (at >= data.size()) break;
+      if (at >= data.size()) {
+        result.error = "run-length: data ends early";
+        break;
+      }
       const std::size_t n = 257 - length;
       result.data.append(std::min(n, room), data[at++]);
       if (n > room) result.truncated = true;

@@ -151,7 +151,9 @@ TEST(PdfRunLength, DecodesRunsAndLiterals) {
   EXPECT_EQ(RunLengthDecode(std::string("\x02" "abc" "\xFE" "x" "\x80" "zz", 9), 100).data, "abcxxx");
   EXPECT_EQ(RunLengthDecode(std::string("\xFE" "x", 2), 2).data, "xx");
   EXPECT_TRUE(RunLengthDecode(std::string("\xFE" "x", 2), 2).truncated);
-  EXPECT_EQ(RunLengthDecode(std::string("\x05" "ab", 3), 100).data, "ab");  // cut short: what is there
+  const InflateResult short_ = RunLengthDecode(std::string("\x05" "ab", 3), 100);  // cut short: what is there, and why
+  EXPECT_EQ(short_.data, "ab");
+  EXPECT_EQ(short_.error, "run-length: data ends early");
 }
 
 TEST(PdfPredictor, UndoesPngAndTiffRows) {

@@ -177,4 +177,48 @@ std::string OnePageDocument(std::string_view content, std::string_view resources
   return b.Finish();
 }
 
+namespace {
+
+constexpr std::string_view kIdentityCidDescendant =
+    "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Gothic "
+    "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>";
+
+std::string IdentityCidFont(int descendant, std::string_view toUnicode = "") {
+  return "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Gothic /Encoding /Identity-H /DescendantFonts [" +
+         std::to_string(descendant) + " 0 R]" + (toUnicode.empty() ? "" : " /ToUnicode " + std::string(toUnicode)) +
+         " >>";
+}
+
+}  // namespace
+
+std::string FontsDocument(const std::vector<std::string>& contents) {
+  PdfBuilder b;
+  b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (std::size_t k = 0; k < contents.size(); ++k) kids += std::to_string(100 + 2 * k) + " 0 R ";
+  b.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>");
+  b.Object(3, "<< /Font << /Private 4 0 R /Cid 5 0 R /Unmapped 7 0 R /Latin 9 0 R >> "
+              "/XObject << /Fm 10 0 R /Im 11 0 R >> >>");
+  b.Object(4, std::string(kPrivateNamesFont));
+  b.Object(5, IdentityCidFont(6));
+  b.Object(6, std::string(kIdentityCidDescendant));
+  b.Object(7, IdentityCidFont(6, "8 0 R"));
+  b.Stream(8, "",
+           "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+           "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+           "2 beginbfchar <0001> <> <0002> <> endbfchar\nendcmap");
+  b.Object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.Stream(10, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources 3 0 R",
+           "BT /Private 12 Tf 72 700 Td (\001\002\003) Tj ET");
+  b.Stream(11, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+           "\x80");
+  for (std::size_t k = 0; k < contents.size(); ++k) {
+    const int n = static_cast<int>(100 + 2 * k);
+    b.Object(n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 3 0 R /Contents " +
+                    std::to_string(n + 1) + " 0 R >>");
+    b.Stream(n + 1, "", contents[k]);
+  }
+  return b.Finish();
+}
+
 }  // namespace pdftest

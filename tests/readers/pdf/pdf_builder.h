@@ -70,4 +70,19 @@ std::string AppendUpdate(std::string_view file, const std::vector<std::pair<int,
 std::string OnePageDocument(std::string_view content, std::string_view resources = "<< >>",
                             const std::vector<std::string>& extra = {});
 
+// Font dictionaries whose glyphs decode to no text, as producers of subset
+// fonts write them. kPrivateNamesFont names its glyphs privately on codes 1
+// to 3, with no ToUnicode map and no encoding that knows the names.
+inline constexpr std::string_view kPrivateNamesFont =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Private /FirstChar 1 /LastChar 3 /Widths [500 500 500] "
+    "/Encoding << /Differences [1 /g1 /g2 /g3] >> >>";
+
+// A document of one page per content stream, for fonts that decode and fonts
+// that do not: every page has the resources /Private (kPrivateNamesFont),
+// /Cid (Identity-H over CIDs of the Identity ordering, which no table reads,
+// without a ToUnicode map), /Unmapped (the same with a ToUnicode map whose
+// entries for its codes are empty), /Latin (Helvetica), the form /Fm (showing
+// "\001\002\003" in /Private) and the 1 x 1 image /Im.
+std::string FontsDocument(const std::vector<std::string>& contents);
+
 }  // namespace pdftest

@@ -215,6 +215,57 @@ TEST(PdfReader, DamagedContentStreamsNameTheirPages) {
   }
 }
 
+TEST(PdfReader, TextNoFontDecodesIsNamedNeverPassedOffAsEmpty) {
+  const std::string undecodable =
+      "page 2: text: its fonts decode none of the glyphs it shows (no ToUnicode map or usable encoding)";
+  const auto onPage = [](int page, const std::string& reason) {
+    return "page " + std::to_string(page) + reason.substr(reason.find(':'));
+  };
+  const std::string latin = "BT /Latin 12 Tf 72 700 Td (Readable) Tj ET";
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> pages;
+    ReadStatus status;
+    std::string_view text;  // in reading order (a line of glyphs without text is a line)
+    std::vector<std::string> reasons;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"private glyph names", {latin, "BT /Private 12 Tf 72 700 Td (\\001\\002\\003) Tj ET"}, ReadStatus::kPartial,
+       "\r\nReadable\r\n", {undecodable}, ""},
+      {"Identity CIDs, no ToUnicode", {latin, "BT /Cid 12 Tf 72 700 Td <00010002> Tj ET"}, ReadStatus::kPartial,
+       "\r\nReadable\r\n", {undecodable}, ""},
+      {"a ToUnicode map of empty entries", {latin, "BT /Unmapped 12 Tf 72 700 Td <00010002> Tj ET"},
+       ReadStatus::kPartial, "\r\nReadable\r\n", {undecodable}, ""},
+      {"glyphs inside a form", {latin, "/Fm Do"}, ReadStatus::kPartial, "\r\nReadable\r\n", {undecodable}, ""},
+      {"no page decodes", {"BT /Cid 12 Tf 72 700 Td <0001> Tj ET", "", "/Fm Do"}, ReadStatus::kFailed, "",
+       {onPage(1, undecodable), onPage(3, undecodable)},
+       "no page could be read: " + onPage(1, undecodable) + "; " + onPage(3, undecodable)},
+      // Unchanged: glyphs that decode beside those that do not, a space
+      // alone, a blank page and a page of pictures (OCR's to read).
+      {"some glyphs of a page decode", {"BT /Private 12 Tf 72 700 Td (\\001\\002) Tj /Latin 12 Tf (Hi) Tj ET"},
+       ReadStatus::kRead, "\r\nHi", {}, ""},
+      {"a space alone", {"BT /Latin 12 Tf 72 700 Td ( ) Tj ET"}, ReadStatus::kRead, "\r\n", {}, ""},
+      {"blank and picture pages", {"", "q 612 0 0 792 0 0 cm /Im Do Q"}, ReadStatus::kRead, "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool contentOrder : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (contentOrder ? ", content order" : ""));
+      const std::string file = pdftest::FontsDocument(c.pages);
+      PdfTextOptions options;
+      options.contentOrder = contentOrder;
+      const ReadResult result =
+          PdfReader().Read(InputFile::FromBytes("test.pdf", {file.begin(), file.end()}), {}, 0, options);
+      EXPECT_EQ(result.status, c.status) << result;
+      if (!contentOrder) {
+        EXPECT_EQ(result.text, c.text);
+      }
+      EXPECT_EQ(result.warnings, c.reasons);
+      EXPECT_EQ(result.error, c.error);
+    }
+  }
+}
+
 TEST(PdfReader, MetadataFromTheInformationDictionaryAndXmp) {
   const std::string xmp =
       "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
