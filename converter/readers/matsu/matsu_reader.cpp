@@ -149,7 +149,7 @@ ReadResult MatsuReader::Read(const InputFile& file, bool layoutBreaks) {
   ReadResult result;
   if (full) result.MarkPartial(TextLimitReason());
   TextSink sink(TextEncoding::kShiftJis);
-  sink.Append(*text);
+  sink.Adopt(std::move(*text));
   return sink.Finish(std::move(result));
 }
 

@@ -154,13 +154,13 @@ ReadResult OasysReader::Read(const InputFile& file, int layoutBreaks, int oasysE
   why_.clear();
   damage_.clear();
   full_ = false;
-  const auto text = ReadText(file, layoutBreaks, oasysExtraChars);
+  auto text = ReadText(file, layoutBreaks, oasysExtraChars);
   if (!text) return ReadResult::Failure(why_);
   ReadResult result;
   if (!damage_.empty()) result.MarkPartial(damage_);
   if (full_) result.MarkPartial(TextLimitReason());
   TextSink sink(TextEncoding::kShiftJis);
-  sink.Append(*text);
+  sink.Adopt(std::move(*text));
   return sink.Finish(std::move(result));
 }
 
