@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/pair_scan.h"
 #include "platform/memory/large_buffer.h"
 #include "converter/readers/ichitaro/ruled_lines.h"
 
@@ -113,6 +115,33 @@ std::vector<Extent> ChainExtents(ByteSpan file, const BlockLayout& layout, const
   }
   return extents;
 }
+
+#if defined(__SSE2__)
+// Copies 16 bytes at a time from `s` to `o` while they are plain text:
+// characters of their own that the text keeps (printable ASCII, CR, LF) and
+// pairs, whatever their second byte. Returns the first byte it leaves to the
+// caller, on a character boundary; `o` moves on with it. `o` never runs ahead
+// of `s`.
+const std::uint8_t* CopyPlainBlocks(const std::uint8_t* s, const std::uint8_t* end, char*& o) {
+  namespace cp = platform::cp932;
+  while (end - s >= 16 && kTextBytes[*s] != TextByte::kCode) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const cp::BlockPairs pairs = cp::PairsOfBlock(cp::BitsOf(cp::LeadBytes(block)));
+    const std::uint32_t kept = cp::BitsOf(_mm_or_si128(
+        cp::BytesInRange(block, 0x20, 0x7E),
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))));
+    const std::uint32_t other = ~(pairs.firsts | pairs.seconds | kept) & 0xFFFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+    // The characters before the first one that is not plain text are kept;
+    // a pair that starts in the last byte is left for the next block.
+    const int step = other != 0 ? std::countr_zero(other) : (pairs.firsts & 0x8000) != 0 ? 15 : 16;
+    s += step;
+    o += step;
+    if (other != 0) break;
+  }
+  return s;
+}
+#endif
 
 }  // namespace
 
@@ -224,11 +253,16 @@ std::string DecodeBlockText(ByteSpan text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    // Runs of characters, the bulk of a text, in a tight loop; control codes
-    // and a lead byte at the very end go through the full table below.
     const std::uint8_t* s = bytes + i;
+#if defined(__SSE2__)
+    s = CopyPlainBlocks(s, bytes + n, o);
+#endif
+    // Runs of characters, the bulk of a text, in a tight loop; control codes
+    // and a lead byte at the very end go through the full table below. The
+    // loop stops now and then to give the blocks above another try.
     const std::uint8_t* const last = bytes + n - 1;  // a pair starts before it
-    while (s < last) {
+    const std::uint8_t* const stop = last - s > 64 ? s + 64 : last;
+    while (s < stop) {
       const std::uint8_t c = *s;
       const TextByte kind = kTextBytes[c];
       if (kind == TextByte::kLead) {

@@ -1,11 +1,13 @@
 #include "converter/readers/ichitaro/document_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "converter/core/limits.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/pair_scan.h"
 #include "platform/memory/large_buffer.h"
 #include "platform/unicode/utf8.h"
 
@@ -128,6 +130,23 @@ class TextWriter {
     while (s < end) {
       const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
       if (u - 0x20u <= 0x7Eu - 0x20u) {
+#if defined(__SSE2__)
+        if (end - s >= 16) {
+          // Printable ASCII, eight units at a time (a unit of its own is one
+          // byte): the units up to the first that is not.
+          namespace cp = platform::cp932;
+          const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+          const std::uint32_t ascii = cp::BitsOf(_mm_cmpeq_epi8(block, _mm_setzero_si128())) & 0x5555 &
+                                      cp::BitsOf(cp::BytesInRange(block, 0x20, 0x7E)) >> 1;
+          // Each unit, big-endian, is a 16-bit lane with its character on top.
+          const __m128i chars = _mm_srli_epi16(block, 8);
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(chars, chars));
+          const auto units = static_cast<std::size_t>(std::countr_one(ascii | 0xAAAA) / 2);
+          s += 2 * units;
+          d += units;
+          continue;
+        }
+#endif
         *d++ = static_cast<char>(u);
       } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
         d = put(u, d);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "converter/core/limits.h"
 #include "converter/core/text_sink.h"
@@ -49,6 +51,41 @@ std::optional<Layout> ReadHeader(std::span<const std::uint8_t> data) {
 
 bool JisByte(std::uint8_t c) { return c >= 0x21 && c <= 0x7E; }
 
+// Two bytes as one 16-bit word in the machine's order.
+std::uint16_t Word(const std::uint8_t* bytes) {
+  std::uint16_t word;
+  std::memcpy(&word, bytes, 2);
+  return word;
+}
+
+// For every cell (keyed by Word of its bytes: character, kind) that is a
+// character, its text as the Word of two bytes (the second unused for a
+// one-byte character) with the length above it; 0 for every other cell.
+const std::uint32_t* CharacterCells() {
+  static const std::unique_ptr<std::array<std::uint32_t, 0x10000>> table = [] {
+    auto t = std::make_unique<std::array<std::uint32_t, 0x10000>>();
+    t->fill(0);
+    const std::uint16_t* const jis = encoding::JisPairTable();
+    for (unsigned k = 0; k < 0x100; ++k) {
+      for (unsigned c = 0; c < 0x100; ++c) {
+        const std::uint8_t cell[2] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(k)};
+        const auto kind = cell[1];
+        const auto character = cell[0];
+        if (JisByte(kind) && JisByte(character)) {
+          const std::uint16_t sjis = jis[(kind - 0x21) * 94 + (character - 0x21)];
+          const std::uint8_t text[2] = {static_cast<std::uint8_t>(sjis >> 8), static_cast<std::uint8_t>(sjis & 0xFF)};
+          (*t)[Word(cell)] = Word(text) | 2u << 16;
+        } else if ((kind <= 0x02 || kind == 0xC5) && character != 0) {
+          const std::uint8_t text[2] = {character, 0};
+          (*t)[Word(cell)] = Word(text) | 1u << 16;
+        }
+      }
+    }
+    return t;
+  }();
+  return table->data();
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks, bool* full) {
@@ -89,7 +126,27 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   };
   const std::uint8_t* const cells = data.data();
   const std::size_t n = data.size();
+  const std::uint32_t* const characters = CharacterCells();
   for (std::size_t i = layout->textStart; i < n; i += 2) {
+    // Four cells at a time while they are all characters and end no line,
+    // the bulk of a text; any other cell goes through the loop below.
+    while (n - i >= 8 && roomy - p >= 8) {
+      const std::uint32_t c0 = characters[Word(cells + i)];
+      const std::uint32_t c1 = characters[Word(cells + i + 2)];
+      const std::uint32_t c2 = characters[Word(cells + i + 4)];
+      const std::uint32_t c3 = characters[Word(cells + i + 6)];
+      if (c0 == 0 || c1 == 0 || c2 == 0 || c3 == 0) break;
+      const std::size_t width = (c0 >> 16) + (c1 >> 16) + (c2 >> 16) + (c3 >> 16);
+      if (col + width >= lineBytes) break;
+      for (const std::uint32_t c : {c0, c1, c2, c3}) {
+        const auto text = static_cast<std::uint16_t>(c);
+        std::memcpy(p, &text, 2);
+        p += c >> 16;
+      }
+      col += width;
+      i += 8;
+    }
+    if (i >= n) break;
     if (p > roomy && !makeRoom()) {
       if (full) *full = true;
       break;
