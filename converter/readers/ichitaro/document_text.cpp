@@ -1,7 +1,10 @@
 #include "converter/readers/ichitaro/document_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "converter/core/limits.h"
@@ -40,6 +43,33 @@ std::size_t FindChunk(ByteSpan data, std::size_t from) {
   if (from >= data.size()) return data.size();
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   return std::min(bytes.find(kChunkMagic, from), data.size());
+}
+
+// Two bytes as one 16-bit word in the machine's order.
+std::uint16_t Word(const std::uint8_t* bytes) {
+  std::uint16_t word;
+  std::memcpy(&word, bytes, 2);
+  return word;
+}
+
+// For every character from 0xA0 on but the surrogates (keyed by the Word of
+// its big-endian unit) that has a two-byte Shift_JIS code, the Word of the
+// code's bytes; 0 for every other unit.
+const std::uint16_t* PairCodes() {
+  static const std::unique_ptr<std::array<std::uint16_t, 0x10000>> table = [] {
+    auto t = std::make_unique<std::array<std::uint16_t, 0x10000>>();
+    t->fill(0);
+    const std::uint16_t* const encode = platform::cp932::EncodeTable();
+    for (unsigned u = 0xA0; u < 0x10000; ++u) {
+      const std::uint16_t code = encode[u];
+      if ((u >= 0xD800 && u <= 0xDFFF) || code < 0x100 || code == platform::cp932::kNoCode) continue;
+      const std::uint8_t unit[2] = {static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u & 0xFF)};
+      const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)};
+      (*t)[Word(unit)] = Word(bytes);
+    }
+    return t;
+  }();
+  return table->data();
 }
 
 class TextWriter {
@@ -97,7 +127,7 @@ class TextWriter {
   std::size_t Characters(ByteSpan units, std::size_t q) {
     if (shiftJis_) {
       const std::uint16_t* const encode = platform::cp932::EncodeTable();
-      return RunCharacters(units, q, 2, [encode](unsigned u, char* d) -> char* {
+      return RunCharacters(units, q, 2, PairCodes(), [encode](unsigned u, char* d) -> char* {
         const std::uint16_t code = encode[u];
         if (code == platform::cp932::kNoCode) {
           *d++ = platform::cp932::kReplacement;
@@ -111,16 +141,18 @@ class TextWriter {
         return d;
       });
     }
-    return RunCharacters(units, q, 3,
+    return RunCharacters(units, q, 3, nullptr,
                          [](unsigned u, char* d) { return d + platform::unicode::EncodeUtf8(u, d); });
   }
 
   // The loop of Characters: ASCII as it is, every other character from 0xA0
   // on but the surrogates through `put` (which writes at most `maxBytes` and
-  // returns the end). Takes only as many units as surely fit and leaves a
-  // nearly full buffer to Chunk.
+  // returns the end), or straight from `pairs` (PairCodes, when given) where
+  // that has a code. Takes only as many units as surely
+  // fit and leaves a nearly full buffer to Chunk.
   template <typename Put>
-  std::size_t RunCharacters(ByteSpan units, std::size_t q, std::size_t maxBytes, Put put) {
+  std::size_t RunCharacters(ByteSpan units, std::size_t q, std::size_t maxBytes, const std::uint16_t* pairs,
+                            Put put) {
     const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / maxBytes);
     const std::uint8_t* const begin = units.data() + q;
     const std::uint8_t* const end = begin + 2 * fit;
@@ -149,6 +181,19 @@ class TextWriter {
 #endif
         *d++ = static_cast<char>(u);
       } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+        if (pairs != nullptr) {
+          // Characters with a two-byte code, the bulk of a Japanese text, in
+          // a loop of their own; one without goes through `put`.
+          const std::uint8_t* const run = s;
+          while (s < end) {
+            const std::uint16_t code = pairs[Word(s)];
+            if (code == 0) break;
+            std::memcpy(d, &code, 2);
+            d += 2;
+            s += 2;
+          }
+          if (s != run) continue;
+        }
         d = put(u, d);
       } else {
         break;
