@@ -121,10 +121,14 @@ std::vector<Extent> ChainExtents(ByteSpan file, const BlockLayout& layout, const
 // characters of their own that the text keeps (printable ASCII, CR, LF) and
 // pairs, whatever their second byte. Returns the first byte it leaves to the
 // caller, on a character boundary; `o` moves on with it. `o` never runs ahead
-// of `s`.
-const std::uint8_t* CopyPlainBlocks(const std::uint8_t* s, const std::uint8_t* end, char*& o) {
+// of `s`, and stops short of `room` by what the caller writes after it.
+constexpr std::ptrdiff_t kRoomAfterBlocks = 80;
+const std::uint8_t* CopyPlainBlocks(const std::uint8_t* s, const std::uint8_t* end, char*& o, const char* room) {
   namespace cp = platform::cp932;
-  while (end - s >= 16 && kTextBytes[*s] != TextByte::kCode) {
+  if (end - s < 16 || room - o < 16 + kRoomAfterBlocks || kTextBytes[*s] == TextByte::kCode) return s;
+  // s and o move on together: one bound covers the input and the room.
+  const std::uint8_t* const lastBlock = s + std::min(end - s - 16, room - o - 16 - kRoomAfterBlocks);
+  while (s <= lastBlock) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const cp::BlockPairs pairs = cp::PairsOfBlock(cp::BitsOf(cp::LeadBytes(block)));
     const std::uint32_t kept = cp::BitsOf(_mm_or_si128(
@@ -242,8 +246,7 @@ std::string DecodeBlockText(ByteSpan text) {
   // length bounds the output.
   std::string out;
   platform::ReserveLarge(out, text.size());
-  out.resize(text.size());
-  char* const begin = out.data();
+  char* const begin = out.data();  // out grows within what is reserved: it stays put
   char* o = begin;
   auto put = [&o](std::uint8_t a, std::uint8_t b) {
     *o++ = static_cast<char>(a);
@@ -252,10 +255,17 @@ std::string DecodeBlockText(ByteSpan text) {
   const std::uint8_t* const bytes = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
+  const char* room = begin;  // the end of what out holds so far
   while (i < n) {
+    // Room for the blocks and for one round of the loops below them (a run
+    // of at most 64 bytes, one code).
+    if (room - o < 4096 && out.size() < n) {
+      platform::GrowInSteps(out, std::min(n, static_cast<std::size_t>(o - begin) + 4096), n);
+      room = begin + out.size();
+    }
     const std::uint8_t* s = bytes + i;
 #if defined(__SSE2__)
-    s = CopyPlainBlocks(s, bytes + n, o);
+    s = CopyPlainBlocks(s, bytes + n, o, room);
 #endif
     // Runs of characters, the bulk of a text, in a tight loop; control codes
     // and a lead byte at the very end go through the full table below. The

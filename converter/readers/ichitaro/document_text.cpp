@@ -75,9 +75,9 @@ const std::uint16_t* PairCodes() {
 class TextWriter {
  public:
   // `capacity`: the most text there may be; reaching it ends the text.
-  TextWriter(bool fieldMarks, bool shiftJis, std::size_t capacity) : fieldMarks_(fieldMarks), shiftJis_(shiftJis) {
+  TextWriter(bool fieldMarks, bool shiftJis, std::size_t capacity)
+      : fieldMarks_(fieldMarks), shiftJis_(shiftJis), capacity_(capacity) {
     platform::ReserveLarge(out_, capacity);
-    out_.resize(capacity);
   }
 
   bool Full() const { return full_; }
@@ -153,6 +153,7 @@ class TextWriter {
   template <typename Put>
   std::size_t RunCharacters(ByteSpan units, std::size_t q, std::size_t maxBytes, const std::uint16_t* pairs,
                             Put put) {
+    platform::GrowInSteps(out_, std::min(capacity_, size_ + 4096), capacity_);
     const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / maxBytes);
     const std::uint8_t* const begin = units.data() + q;
     const std::uint8_t* const end = begin + 2 * fit;
@@ -266,19 +267,21 @@ class TextWriter {
   }
 
   void PutByte(char c) {
-    if (size_ == out_.size()) {
+    if (size_ == capacity_) {
       full_ = true;
       return;
     }
+    platform::GrowInSteps(out_, size_ + 1, capacity_);
     out_[size_++] = c;
     openMarkLast_ = false;
   }
 
   void Put(std::string_view bytes) {
-    if (out_.size() - size_ < bytes.size()) {
+    if (capacity_ - size_ < bytes.size()) {
       full_ = true;
       return;
     }
+    platform::GrowInSteps(out_, size_ + bytes.size(), capacity_);
     std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<std::ptrdiff_t>(size_));
     size_ += bytes.size();
     openMarkLast_ = false;
@@ -286,6 +289,7 @@ class TextWriter {
 
   bool fieldMarks_;
   bool shiftJis_;
+  std::size_t capacity_;  // the most text there may be; out_ grows to it in steps
   std::string out_;
   std::size_t size_ = 0;
   bool openMarkLast_ = false;

@@ -104,14 +104,20 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   // both the buffer's end and the text limit.
   std::string out;
   platform::ReserveLarge(out, std::min(data.size(), limits::kMaxTextBytes));
-  out.resize(std::max(std::min(out.capacity(), limits::kMaxTextBytes), kMostPerCell));
+  const std::size_t reserved = std::min(out.capacity(), limits::kMaxTextBytes);
+  platform::GrowInSteps(out, kMostPerCell, std::max(reserved, kMostPerCell));
   char* p = out.data();
   const char* roomy = p + (out.size() - kMostPerCell);
-  // Beyond the room: stop at the limit, or give the text more room.
+  // Beyond the room: stop at the limit, or give the text more room, in steps
+  // within what was reserved and twice as much beyond it.
   auto makeRoom = [&]() -> bool {
     const std::size_t written = static_cast<std::size_t>(p - out.data());
     if (written + kMostPerCell > limits::kMaxTextBytes) return false;
-    out.resize(std::min(2 * out.size(), limits::kMaxTextBytes));
+    if (out.size() < reserved) {
+      platform::GrowInSteps(out, out.size() + 1, reserved);
+    } else {
+      out.resize(std::min(2 * out.size(), limits::kMaxTextBytes));
+    }
     p = out.data() + written;
     roomy = out.data() + (out.size() - kMostPerCell);
     return true;

@@ -106,7 +106,10 @@ constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
 // stored, and a whole block's store changes no byte not yet taken.
 const std::uint8_t* CopyPlainBlocks(const std::uint8_t* s, const std::uint8_t* end, char*& o, const char* roomy) {
   namespace cp = platform::cp932;
-  while (end - s >= 16 && roomy - o >= 16 && kByteKinds[*s] != kSpecial && kByteKinds[*s] != kSkipped) {
+  if (end - s < 16 || roomy - o < 16 || kByteKinds[*s] == kSpecial || kByteKinds[*s] == kSkipped) return s;
+  // s and o move on together: one bound covers the input and the room.
+  const std::uint8_t* const lastBlock = s + std::min(end - s - 16, roomy - o - 16);
+  while (s <= lastBlock) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const cp::BlockPairs pairs = cp::PairsOfBlock(cp::BitsOf(cp::LeadBytes(block)));
     const std::uint32_t own = ~(pairs.firsts | pairs.seconds) & 0xFFFF;
