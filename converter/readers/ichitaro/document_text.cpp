@@ -148,8 +148,8 @@ class TextWriter {
   // The loop of Characters: ASCII as it is, every other character from 0xA0
   // on but the surrogates through `put` (which writes at most `maxBytes` and
   // returns the end), or straight from `pairs` (PairCodes, when given) where
-  // that has a code. Takes only as many units as surely
-  // fit and leaves a nearly full buffer to Chunk.
+  // that has a code. Takes only as many units as surely fit and leaves a
+  // nearly full buffer to Chunk.
   template <typename Put>
   std::size_t RunCharacters(ByteSpan units, std::size_t q, std::size_t maxBytes, const std::uint16_t* pairs,
                             Put put) {

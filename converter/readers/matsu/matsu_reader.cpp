@@ -69,14 +69,12 @@ const std::uint32_t* CharacterCells() {
     for (unsigned k = 0; k < 0x100; ++k) {
       for (unsigned c = 0; c < 0x100; ++c) {
         const std::uint8_t cell[2] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(k)};
-        const auto kind = cell[1];
-        const auto character = cell[0];
-        if (JisByte(kind) && JisByte(character)) {
-          const std::uint16_t sjis = jis[(kind - 0x21) * 94 + (character - 0x21)];
+        if (JisByte(cell[1]) && JisByte(cell[0])) {
+          const std::uint16_t sjis = jis[(k - 0x21) * 94 + (c - 0x21)];
           const std::uint8_t text[2] = {static_cast<std::uint8_t>(sjis >> 8), static_cast<std::uint8_t>(sjis & 0xFF)};
           (*t)[Word(cell)] = Word(text) | 2u << 16;
-        } else if ((kind <= 0x02 || kind == 0xC5) && character != 0) {
-          const std::uint8_t text[2] = {character, 0};
+        } else if ((k <= 0x02 || k == 0xC5) && c != 0) {
+          const std::uint8_t text[2] = {cell[0], 0};
           (*t)[Word(cell)] = Word(text) | 1u << 16;
         }
       }
