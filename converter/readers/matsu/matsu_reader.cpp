@@ -139,14 +139,18 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
       const std::uint32_t c1 = characters[Word(cells + i + 2)];
       const std::uint32_t c2 = characters[Word(cells + i + 4)];
       const std::uint32_t c3 = characters[Word(cells + i + 6)];
-      if (c0 == 0 || c1 == 0 || c2 == 0 || c3 == 0) break;
+      if (std::min({c0, c1, c2, c3}) == 0) break;
       const std::size_t width = (c0 >> 16) + (c1 >> 16) + (c2 >> 16) + (c3 >> 16);
       if (col + width >= lineBytes) break;
-      for (const std::uint32_t c : {c0, c1, c2, c3}) {
+      const auto put = [&p](std::uint32_t c) {
         const auto text = static_cast<std::uint16_t>(c);
         std::memcpy(p, &text, 2);
         p += c >> 16;
-      }
+      };
+      put(c0);
+      put(c1);
+      put(c2);
+      put(c3);
       col += width;
       i += 8;
     }

@@ -446,7 +446,7 @@ std::string OasysReader::DecodeOasCells(Bytes data, int layoutBreaks, int oasysE
       const std::uint16_t t1 = plain[Word(bytes + i + 2)];
       const std::uint16_t t2 = plain[Word(bytes + i + 4)];
       const std::uint16_t t3 = plain[Word(bytes + i + 6)];
-      if (t0 == 0 || t1 == 0 || t2 == 0 || t3 == 0) break;
+      if (std::min({t0, t1, t2, t3}) == 0) break;
       std::memcpy(at, &t0, 2);
       std::memcpy(at + 2, &t1, 2);
       std::memcpy(at + 4, &t2, 2);
