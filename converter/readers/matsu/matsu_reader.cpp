@@ -9,7 +9,9 @@
 #include "converter/core/limits.h"
 #include "converter/core/text_sink.h"
 #include "converter/encoding/japanese_encodings.h"
+#include "converter/encoding/jis_pairs_sse2.h"
 #include "platform/bytes/byte_reader.h"
+#include "platform/cp932/pair_scan.h"
 #include "platform/memory/large_buffer.h"
 
 namespace scrivo {
@@ -132,9 +134,35 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   const std::size_t n = data.size();
   const std::uint32_t* const characters = CharacterCells();
   for (std::size_t i = layout->textStart; i < n; i += 2) {
-    // Four cells at a time while they are all characters and end no line,
-    // the bulk of a text; any other cell goes through the loop below.
-    while (n - i >= 8 && roomy - p >= 8) {
+    // Runs of character cells, the bulk of a text, where no line ends among
+    // them: eight at a time while they are all two-byte characters or all
+    // single bytes of kind 0, four at a time while they are characters of
+    // any kind. Any other cell goes through the loop below.
+    while (n - i >= 8 && roomy - p >= 16) {
+#if defined(__SSE2__)
+      if (n - i >= 16) {
+        namespace cp = platform::cp932;
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        if (cp::BitsOf(cp::BytesInRange(block, 0x21, 0x7E)) == 0xFFFF && col + 16 < lineBytes) {
+          // Each cell is a 16-bit lane: the character byte low, the kind (the row) high.
+          const __m128i sjis = encoding::JisPairsToSjis(_mm_srli_epi16(block, 8),
+                                                        _mm_and_si128(block, _mm_set1_epi16(0xFF)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sjis);
+          p += 16;
+          col += 16;
+          i += 16;
+          continue;
+        }
+        const std::uint32_t zero = cp::BitsOf(_mm_cmpeq_epi8(block, _mm_setzero_si128()));
+        if ((zero & 0xAAAA) == 0xAAAA && (zero & 0x5555) == 0 && col + 8 < lineBytes) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(block, block));
+          p += 8;
+          col += 8;
+          i += 16;
+          continue;
+        }
+      }
+#endif
       const std::uint32_t c0 = characters[Word(cells + i)];
       const std::uint32_t c1 = characters[Word(cells + i + 2)];
       const std::uint32_t c2 = characters[Word(cells + i + 4)];
