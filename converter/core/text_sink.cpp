@@ -31,6 +31,14 @@ void TextSink::Append(std::string_view text) {
   cut_ = true;
 }
 
+void TextSink::Adopt(std::string&& text) {
+  if (text_.empty() && !cut_ && text.size() <= Room()) {
+    text_ = std::move(text);
+    return;
+  }
+  Append(std::string_view(text));
+}
+
 void TextSink::Append(std::size_t count, char c) {
   if (cut_) return;
   const std::size_t room = Room();

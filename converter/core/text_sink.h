@@ -24,6 +24,10 @@ class TextSink {
   // Appends as much as the limit leaves room for, ending before a character,
   // never inside one. Text passed in must start on a character boundary.
   void Append(std::string_view text);
+  // Append for a text the caller gives away: one that fits into an empty
+  // sink is taken over as it is, so a reader's buffer becomes the result
+  // without a copy.
+  void Adopt(std::string&& text);
   void Append(std::size_t count, char c);
   void LineBreak() { Append("\r\n"); }
   // A line break unless the text is empty or already ends with one.

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -38,6 +39,11 @@ void AdviseHugePages(const void* data, std::size_t n) {
 void ReserveLarge(std::string& buffer, std::size_t n) {
   buffer.reserve(n);
   AdviseHugePages(buffer.data(), n);
+}
+
+void GrowStep(std::string& buffer, std::size_t need, std::size_t bound) {
+  constexpr std::size_t kStep = 256 << 10;  // well within a core's cache
+  buffer.resize(std::min(bound, std::max(need, buffer.size() + kStep)));
 }
 
 void ReserveLarge(std::vector<std::uint8_t>& buffer, std::size_t n) {

@@ -43,6 +43,30 @@ TEST(TextSinkTest, WholeTextIsRead) {
   EXPECT_TRUE(result.warnings.empty());
 }
 
+TEST(TextSinkTest, AdoptedTextKeepsTheLimitAndWhatCameBefore) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::size_t limit;
+    std::string text;  // after adopting "a" and a pair, then appending "!"
+    bool partial;
+  };
+  const Case cases[] = {
+      {"taken over whole", "", 4, "a\x82\xA0!", false},
+      {"cut on a character boundary", "", 2, "a", true},
+      {"appended after what is there", "xy", 10, "xya\x82\xA0!", false},
+  };
+  for (const Case& c : cases) {
+    TextSink sink(TextEncoding::kShiftJis, c.limit);
+    sink.Append(c.before);
+    sink.Adopt(std::string("a\x82\xA0"));
+    sink.Append("!");
+    const ReadResult result = sink.Finish();
+    EXPECT_EQ(result.text, c.text) << c.name;
+    EXPECT_EQ(result.Partial(), c.partial) << c.name;
+  }
+}
+
 TEST(CellWriterTest, LaysOutRowsAndCellsAsTheOptionsAsk) {
   struct Case {
     CellLayout layout;

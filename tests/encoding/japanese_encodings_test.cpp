@@ -1,7 +1,9 @@
 #include "converter/encoding/japanese_encodings.h"
+#include "converter/encoding/jis_pairs_sse2.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -26,6 +28,30 @@ TEST(JisPairToSjis, MapsRowsAndRejectsNonJisBytes) {
     EXPECT_EQ(b, c.s2) << std::hex << int(c.j1) << " " << int(c.j2);
   }
 }
+
+#if defined(__SSE2__)
+// Eight pairs at a time give what the table gives for every JIS pair.
+TEST(JisPairToSjis, EightAtATimeMatchTheTable) {
+  const std::uint16_t* const table = enc::JisPairTable();
+  for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1) {
+    for (unsigned j2 = 0x21; j2 <= 0x7E; j2 += 8) {
+      alignas(16) std::uint16_t first[8], second[8], out[8];
+      for (unsigned k = 0; k < 8; ++k) {
+        first[k] = static_cast<std::uint16_t>(j1);
+        second[k] = static_cast<std::uint16_t>(std::min(j2 + k, 0x7Eu));
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                      enc::JisPairsToSjis(_mm_load_si128(reinterpret_cast<const __m128i*>(first)),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(second))));
+      for (unsigned k = 0; k < 8; ++k) {
+        const std::uint16_t sjis = table[(j1 - 0x21) * 94 + (second[k] - 0x21)];
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&out[k]);
+        ASSERT_EQ(bytes[0] << 8 | bytes[1], sjis) << std::hex << j1 << " " << second[k];
+      }
+    }
+  }
+}
+#endif
 
 TEST(DetectEncoding, FollowsTheRulesInOrder) {
   struct Case {

@@ -1,4 +1,5 @@
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/pair_scan.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -142,6 +143,26 @@ TEST(Cp932, SjisToJisFollowsTheRowArithmetic) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp::SjisToJis(c.lead, c.trail), c.jis) << std::hex << int(c.lead) << " " << int(c.trail);
+  }
+}
+
+// Every pattern of lead bytes in a 16-byte block, against a walk byte by
+// byte: a lead byte takes the next one, whatever it is.
+TEST(Cp932, BlockPairsFollowAWalkOverTheBlock) {
+  for (std::uint32_t leads = 0; leads < 0x10000; ++leads) {
+    std::uint32_t firsts = 0, seconds = 0;
+    for (unsigned i = 0; i < 16;) {
+      if ((leads >> i & 1) == 0) {
+        ++i;
+        continue;
+      }
+      firsts |= 1u << i;
+      if (i + 1 < 16) seconds |= 1u << (i + 1);
+      i += 2;
+    }
+    const cp::BlockPairs pairs = cp::PairsOfBlock(leads);
+    ASSERT_EQ(pairs.firsts, firsts) << std::hex << leads;
+    ASSERT_EQ(pairs.seconds, seconds) << std::hex << leads;
   }
 }
 

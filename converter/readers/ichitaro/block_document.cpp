@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/pair_scan.h"
 #include "platform/memory/large_buffer.h"
 #include "converter/readers/ichitaro/ruled_lines.h"
 
@@ -114,6 +116,37 @@ std::vector<Extent> ChainExtents(ByteSpan file, const BlockLayout& layout, const
   return extents;
 }
 
+#if defined(__SSE2__)
+// Copies 16 bytes at a time from `s` to `o` while they are plain text:
+// characters of their own that the text keeps (printable ASCII, CR, LF) and
+// pairs, whatever their second byte. Returns the first byte it leaves to the
+// caller, on a character boundary; `o` moves on with it. `o` never runs ahead
+// of `s`, and stops short of `room` by what the caller writes after it.
+constexpr std::ptrdiff_t kRoomAfterBlocks = 80;
+const std::uint8_t* CopyPlainBlocks(const std::uint8_t* s, const std::uint8_t* end, char*& o, const char* room) {
+  namespace cp = platform::cp932;
+  if (end - s < 16 || room - o < 16 + kRoomAfterBlocks || kTextBytes[*s] == TextByte::kCode) return s;
+  // s and o move on together: one bound covers the input and the room.
+  const std::uint8_t* const lastBlock = s + std::min(end - s - 16, room - o - 16 - kRoomAfterBlocks);
+  while (s <= lastBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const cp::BlockPairs pairs = cp::PairsOfBlock(cp::BitsOf(cp::LeadBytes(block)));
+    const std::uint32_t kept = cp::BitsOf(_mm_or_si128(
+        cp::BytesInRange(block, 0x20, 0x7E),
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))));
+    const std::uint32_t other = ~(pairs.firsts | pairs.seconds | kept) & 0xFFFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+    // The characters before the first one that is not plain text are kept;
+    // a pair that starts in the last byte is left for the next block.
+    const int step = other != 0 ? std::countr_zero(other) : (pairs.firsts & 0x8000) != 0 ? 15 : 16;
+    s += step;
+    o += step;
+    if (other != 0) break;
+  }
+  return s;
+}
+#endif
+
 }  // namespace
 
 BlockMap BlockMap::Build(ByteSpan file, const BlockLayout& layout) {
@@ -213,8 +246,7 @@ std::string DecodeBlockText(ByteSpan text) {
   // length bounds the output.
   std::string out;
   platform::ReserveLarge(out, text.size());
-  out.resize(text.size());
-  char* const begin = out.data();
+  char* const begin = out.data();  // out grows within what is reserved: it stays put
   char* o = begin;
   auto put = [&o](std::uint8_t a, std::uint8_t b) {
     *o++ = static_cast<char>(a);
@@ -223,12 +255,24 @@ std::string DecodeBlockText(ByteSpan text) {
   const std::uint8_t* const bytes = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
+  const char* room = begin;  // the end of what out holds so far
   while (i < n) {
-    // Runs of characters, the bulk of a text, in a tight loop; control codes
-    // and a lead byte at the very end go through the full table below.
+    // Room for the blocks and for one round of the loops below them (a run
+    // of at most 64 bytes, one code).
+    if (room - o < 4096 && out.size() < n) {
+      platform::GrowInSteps(out, std::min(n, static_cast<std::size_t>(o - begin) + 4096), n);
+      room = begin + out.size();
+    }
     const std::uint8_t* s = bytes + i;
+#if defined(__SSE2__)
+    s = CopyPlainBlocks(s, bytes + n, o, room);
+#endif
+    // Runs of characters, the bulk of a text, in a tight loop; control codes
+    // and a lead byte at the very end go through the full table below. The
+    // loop stops now and then to give the blocks above another try.
     const std::uint8_t* const last = bytes + n - 1;  // a pair starts before it
-    while (s < last) {
+    const std::uint8_t* const stop = last - s > 64 ? s + 64 : last;
+    while (s < stop) {
       const std::uint8_t c = *s;
       const TextByte kind = kTextBytes[c];
       if (kind == TextByte::kLead) {

@@ -1,11 +1,16 @@
 #include "converter/readers/ichitaro/document_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "converter/core/limits.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/pair_scan.h"
 #include "platform/memory/large_buffer.h"
 #include "platform/unicode/utf8.h"
 
@@ -40,12 +45,39 @@ std::size_t FindChunk(ByteSpan data, std::size_t from) {
   return std::min(bytes.find(kChunkMagic, from), data.size());
 }
 
+// Two bytes as one 16-bit word in the machine's order.
+std::uint16_t Word(const std::uint8_t* bytes) {
+  std::uint16_t word;
+  std::memcpy(&word, bytes, 2);
+  return word;
+}
+
+// For every character from 0xA0 on but the surrogates (keyed by the Word of
+// its big-endian unit) that has a two-byte Shift_JIS code, the Word of the
+// code's bytes; 0 for every other unit.
+const std::uint16_t* PairCodes() {
+  static const std::unique_ptr<std::array<std::uint16_t, 0x10000>> table = [] {
+    auto t = std::make_unique<std::array<std::uint16_t, 0x10000>>();
+    t->fill(0);
+    const std::uint16_t* const encode = platform::cp932::EncodeTable();
+    for (unsigned u = 0xA0; u < 0x10000; ++u) {
+      const std::uint16_t code = encode[u];
+      if ((u >= 0xD800 && u <= 0xDFFF) || code < 0x100 || code == platform::cp932::kNoCode) continue;
+      const std::uint8_t unit[2] = {static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u & 0xFF)};
+      const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)};
+      (*t)[Word(unit)] = Word(bytes);
+    }
+    return t;
+  }();
+  return table->data();
+}
+
 class TextWriter {
  public:
   // `capacity`: the most text there may be; reaching it ends the text.
-  TextWriter(bool fieldMarks, bool shiftJis, std::size_t capacity) : fieldMarks_(fieldMarks), shiftJis_(shiftJis) {
+  TextWriter(bool fieldMarks, bool shiftJis, std::size_t capacity)
+      : fieldMarks_(fieldMarks), shiftJis_(shiftJis), capacity_(capacity) {
     platform::ReserveLarge(out_, capacity);
-    out_.resize(capacity);
   }
 
   bool Full() const { return full_; }
@@ -95,7 +127,7 @@ class TextWriter {
   std::size_t Characters(ByteSpan units, std::size_t q) {
     if (shiftJis_) {
       const std::uint16_t* const encode = platform::cp932::EncodeTable();
-      return RunCharacters(units, q, 2, [encode](unsigned u, char* d) -> char* {
+      return RunCharacters(units, q, 2, PairCodes(), [encode](unsigned u, char* d) -> char* {
         const std::uint16_t code = encode[u];
         if (code == platform::cp932::kNoCode) {
           *d++ = platform::cp932::kReplacement;
@@ -109,16 +141,19 @@ class TextWriter {
         return d;
       });
     }
-    return RunCharacters(units, q, 3,
+    return RunCharacters(units, q, 3, nullptr,
                          [](unsigned u, char* d) { return d + platform::unicode::EncodeUtf8(u, d); });
   }
 
   // The loop of Characters: ASCII as it is, every other character from 0xA0
   // on but the surrogates through `put` (which writes at most `maxBytes` and
-  // returns the end). Takes only as many units as surely fit and leaves a
+  // returns the end), or straight from `pairs` (PairCodes, when given) where
+  // that has a code. Takes only as many units as surely fit and leaves a
   // nearly full buffer to Chunk.
   template <typename Put>
-  std::size_t RunCharacters(ByteSpan units, std::size_t q, std::size_t maxBytes, Put put) {
+  std::size_t RunCharacters(ByteSpan units, std::size_t q, std::size_t maxBytes, const std::uint16_t* pairs,
+                            Put put) {
+    platform::GrowInSteps(out_, std::min(capacity_, size_ + 4096), capacity_);
     const std::size_t fit = std::min((units.size() - q) / 2, (out_.size() - size_) / maxBytes);
     const std::uint8_t* const begin = units.data() + q;
     const std::uint8_t* const end = begin + 2 * fit;
@@ -128,8 +163,38 @@ class TextWriter {
     while (s < end) {
       const unsigned u = static_cast<unsigned>(s[0] << 8 | s[1]);
       if (u - 0x20u <= 0x7Eu - 0x20u) {
+#if defined(__SSE2__)
+        if (end - s >= 16) {
+          // Printable ASCII, eight units at a time (a unit of its own is one
+          // byte): the units up to the first that is not.
+          namespace cp = platform::cp932;
+          const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+          const std::uint32_t ascii = cp::BitsOf(_mm_cmpeq_epi8(block, _mm_setzero_si128())) & 0x5555 &
+                                      cp::BitsOf(cp::BytesInRange(block, 0x20, 0x7E)) >> 1;
+          // Each unit, big-endian, is a 16-bit lane with its character on top.
+          const __m128i chars = _mm_srli_epi16(block, 8);
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(chars, chars));
+          const auto units = static_cast<std::size_t>(std::countr_one(ascii | 0xAAAA) / 2);
+          s += 2 * units;
+          d += units;
+          continue;
+        }
+#endif
         *d++ = static_cast<char>(u);
       } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+        if (pairs != nullptr) {
+          // Characters with a two-byte code, the bulk of a Japanese text, in
+          // a loop of their own; one without goes through `put`.
+          const std::uint8_t* const run = s;
+          while (s < end) {
+            const std::uint16_t code = pairs[Word(s)];
+            if (code == 0) break;
+            std::memcpy(d, &code, 2);
+            d += 2;
+            s += 2;
+          }
+          if (s != run) continue;
+        }
         d = put(u, d);
       } else {
         break;
@@ -202,19 +267,21 @@ class TextWriter {
   }
 
   void PutByte(char c) {
-    if (size_ == out_.size()) {
+    if (size_ == capacity_) {
       full_ = true;
       return;
     }
+    platform::GrowInSteps(out_, size_ + 1, capacity_);
     out_[size_++] = c;
     openMarkLast_ = false;
   }
 
   void Put(std::string_view bytes) {
-    if (out_.size() - size_ < bytes.size()) {
+    if (capacity_ - size_ < bytes.size()) {
       full_ = true;
       return;
     }
+    platform::GrowInSteps(out_, size_ + bytes.size(), capacity_);
     std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<std::ptrdiff_t>(size_));
     size_ += bytes.size();
     openMarkLast_ = false;
@@ -222,6 +289,7 @@ class TextWriter {
 
   bool fieldMarks_;
   bool shiftJis_;
+  std::size_t capacity_;  // the most text there may be; out_ grows to it in steps
   std::string out_;
   std::size_t size_ = 0;
   bool openMarkLast_ = false;

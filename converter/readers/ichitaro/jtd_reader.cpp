@@ -1,6 +1,7 @@
 #include "converter/readers/ichitaro/jtd_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "converter/core/compound_metadata.h"
@@ -53,7 +54,7 @@ ReadResult JtdReader::Block(std::span<const std::uint8_t> main, TextEncoding enc
   ReadResult result;
   if (!damage.empty()) result.MarkPartial(damage);
   TextSink sink(encoding, limit_);
-  sink.Append(encoding == TextEncoding::kUtf8 ? platform::cp932::ToUtf8(*text) : *text);
+  sink.Adopt(encoding == TextEncoding::kUtf8 ? platform::cp932::ToUtf8(*text) : std::move(*text));
   return sink.Finish(std::move(result));
 }
 
@@ -89,7 +90,7 @@ ReadResult JtdReader::Read(const InputFile& file, bool fieldMarks, bool shiftJis
     notes = ExtraText(loader.ReadStream(file, "Footnote"), fieldMarks, shiftJis, full);
   }
   TextSink sink(encoding, limit_);
-  sink.Append(*text);
+  sink.Adopt(std::move(*text));
   // Layout boxes and footnotes follow the body, each part closed by a line feed.
   if (layout || notes) {
     sink.Append("\n");
@@ -100,8 +101,12 @@ ReadResult JtdReader::Read(const InputFile& file, bool fieldMarks, bool shiftJis
       }
     }
   }
+  // NULs are rare: memchr skips the text between them.
   std::string& out = sink.Str();
-  std::replace(out.begin(), out.end(), '\0', ' ');
+  char* const end = out.data() + out.size();
+  for (char* at = out.data(); (at = static_cast<char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at))));) {
+    *at++ = ' ';
+  }
   if (full && !sink.Full()) result.MarkPartial(TextLimitReason(limit_));
   return sink.Finish(std::move(result));
 }

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "converter/core/limits.h"
 #include "converter/core/text_sink.h"
 #include "converter/encoding/japanese_encodings.h"
+#include "converter/encoding/jis_pairs_sse2.h"
 #include "platform/bytes/byte_reader.h"
+#include "platform/cp932/pair_scan.h"
 #include "platform/memory/large_buffer.h"
 
 namespace scrivo {
@@ -49,6 +53,39 @@ std::optional<Layout> ReadHeader(std::span<const std::uint8_t> data) {
 
 bool JisByte(std::uint8_t c) { return c >= 0x21 && c <= 0x7E; }
 
+// Two bytes as one 16-bit word in the machine's order.
+std::uint16_t Word(const std::uint8_t* bytes) {
+  std::uint16_t word;
+  std::memcpy(&word, bytes, 2);
+  return word;
+}
+
+// For every cell (keyed by Word of its bytes: character, kind) that is a
+// character, its text as the Word of two bytes (the second unused for a
+// one-byte character) with the length above it; 0 for every other cell.
+const std::uint32_t* CharacterCells() {
+  static const std::unique_ptr<std::array<std::uint32_t, 0x10000>> table = [] {
+    auto t = std::make_unique<std::array<std::uint32_t, 0x10000>>();
+    t->fill(0);
+    const std::uint16_t* const jis = encoding::JisPairTable();
+    for (unsigned k = 0; k < 0x100; ++k) {
+      for (unsigned c = 0; c < 0x100; ++c) {
+        const std::uint8_t cell[2] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(k)};
+        if (JisByte(cell[1]) && JisByte(cell[0])) {
+          const std::uint16_t sjis = jis[(k - 0x21) * 94 + (c - 0x21)];
+          const std::uint8_t text[2] = {static_cast<std::uint8_t>(sjis >> 8), static_cast<std::uint8_t>(sjis & 0xFF)};
+          (*t)[Word(cell)] = Word(text) | 2u << 16;
+        } else if ((k <= 0x02 || k == 0xC5) && c != 0) {
+          const std::uint8_t text[2] = {cell[0], 0};
+          (*t)[Word(cell)] = Word(text) | 1u << 16;
+        }
+      }
+    }
+    return t;
+  }();
+  return table->data();
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int layoutBreaks, bool* full) {
@@ -67,14 +104,20 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   // both the buffer's end and the text limit.
   std::string out;
   platform::ReserveLarge(out, std::min(data.size(), limits::kMaxTextBytes));
-  out.resize(std::max(std::min(out.capacity(), limits::kMaxTextBytes), kMostPerCell));
+  const std::size_t reserved = std::min(out.capacity(), limits::kMaxTextBytes);
+  platform::GrowInSteps(out, kMostPerCell, std::max(reserved, kMostPerCell));
   char* p = out.data();
   const char* roomy = p + (out.size() - kMostPerCell);
-  // Beyond the room: stop at the limit, or give the text more room.
+  // Beyond the room: stop at the limit, or give the text more room, in steps
+  // within what was reserved and twice as much beyond it.
   auto makeRoom = [&]() -> bool {
     const std::size_t written = static_cast<std::size_t>(p - out.data());
     if (written + kMostPerCell > limits::kMaxTextBytes) return false;
-    out.resize(std::min(2 * out.size(), limits::kMaxTextBytes));
+    if (out.size() < reserved) {
+      platform::GrowInSteps(out, out.size() + 1, reserved);
+    } else {
+      out.resize(std::min(2 * out.size(), limits::kMaxTextBytes));
+    }
     p = out.data() + written;
     roomy = out.data() + (out.size() - kMostPerCell);
     return true;
@@ -89,7 +132,57 @@ std::optional<std::string> DecodeCells(std::span<const std::uint8_t> data, int l
   };
   const std::uint8_t* const cells = data.data();
   const std::size_t n = data.size();
+  const std::uint32_t* const characters = CharacterCells();
   for (std::size_t i = layout->textStart; i < n; i += 2) {
+    // Runs of character cells, the bulk of a text, where no line ends among
+    // them: eight at a time while they are all two-byte characters or all
+    // single bytes of kind 0, four at a time while they are characters of
+    // any kind. Any other cell goes through the loop below.
+    while (n - i >= 8 && roomy - p >= 16) {
+#if defined(__SSE2__)
+      if (n - i >= 16) {
+        namespace cp = platform::cp932;
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+        if (cp::BitsOf(cp::BytesInRange(block, 0x21, 0x7E)) == 0xFFFF && col + 16 < lineBytes) {
+          // Each cell is a 16-bit lane: the character byte low, the kind (the row) high.
+          const __m128i sjis = encoding::JisPairsToSjis(_mm_srli_epi16(block, 8),
+                                                        _mm_and_si128(block, _mm_set1_epi16(0xFF)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), sjis);
+          p += 16;
+          col += 16;
+          i += 16;
+          continue;
+        }
+        const std::uint32_t zero = cp::BitsOf(_mm_cmpeq_epi8(block, _mm_setzero_si128()));
+        if ((zero & 0xAAAA) == 0xAAAA && (zero & 0x5555) == 0 && col + 8 < lineBytes) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(block, block));
+          p += 8;
+          col += 8;
+          i += 16;
+          continue;
+        }
+      }
+#endif
+      const std::uint32_t c0 = characters[Word(cells + i)];
+      const std::uint32_t c1 = characters[Word(cells + i + 2)];
+      const std::uint32_t c2 = characters[Word(cells + i + 4)];
+      const std::uint32_t c3 = characters[Word(cells + i + 6)];
+      if (std::min({c0, c1, c2, c3}) == 0) break;
+      const std::size_t width = (c0 >> 16) + (c1 >> 16) + (c2 >> 16) + (c3 >> 16);
+      if (col + width >= lineBytes) break;
+      const auto put = [&p](std::uint32_t c) {
+        const auto text = static_cast<std::uint16_t>(c);
+        std::memcpy(p, &text, 2);
+        p += c >> 16;
+      };
+      put(c0);
+      put(c1);
+      put(c2);
+      put(c3);
+      col += width;
+      i += 8;
+    }
+    if (i >= n) break;
     if (p > roomy && !makeRoom()) {
       if (full) *full = true;
       break;
@@ -149,7 +242,7 @@ ReadResult MatsuReader::Read(const InputFile& file, bool layoutBreaks) {
   ReadResult result;
   if (full) result.MarkPartial(TextLimitReason());
   TextSink sink(TextEncoding::kShiftJis);
-  sink.Append(*text);
+  sink.Adopt(std::move(*text));
   return sink.Finish(std::move(result));
 }
 

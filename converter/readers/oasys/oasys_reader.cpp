@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "converter/readers/oasys/extended_chars.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/cp932/cp932.h"
+#include "platform/cp932/pair_scan.h"
 #include "platform/memory/large_buffer.h"
 
 namespace scrivo {
@@ -92,6 +95,50 @@ constexpr std::array<ByteKind, 256> MakeByteKinds() {
 
 constexpr std::array<ByteKind, 256> kByteKinds = MakeByteKinds();
 
+#if defined(__SSE2__)
+// Copies 16 bytes at a time from `s` to `o` while they are plain text, as
+// the run loop of DecodeOasysTextInto would copy them: characters of their
+// own from 0x20 on and pairs led by 0x81 (with a second byte from 0x40 on),
+// 0x82..0x9F or 0xE0..0xEB. Takes no byte at or after `end`, and writes only
+// while 16 bytes fit before `roomy`. Returns the first byte it leaves to the
+// caller, on a character boundary; `o` moves on with it. `o` may be `s`
+// itself or behind it in the same buffer: a block is loaded before it is
+// stored, and a whole block's store changes no byte not yet taken.
+const std::uint8_t* CopyPlainBlocks(const std::uint8_t* s, const std::uint8_t* end, char*& o, const char* roomy) {
+  namespace cp = platform::cp932;
+  if (end - s < 16 || roomy - o < 16 || kByteKinds[*s] == kSpecial || kByteKinds[*s] == kSkipped) return s;
+  // s and o move on together: one bound covers the input and the room.
+  const std::uint8_t* const lastBlock = s + std::min(end - s - 16, roomy - o - 16);
+  while (s <= lastBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const cp::BlockPairs pairs = cp::PairsOfBlock(cp::BitsOf(cp::LeadBytes(block)));
+    const std::uint32_t own = ~(pairs.firsts | pairs.seconds) & 0xFFFF;
+    // A lead in byte 15 is left for the next block: its second is not here.
+    const std::uint32_t leads = pairs.firsts & 0x7FFF;
+    // Own characters below 0x20; leads from 0xEC on, or 0x81 before a byte below 0x40.
+    const std::uint32_t notOwn = cp::BitsOf(cp::BytesInRange(block, 0x00, 0x1F));
+    const std::uint32_t notLead = cp::BitsOf(_mm_or_si128(
+        cp::BytesInRange(block, 0xEC, 0xFF),
+        _mm_and_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0x81))),
+                      _mm_srli_si128(cp::BytesInRange(block, 0x00, 0x3F), 1))));
+    const std::uint32_t other = (own & notOwn) | (leads & notLead);
+    if (other != 0) {
+      // The characters before the first one that is not plain text.
+      const auto step = static_cast<std::size_t>(std::countr_zero(other));
+      std::memmove(o, s, step);
+      s += step;
+      o += step;
+      break;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+    const std::size_t step = (pairs.firsts & 0x8000) != 0 ? 15 : 16;
+    s += step;
+    o += step;
+  }
+  return s;
+}
+#endif
+
 // The extended-character entry of the code b a (lead 0xEC..0xEF), or 0.
 std::uint16_t ExtendedEntry(std::uint8_t b, std::uint8_t a) {
   int row = 2 * (b - 0xEC);
@@ -117,14 +164,25 @@ std::string_view LastThree(std::string_view name) {
   return name.size() <= 3 ? name : name.substr(name.size() - 3);
 }
 
-// The text of every cell (x << 8 | y) that is simply text, or 0 for cells that
-// need the full conversion (layout codes, the blank cell, extended rows):
-// a JIS pair, or two single-byte characters (the second with its top bit set).
-// One table with and one without the extended rows.
+// Two bytes as one 16-bit word in the machine's order: the key and the
+// entries of PlainCells, so that a cell is looked up and its text stored
+// with one load and one store.
+std::uint16_t Word(const std::uint8_t* bytes) {
+  std::uint16_t word;
+  std::memcpy(&word, bytes, 2);
+  return word;
+}
+
+// The text of every cell (keyed by Word of its bytes x y) that is simply
+// text, as the Word of its two bytes, or 0 for cells that need the full
+// conversion (layout codes, the blank cell, extended rows): a JIS pair, or
+// two single-byte characters (the second with its top bit set). One table
+// with and one without the extended rows.
 const std::uint16_t* PlainCells(bool extra) {
   using Table = std::array<std::uint16_t, 0x10000>;
   auto build = [](bool withExtended) {
     auto table = std::make_unique<Table>();
+    table->fill(0);
     const std::uint16_t* const jis = encoding::JisPairTable();
     for (unsigned x = 0x20; x <= 0x7E; ++x) {
       for (unsigned y = 0; y < 0x100; ++y) {
@@ -135,7 +193,9 @@ const std::uint16_t* PlainCells(bool extra) {
         } else if (y >= 0xA0 && y <= 0xFE) {
           text = static_cast<std::uint16_t>(x << 8 | (y & 0x7F));
         }
-        (*table)[x << 8 | y] = text;
+        const std::uint8_t cell[2] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+        const std::uint8_t textBytes[2] = {static_cast<std::uint8_t>(text >> 8), static_cast<std::uint8_t>(text & 0xFF)};
+        (*table)[Word(cell)] = Word(textBytes);
       }
     }
     return table;
@@ -154,13 +214,13 @@ ReadResult OasysReader::Read(const InputFile& file, int layoutBreaks, int oasysE
   why_.clear();
   damage_.clear();
   full_ = false;
-  const auto text = ReadText(file, layoutBreaks, oasysExtraChars);
+  auto text = ReadText(file, layoutBreaks, oasysExtraChars);
   if (!text) return ReadResult::Failure(why_);
   ReadResult result;
   if (!damage_.empty()) result.MarkPartial(damage_);
   if (full_) result.MarkPartial(TextLimitReason());
   TextSink sink(TextEncoding::kShiftJis);
-  sink.Append(*text);
+  sink.Adopt(std::move(*text));
   return sink.Finish(std::move(result));
 }
 
@@ -226,11 +286,20 @@ std::size_t OasysReader::DecodeOasysTextInto(Bytes data, char* text, int layoutB
   breakDone = false;
   std::size_t i = 0;
   while (i < n && (!capped || last - out.at >= 2)) {
+#if defined(__SSE2__)
+    if (const std::uint8_t* const past = CopyPlainBlocks(bytes + i, bytes + n - 1, out.at, roomy); past != bytes + i) {
+      i = static_cast<std::size_t>(past - bytes);
+      breakDone = false;
+      if (i >= n || (capped && last - out.at < 2)) break;
+    }
+#endif
     // Runs of plain characters, the bulk of a text, in a tight loop; it leaves
     // codes, line ends and the last byte to the full table below. No byte
     // writes more than one byte, so the run stays within the buffer's room.
+    // The run stops now and then to give the blocks above another try.
     const std::uint8_t* const start = bytes + i;
-    const std::uint8_t* const end = bytes + std::min(n - 1, i + static_cast<std::size_t>(roomy - out.at) + 1);
+    const std::uint8_t* const end =
+        bytes + std::min({n - 1, i + static_cast<std::size_t>(roomy - out.at) + 1, i + 64});
     const std::uint8_t* c = start;
     char* o = out.at;
     while (c < end) {
@@ -370,6 +439,23 @@ std::string OasysReader::DecodeOasCells(Bytes data, int layoutBreaks, int oasysE
   bool broke = false;
   std::size_t i = kFirstCell;
   while (i < n && at <= roomy) {
+    // Four cells at a time while they are all simply text, the bulk of a
+    // document; a cell of any other kind goes through the loop below.
+    while (n - i >= 8 && roomy - at >= 8) {
+      const std::uint16_t t0 = plain[Word(bytes + i)];
+      const std::uint16_t t1 = plain[Word(bytes + i + 2)];
+      const std::uint16_t t2 = plain[Word(bytes + i + 4)];
+      const std::uint16_t t3 = plain[Word(bytes + i + 6)];
+      if (std::min({t0, t1, t2, t3}) == 0) break;
+      std::memcpy(at, &t0, 2);
+      std::memcpy(at + 2, &t1, 2);
+      std::memcpy(at + 4, &t2, 2);
+      std::memcpy(at + 6, &t3, 2);
+      at += 8;
+      i += 8;
+      broke = false;
+    }
+    if (i >= n || at > roomy) break;
     const std::uint8_t x = bytes[i];
     if (x < 0x20) {
       i += 1;
@@ -378,9 +464,8 @@ std::string OasysReader::DecodeOasCells(Bytes data, int layoutBreaks, int oasysE
     if (i + 1 >= n) break;  // half a cell at the end
     const std::uint8_t y = bytes[i + 1];
     i += 2;
-    if (const std::uint16_t text = plain[x << 8 | y]; text != 0) {
-      at[0] = static_cast<char>(text >> 8);
-      at[1] = static_cast<char>(text & 0xFF);
+    if (const std::uint16_t text = plain[Word(bytes + i - 2)]; text != 0) {
+      std::memcpy(at, &text, 2);
       at += 2;
       broke = false;
     } else {

@@ -137,6 +137,14 @@ TEST(BlockText, ControlCodes) {
       {"Shift_JIS pairs, CR and LF are copied", "\x82\xA0\r\n\xEA\xA4", "\x82\xA0\r\n\xEA\xA4"},
       {"other bytes are dropped", "a\x01\x7F\x80\xA0\xB1\xFF" "b", "ab"},
       {"lead byte at the end", "a\x82", "a"},
+      // Long runs of plain text go 16 bytes at a time.
+      {"a pair that starts in the 16th byte", std::string(15, 'a') + "\x82\xA0" + std::string(16, 'b'),
+       std::string(15, 'a') + "\x82\xA0" + std::string(16, 'b')},
+      {"half-width kana kept as a second byte, dropped alone",
+       std::string(20, 'a') + "\x82\xB1\xB1" + std::string(20, 'b'),
+       std::string(20, 'a') + "\x82\xB1" + std::string(20, 'b')},
+      {"a code after a long run", std::string(30, 'a') + "\xFE\x41" + std::string(30, 'b'),
+       std::string(30, 'a') + "\r\n" + std::string(30, 'b')},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeBlockText(ib::Bytes(c.text.begin(), c.text.end())), c.expected) << c.name;

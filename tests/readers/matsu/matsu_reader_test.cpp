@@ -104,6 +104,19 @@ TEST(MatsuCells, DecodesCells) {
        "\r\n\r\n\r\n\r\n\r\n\r\n"},
       {"other kinds give nothing", {{'a', 0x90}, {'b', 0x7F}, {'c', 0x03}, {'d', 0}}, 40, 8, 1, "d"},
       {"empty cells give nothing", {{0, 0}, {'a', 0}, {0, 0}}, 40, 8, 1, "a"},
+      // Long runs of characters go four cells at a time; breaks still fall
+      // on the width, and any other cell among them still counts.
+      {"long runs keep the width", Text("abcdefghij\x82\xa0klmnopqrs"), 3, 8, 1,
+       "abcdef\r\nghij\x82\xa0\r\nklmnop\r\nqrs"},
+      {"a tab among long runs", Text("abcdefghij\tklmnopqrstu"), 40, 4, 1, "abcdefghij  klmnopqrstu"},
+      {"an end cell among long runs", Join({Text("abcdefghi"), {{0, mb::kEnd}}, Text("jklmnopq")}), 40, 8, 1,
+       "abcdefghi"},
+      // Eight cells at a time while they are all letters or all two-byte characters.
+      {"runs of eight letters and of eight two-byte characters",
+       Text("abcdefghijklmnopqrstuvwxyz\x88\x9f\x88\xa0\x88\xa1\x88\xa2\x88\xa3\x88\xa4\x88\xa5\x88\xa6\x88\xa7!"),
+       40, 8, 1, "abcdefghijklmnopqrstuvwxyz\x88\x9f\x88\xa0\x88\xa1\x88\xa2\x88\xa3\x88\xa4\x88\xa5\x88\xa6\x88\xa7!"},
+      {"runs of eight cells keep the width", Text("abcdefghijklmnopqrstuvwxyz"), 10, 8, 1,
+       "abcdefghijklmnopqrst\r\nuvwxyz"},
   };
   for (const CellCase& c : cases) {
     const auto text = DecodeCells(mb::Document(Variant::k4D01, c.width, c.tab, c.cells), c.layout);

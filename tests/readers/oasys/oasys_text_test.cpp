@@ -61,6 +61,18 @@ const TextCase kTextCases[] = {
     {"a pair as the last two bytes", "ab\x82\xA0", 1, 1, "ab\x82\xA0"},
     {"text after a paragraph end clears the break", "a\xEF\xA3" "bc\r\nd", 1, 1, "a\r\nbc\r\nd"},
     {"a control byte clears the break", "a\xEF\xA3\t\r\nd", 1, 1, "a\r\n\r\nd"},
+    // Long runs of plain text go 16 bytes at a time: the cases below put
+    // codes and pairs deep inside and across such blocks.
+    {"a pair that starts in the 16th byte", std::string(15, 'a') + "\x82\xA0" + std::string(16, 'b'), 1, 1,
+     std::string(15, 'a') + "\x82\xA0" + std::string(16, 'b')},
+    {"81 before a byte below 40 in a long run", std::string(20, 'a') + "\x81\x3F" + std::string(20, 'b'), 1, 1,
+     std::string(20, 'a') + "\x81\xA0" + std::string(20, 'b')},
+    {"second bytes from EC on in a long run", std::string(20, 'a') + "\x82\xF1\x88\xEC" + std::string(20, 'b'), 1, 1,
+     std::string(20, 'a') + "\x82\xF1\x88\xEC" + std::string(20, 'b')},
+    {"a control byte in a long run is dropped", std::string(20, 'a') + "\x05" + std::string(20, 'b'), 1, 1,
+     std::string(20, 'a') + std::string(20, 'b')},
+    {"line ends between long runs", std::string(40, 'a') + "\r\n" + std::string(40, 'b'), 0, 1,
+     std::string(40, 'a') + std::string(40, 'b')},
 };
 
 TEST(OasysText, DecodesControlCodesAndCharacters) {
@@ -101,6 +113,8 @@ const CellCase kCellCases[] = {
     {"row 2F without extended rows is a JIS pair", "/&", 1, 0, "\x88\x45"},
     {"a character cell clears the break", "/\"$\"/%", 1, 1, "\r\n\x82\xA0\r\n"},
     {"single bytes beside a paragraph cell", "A\xC2/\"C\xC4", 1, 1, "AB\r\nCD"},
+    {"codes among runs of four cells", "$\"$\"$\"$\"$\"/\"$\"$\"\n$\"$\"A\xC2!!", 1, 1,
+     "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\r\n\x82\xA0\x82\xA0\x82\xA0\x82\xA0" "AB\x81\x40"},
 };
 
 TEST(OasysCells, ConvertsCells) {
