@@ -25,11 +25,13 @@ class SheetTest : public ::testing::Test {
   }
   void TearDown() override { sheet.reset(); }
 
-  // Builds the sheet (construction and window initialisation).
-  CFirstPropertySheet& Open() {
+  // Builds the sheet (construction and window initialisation). `pollMs`: the
+  // start-up script's wait step; a test that needs the script finished gives
+  // a long one (the wait ends as soon as the script does).
+  CFirstPropertySheet& Open(int pollMs = 10) {
     sheet = std::make_unique<CFirstPropertySheet>(QStringLiteral("LIBRAVO"), nullptr, 0,
                                                   SheetPaths{m_dir, w_dir});
-    sheet->OnInitDialog(10);
+    sheet->OnInitDialog(pollMs);
     return *sheet;
   }
   CPropertyPage1& Page(int index) { return sheet->GroupPage(index); }

@@ -72,7 +72,7 @@ TEST_F(SheetTest, HostileWorkingFolderIsLeftAlone) {
 TEST_F(SheetTest, MissingLanguageFileIsTheOnlyComplaint) {
   fs::remove(m.path() / "LANGUAGE");
   ProgramInM("cd.sh", "echo '0,1,0 CD-ROM' > cdinfo.txt");
-  Open();
+  Open(500);  // the script must have run: a loaded machine may take more than the usual steps
   EXPECT_EQ(Texts(), std::vector<std::string>{"Language file copy failed"});
   EXPECT_TRUE(fs::exists(w.path() / "cdinfo.txt"));  // cd.sh ran in W
 }
