@@ -38,6 +38,9 @@ constexpr std::size_t kMinColumnLines = 3;
 constexpr float kColumnTextWidth = 10.0f;
 // Side-by-side blocks of wrapped words (not a table's rows) are at most this many lines.
 constexpr std::size_t kMaxBlockLines = 8;
+// Lines of one block of side-by-side blocks lie less than this many font
+// sizes apart (a box's wrapped lines; the gap to the next box is wider).
+constexpr float kBlockLinePitch = 1.6f;
 // Kept chunks (glyphs) a chunk (glyph) is compared with when looking for overprints.
 constexpr std::size_t kOverprintWindow = 4;
 
@@ -117,9 +120,11 @@ class PageLayout {
     }
     for (std::size_t i = 0; i < lines_.size();) {
       std::vector<std::pair<float, float>> gutters;
-      bool columns = false;
-      const std::size_t end = ColumnRegion(i, gutters, columns);
-      if (columns) {
+      bool columns = false, blocks = false;
+      const std::size_t end = ColumnRegion(i, gutters, columns, blocks);
+      if (blocks) {
+        WriteBlocks(i, end, firstLine);
+      } else if (columns) {
         WriteColumns(i, end, gutters, firstLine);
       } else {
         // One line, or the rows of a table that shares its gutters.
@@ -305,8 +310,10 @@ class PageLayout {
   // The lines i .. end-1 that share interior gutters; `columns` when they are
   // at least kMinColumnLines and read as columns of running text. A line that
   // starts no such run gives end == i + 1.
-  std::size_t ColumnRegion(std::size_t i, std::vector<std::pair<float, float>>& gutters, bool& columns) const {
-    columns = false;
+  // `blocks` when they are short blocks of words side by side instead.
+  std::size_t ColumnRegion(std::size_t i, std::vector<std::pair<float, float>>& gutters, bool& columns,
+                           bool& blocks) const {
+    columns = blocks = false;
     std::vector<std::pair<float, float>> shared = FreeIntervals(lines_[i]);
     std::size_t end = i + 1;
     gutters = Interior(shared);
@@ -318,11 +325,14 @@ class PageLayout {
       shared = next;
       gutters = interior;
     }
-    if (end - i < kMinColumnLines) return i + 1;
-    // Every column holds running text: wide lines on average, on several lines.
     std::vector<float> bounds{-INFINITY};
     for (const auto& g : gutters) bounds.push_back((g.first + g.second) / 2);
     bounds.push_back(INFINITY);
+    if (end - i < kMinColumnLines) {
+      blocks = end - i == 2 && WrappedSideBySide(i, bounds);
+      return blocks ? end : i + 1;
+    }
+    // Every column holds running text: wide lines on average, on several lines.
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       float width = 0;
       std::size_t parts = 0;
@@ -340,7 +350,7 @@ class PageLayout {
         }
       }
       if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) {
-        columns = ShortBlocks(i, end, bounds);
+        blocks = ShortBlocks(i, end, bounds);
         return end;
       }
     }
@@ -380,6 +390,28 @@ class PageLayout {
     return part;
   }
 
+  // A line of words whose part below goes on with it: a letter, comma or
+  // hyphen at its end, a lower-case letter starting the next.
+  static bool Continues(const Part& above, const Part& part) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const char end = above.last.empty() ? '\0' : above.last.back();
+    return above.words && (isLetter(end) || end == ',' || end == '-') && !part.first.empty() &&
+           part.first[0] >= 'a' && part.first[0] <= 'z';
+  }
+
+  // Two close lines whose every part, in two columns or more, goes on in
+  // the line below are blocks of two wrapped lines side by side (a row of a
+  // flow chart's boxes and the label between them), not two rows.
+  bool WrappedSideBySide(std::size_t first, const std::vector<float>& bounds) const {
+    const Line& top = lines_[first];
+    const Line& below = lines_[first + 1];
+    if (top.v - below.v >= kBlockLinePitch * std::max(top.size, below.size)) return false;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      if (!Continues(PartOf(top, bounds[k], bounds[k + 1]), PartOf(below, bounds[k], bounds[k + 1]))) return false;
+    }
+    return bounds.size() >= 3;
+  }
+
   // Lines that share gutters but are no running text are a table's rows,
   // unless they are short blocks of wrapped words side by side (the boxes of
   // a flow chart, the captions of a slide), which read block by block: a few
@@ -390,7 +422,6 @@ class PageLayout {
   // its paragraph, continues in one column only, and reads row by row.)
   bool ShortBlocks(std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
     if (to - from > kMaxBlockLines) return false;
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     std::size_t continuing = 0;
     bool gaps = false;
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
@@ -406,16 +437,72 @@ class PageLayout {
         }
         ++cells;
         if (part.first[0] >= '0' && part.first[0] <= '9') ++figures;
-        const char end = above.last.empty() ? '\0' : above.last.back();
-        if (above.words && (isLetter(end) || end == ',' || end == '-') && part.first[0] >= 'a' && part.first[0] <= 'z') {
-          continues = true;
-        }
+        if (Continues(above, part)) continues = true;
         above = part;
       }
       if (cells > 0 && 2 * figures >= cells) return false;
       if (continues) ++continuing;
     }
     return continuing >= 2 && gaps;
+  }
+
+  // Side-by-side blocks (a flow chart's boxes, the labels on its arrows)
+  // read block by block: the lines of a region cut into runs of chunks, runs
+  // on close lines that overlap across the line joined into a block, and the
+  // blocks read top to bottom, those that start beside a block (a label
+  // between two boxes, a box beside a decision) left to right after it.
+  void WriteBlocks(std::size_t from, std::size_t to, bool& firstLine) {
+    struct Block {
+      std::vector<std::vector<std::size_t>> runs;  // chunks of each of its lines
+      float top, bottom, u0, u1, lastU0, lastU1, size;
+      bool written = false;
+    };
+    std::vector<Block> blocks;
+    for (std::size_t l = from; l < to; ++l) {
+      const Line& line = lines_[l];
+      for (std::size_t c = 0; c < line.chunks.size();) {
+        // A run: chunks closer than a gutter (a chunk split at a filled hole).
+        std::vector<std::size_t> run{line.chunks[c]};
+        float u0 = chunks_[line.chunks[c]].u0, u1 = chunks_[line.chunks[c]].u1, size = chunks_[line.chunks[c]].size;
+        for (++c; c < line.chunks.size() && chunks_[line.chunks[c]].u0 - u1 < kGutterWidth * median_; ++c) {
+          run.push_back(line.chunks[c]);
+          u1 = std::max(u1, chunks_[line.chunks[c]].u1);
+          size = std::max(size, chunks_[line.chunks[c]].size);
+        }
+        Block* into = nullptr;
+        for (Block& b : blocks) {
+          const float pitch = b.bottom - line.v, s = std::max(b.size, size);
+          if (pitch > 0 && pitch < kBlockLinePitch * s && u0 < b.lastU1 && b.lastU0 < u1) {
+            into = &b;
+            break;
+          }
+        }
+        if (!into) {
+          blocks.push_back({{}, line.v, line.v, u0, u1, u0, u1, size});
+          into = &blocks.back();
+        }
+        into->runs.push_back(std::move(run));
+        into->bottom = line.v;
+        into->u0 = std::min(into->u0, u0);
+        into->u1 = std::max(into->u1, u1);
+        into->lastU0 = u0;
+        into->lastU1 = u1;
+        into->size = std::max(into->size, size);
+      }
+    }
+    // Blocks were opened top to bottom, so the first one not written leads.
+    for (std::size_t lead = 0; lead < blocks.size(); ++lead) {
+      if (blocks[lead].written) continue;
+      std::vector<std::size_t> band;
+      for (std::size_t b = lead; b < blocks.size(); ++b) {
+        if (!blocks[b].written && blocks[b].top >= blocks[lead].bottom - 0.25f * blocks[lead].size) band.push_back(b);
+      }
+      std::stable_sort(band.begin(), band.end(), [&blocks](std::size_t a, std::size_t b) { return blocks[a].u0 < blocks[b].u0; });
+      for (const std::size_t b : band) {
+        blocks[b].written = true;
+        for (const auto& run : blocks[b].runs) WriteLine(run, -INFINITY, INFINITY, firstLine);
+      }
+    }
   }
 
   void WriteColumns(std::size_t from, std::size_t to, const std::vector<std::pair<float, float>>& gutters, bool& firstLine) {
