@@ -38,6 +38,11 @@ constexpr std::size_t kMinColumnLines = 3;
 constexpr float kColumnTextWidth = 10.0f;
 // Side-by-side blocks of wrapped words (not a table's rows) are at most this many lines.
 constexpr std::size_t kMaxBlockLines = 8;
+// Chunks a region of blocks may hold (they are matched pairwise).
+constexpr std::size_t kMaxBlockChunks = 256;
+// Blocks centred beside each other's wrapped lines (a drawing's nodes, which
+// no table's rows are) may fill a region this many lines tall.
+constexpr std::size_t kMaxStraddledBlockLines = 24;
 // Lines of one block of side-by-side blocks lie less than this many font
 // sizes apart (a box's wrapped lines; the gap to the next box is wider).
 constexpr float kBlockLinePitch = 1.6f;
@@ -351,6 +356,10 @@ class PageLayout {
       }
       if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) {
         blocks = ShortBlocks(i, end, bounds);
+        // Blocks are matched pairwise: a crowded region reads column by column.
+        std::size_t pieces = 0;
+        for (std::size_t l = i; l < end; ++l) pieces += lines_[l].chunks.size();
+        if (blocks && pieces > kMaxBlockChunks) columns = true, blocks = false;
         return end;
       }
     }
@@ -420,30 +429,42 @@ class PageLayout {
   // lower-case letter starting the next), and not every line filled across.
   // (A list of terms and their wrapped descriptions, or a margin note beside
   // its paragraph, continues in one column only, and reads row by row.)
+  // One column's wrapped lines with a line of another column between them
+  // (a box beside a decision's two lines, both centred on one axis) are
+  // such blocks too: a table's cells share their first or last baseline.
   bool ShortBlocks(std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
-    if (to - from > kMaxBlockLines) return false;
+    if (to - from > kMaxStraddledBlockLines) return false;
     std::size_t continuing = 0;
-    bool gaps = false;
+    bool gaps = false, straddled = false;
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       std::size_t cells = 0, figures = 0;
       bool continues = false;
       Part above;
+      std::size_t aboveLine = from;
       for (std::size_t l = from; l < to; ++l) {
         const Part part = PartOf(lines_[l], bounds[k], bounds[k + 1]);
         if (part.first.empty()) {
           gaps = true;
-          above = {};
           continue;
         }
         ++cells;
         if (part.first[0] >= '0' && part.first[0] <= '9') ++figures;
-        if (Continues(above, part)) continues = true;
+        if (Continues(above, part)) {
+          const Line& upper = lines_[aboveLine];
+          if (l == aboveLine + 1) {
+            continues = true;
+          } else if (upper.v - lines_[l].v < kBlockLinePitch * std::max(upper.size, lines_[l].size)) {
+            straddled = true;
+          }
+        }
         above = part;
+        aboveLine = l;
       }
       if (cells > 0 && 2 * figures >= cells) return false;
       if (continues) ++continuing;
     }
-    return continuing >= 2 && gaps;
+    if (to - from > kMaxBlockLines) return straddled && gaps;
+    return (continuing >= 2 || straddled) && gaps;
   }
 
   // Side-by-side blocks (a flow chart's boxes, the labels on its arrows)
@@ -490,12 +511,19 @@ class PageLayout {
         into->size = std::max(into->size, size);
       }
     }
-    // Blocks were opened top to bottom, so the first one not written leads.
+    // Blocks were opened top to bottom, so the first one not written leads
+    // a band: the blocks its height overlaps, and those theirs overlaps.
+    const auto low = [](const Block& b) { return b.bottom - 0.25f * b.size; };
+    const auto high = [](const Block& b) { return b.top + 0.75f * b.size; };
     for (std::size_t lead = 0; lead < blocks.size(); ++lead) {
       if (blocks[lead].written) continue;
-      std::vector<std::size_t> band;
-      for (std::size_t b = lead; b < blocks.size(); ++b) {
-        if (!blocks[b].written && blocks[b].top >= blocks[lead].bottom - 0.25f * blocks[lead].size) band.push_back(b);
+      std::vector<std::size_t> band{lead};
+      float lo = low(blocks[lead]);
+      for (std::size_t b = lead + 1; b < blocks.size(); ++b) {
+        if (!blocks[b].written && high(blocks[b]) > lo) {
+          band.push_back(b);
+          lo = std::min(lo, low(blocks[b]));
+        }
       }
       std::stable_sort(band.begin(), band.end(), [&blocks](std::size_t a, std::size_t b) { return blocks[a].u0 < blocks[b].u0; });
       for (const std::size_t b : band) {
