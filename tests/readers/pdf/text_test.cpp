@@ -233,6 +233,15 @@ TEST(PdfText, FlowChartLabelsReadBetweenTheirBoxes) {
              {260, 448, "text"}}),
        "\r\nIs the file\r\nvalid?\r\nno\r\nReport the error\r\nyes\r\nConvert to text\r\nthen save\r\n"
        "Scan the\r\npages\r\nif no\r\ntext\r\nRecognize the\r\ntext"},
+      // Nodes centred on their axes, as TeX draws them: the box beside the
+      // decision sits between its two lines, and a taller chart.
+      {"centred nodes",
+       page({{228, 600, "Is the file"}, {332, 601, "no"}, {380, 595, "Report the error"}, {236, 588, "valid?"},
+             {252, 552, "yes"}, {215, 519, "Convert to text"}, {252, 488, "then save"}, {215, 456, "Write the book"},
+             {261, 390, "if no"}, {262, 378, "text"}, {327, 377, "Recognize"}, {160, 371, "Scan the pages"},
+             {332, 365, "the text"}}),
+       "\r\nIs the file\r\nvalid?\r\nno\r\nReport the error\r\nyes\r\nConvert to text\r\nthen save\r\n"
+       "Write the book\r\nScan the pages\r\nif no\r\ntext\r\nRecognize\r\nthe text"},
       // A row of boxes of two wrapped lines, a label between them.
       {"a row of boxes",
        page({{80, 460, "Scan the"}, {80, 448, "pages"}, {170, 460, "if no"}, {170, 448, "text"},
