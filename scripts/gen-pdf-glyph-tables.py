@@ -7,7 +7,8 @@ ZapfDingbats glyph names (a1 ... a191) in Unicode.
 Sources: the Adobe Glyph List and TeX's extensions of it (texglyphlist.txt:
 the names of the TeX fonts' built-in encodings, such as epsilon1, prime and
 angbracketleft; they fill names the list lacks or gives only a private-use
-character) as Debian's TeX Live ships them, and the Standard, Symbol and Dingbats vectors as Debian's
+character) as Debian's TeX Live ships them, with the sized forms of the
+math extension encoding (texmext.enc), and the Standard, Symbol and Dingbats vectors as Debian's
 Ghostscript ships them; MacRoman and WinAnsi through Python's codecs; the
 Unicode of the Dingbats codes as Debian's xfonts-encodings ships it (its
 private-use ornaments 0x80..0x8D are U+2768..U+2775 since Unicode 3.2).
@@ -97,6 +98,18 @@ for name, cps in read_tex_list(AGL_DIR + "texglyphlist.txt").items():
         continue
     if name not in agl or is_private(agl[name]):
         agl[name] = cps
+
+# The sized forms of the math extension font (cmex: summationtext,
+# integraldisplay, parenleftBig, hatwide) are the characters of their base
+# names; its pieces (radicaltp, arrowvertex) have none and are left out.
+SIZE_SUFFIXES = ("display", "text", "bigg", "Bigg", "big", "Big", "widest", "wider", "wide")
+BASE_ALIASES = {"contintegral": "contourintegral", "hat": "circumflex"}
+TEX_MATH_EXTENSION = "/usr/share/texlive/texmf-dist/fonts/enc/dvips/base/texmext.enc"
+for name in re.findall(r"/([A-Za-z]+)", open(TEX_MATH_EXTENSION, encoding="ascii").read()):
+    base = next((name[:-len(s)] for s in SIZE_SUFFIXES if name.endswith(s) and len(name) > len(s)), None)
+    base = BASE_ALIASES.get(base, base)
+    if name not in agl and base in agl and not is_private(agl[base]):
+        agl[name] = agl[base]
 
 std = read_encoding(GS_INIT + "gs_std_e.ps")
 symbol = read_encoding(GS_INIT + "gs_sym_e.ps")

@@ -108,10 +108,11 @@ std::array<std::string, 256> Type1BuiltInEncoding(std::string_view font) {
     int code = 0;
     while (q < font.size() && q - p < 4 && font[q] >= '0' && font[q] <= '9') code = code * 10 + (font[q++] - '0');
     if (q == p || code > 255) continue;
-    while (q < font.size() && font[q] == ' ') ++q;
+    while (q < font.size() && (font[q] == ' ' || font[q] == '\t')) ++q;
     if (q >= font.size() || font[q] != '/') continue;
     const std::size_t nameStart = ++q;
-    while (q < font.size() && q - nameStart < 64 && font[q] != ' ' && font[q] != '/' && font[q] != '\n' && font[q] != '\r') ++q;
+    // A name ends at white space or a delimiter.
+    while (q < font.size() && q - nameStart < 64 && std::string_view(" \t\r\n\f/[]{}()<>%").find(font[q]) == std::string_view::npos) ++q;
     names[static_cast<std::size_t>(code)] = std::string(font.substr(nameStart, q - nameStart));
     p = q;
   }

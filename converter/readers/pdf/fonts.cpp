@@ -59,11 +59,44 @@ std::uint32_t MapEntry(ToUnicodeMap& map, std::string_view dst, std::uint32_t of
   return ToUnicodeMap::kMultiple | static_cast<std::uint32_t>(map.texts.size() - 1);
 }
 
-// Reads "/Differences [code /name ...]" from an encoding dictionary text.
+int EncodingOfName(std::string_view name) {
+  if (name.starts_with("/Identity")) return kEncodingIdentity;
+  if (name.starts_with("/WinAnsiEncoding")) return kEncodingWinAnsi;
+  if (name.starts_with("/MacRomanEncoding")) return kEncodingMacRoman;
+  if (name.starts_with("/90ms") || name.starts_with("/78ms") || name.starts_with("/90pv") ||
+      name.starts_with("/83pv")) {
+    return kEncodingShiftJisCMap;
+  }
+  if (name.starts_with("/EUC")) return kEncodingEucCMap;
+  if (name.starts_with("/Uni") && (name.find("UCS2") != std::string_view::npos || name.find("UTF16") != std::string_view::npos)) {
+    return kEncodingUnicodeCMap;
+  }
+  return kEncodingNone;
+}
+
+// A named simple-font encoding: the font's own, in place of its program's.
+void SetBaseEncoding(std::string_view name, PdfFont& font) {
+  font.encoding = EncodingOfName(name);
+  font.standardEncoding = name.starts_with("/StandardEncoding");
+}
+
+// An encoding dictionary (its text from "<<" or from just after it): the
+// base encoding and the first /Differences array.
 void ReadDifferences(std::string_view dict, PdfFont& font) {
   TokenCursor cursor(dict);
+  int depth = 0;
+  bool read = false;
   for (Token t = cursor.Next(); t.kind != kEnd; t = cursor.Next()) {
-    if (t.kind != kName || !t.text.starts_with("/Differences")) continue;
+    if (IsDelimiter(t, "<<")) ++depth;
+    if (IsDelimiter(t, ">>") && depth-- == 0) return;  // the end of the dictionary
+    if (t.kind != kName) continue;
+    if (t.text.starts_with("/BaseEncoding")) {
+      const Token v = cursor.Next();
+      if (v.kind == kName) SetBaseEncoding(v.text, font);
+      continue;
+    }
+    if (read || !t.text.starts_with("/Differences")) continue;
+    read = true;
     if (!font.differences) font.differences = std::make_unique<std::array<std::string, 256>>();
     if (!font.differenceNames) font.differenceNames = std::make_unique<std::array<std::string, 256>>();
     if (!IsDelimiter(cursor.Next(), "[")) continue;
@@ -79,10 +112,10 @@ void ReadDifferences(std::string_view dict, PdfFont& font) {
         }
         ++code;
       } else {
+        if (IsDelimiter(d, ">>") && depth-- == 0) return;
         break;
       }
     }
-    return;  // only the first array counts
   }
 }
 
@@ -98,20 +131,6 @@ void ReadWidths(std::string_view array, PdfFont& font) {
   }
 }
 
-int EncodingOfName(std::string_view name) {
-  if (name.starts_with("/Identity")) return kEncodingIdentity;
-  if (name.starts_with("/WinAnsiEncoding")) return kEncodingWinAnsi;
-  if (name.starts_with("/MacRomanEncoding")) return kEncodingMacRoman;
-  if (name.starts_with("/90ms") || name.starts_with("/78ms") || name.starts_with("/90pv") ||
-      name.starts_with("/83pv")) {
-    return kEncodingShiftJisCMap;
-  }
-  if (name.starts_with("/EUC")) return kEncodingEucCMap;
-  if (name.starts_with("/Uni") && (name.find("UCS2") != std::string_view::npos || name.find("UTF16") != std::string_view::npos)) {
-    return kEncodingUnicodeCMap;
-  }
-  return kEncodingNone;
-}
 
 // What a font takes from its CMap: the encoding its codes are read in and
 // the writing mode (1: vertical).
@@ -535,7 +554,7 @@ PdfFont* LoadFont(PdfDocument& doc, std::int32_t n) {
     if (t.text.starts_with("/Encoding")) {
       const Token v = cursor.Next();
       if (v.kind == kName) {
-        font.encoding = EncodingOfName(v.text);
+        SetBaseEncoding(v.text, font);
         font.vertical = v.text.ends_with("-V");
       } else if (v.kind == kReference) {
         const PdfObject* target = doc.LoadObject(v.value);
@@ -638,7 +657,7 @@ void AppendSimpleCode(const PdfFont& font, std::uint8_t b, DecodeMode mode, std:
       if (font.dingbatsEncoding && AppendDingbatsGlyphText(name, out)) return;
     }
   }
-  if (font.builtIn && font.encoding == kEncodingNone && !(*font.builtIn)[b].empty()) {
+  if (font.builtIn && font.encoding == kEncodingNone && !font.standardEncoding && !(*font.builtIn)[b].empty()) {
     if (AppendGlyphNameText((*font.builtIn)[b], out)) return;
   }
   const BaseEncoding base = BaseOf(font);

@@ -73,6 +73,7 @@ struct PdfFont {
   std::unique_ptr<std::array<std::string, 256>> differenceNames;
   // Glyph names of the embedded Type 1 program's own encoding.
   std::unique_ptr<std::array<std::string, 256>> builtIn;
+  bool standardEncoding = false;  // /StandardEncoding named: the program's own encoding does not apply
   bool symbolEncoding = false;    // the Symbol font's own encoding applies
   bool dingbatsEncoding = false;  // the ZapfDingbats font's own encoding applies
   // Composite fonts.

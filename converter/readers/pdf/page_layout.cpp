@@ -38,6 +38,14 @@ constexpr std::size_t kMinColumnLines = 3;
 constexpr float kColumnTextWidth = 10.0f;
 // Side-by-side blocks of wrapped words (not a table's rows) are at most this many lines.
 constexpr std::size_t kMaxBlockLines = 8;
+// Chunks a region of blocks may hold (they are matched pairwise).
+constexpr std::size_t kMaxBlockChunks = 256;
+// Blocks centred beside each other's wrapped lines (a drawing's nodes, which
+// no table's rows are) may fill a region this many lines tall.
+constexpr std::size_t kMaxStraddledBlockLines = 24;
+// Lines of one block of side-by-side blocks lie less than this many font
+// sizes apart (a box's wrapped lines; the gap to the next box is wider).
+constexpr float kBlockLinePitch = 1.6f;
 // Kept chunks (glyphs) a chunk (glyph) is compared with when looking for overprints.
 constexpr std::size_t kOverprintWindow = 4;
 
@@ -117,9 +125,11 @@ class PageLayout {
     }
     for (std::size_t i = 0; i < lines_.size();) {
       std::vector<std::pair<float, float>> gutters;
-      bool columns = false;
-      const std::size_t end = ColumnRegion(i, gutters, columns);
-      if (columns) {
+      bool columns = false, blocks = false;
+      const std::size_t end = ColumnRegion(i, gutters, columns, blocks);
+      if (blocks) {
+        WriteBlocks(i, end, gutters, firstLine);
+      } else if (columns) {
         WriteColumns(i, end, gutters, firstLine);
       } else {
         // One line, or the rows of a table that shares its gutters.
@@ -305,8 +315,10 @@ class PageLayout {
   // The lines i .. end-1 that share interior gutters; `columns` when they are
   // at least kMinColumnLines and read as columns of running text. A line that
   // starts no such run gives end == i + 1.
-  std::size_t ColumnRegion(std::size_t i, std::vector<std::pair<float, float>>& gutters, bool& columns) const {
-    columns = false;
+  // `blocks` when they are short blocks of words side by side instead.
+  std::size_t ColumnRegion(std::size_t i, std::vector<std::pair<float, float>>& gutters, bool& columns,
+                           bool& blocks) const {
+    columns = blocks = false;
     std::vector<std::pair<float, float>> shared = FreeIntervals(lines_[i]);
     std::size_t end = i + 1;
     gutters = Interior(shared);
@@ -318,11 +330,14 @@ class PageLayout {
       shared = next;
       gutters = interior;
     }
-    if (end - i < kMinColumnLines) return i + 1;
-    // Every column holds running text: wide lines on average, on several lines.
     std::vector<float> bounds{-INFINITY};
     for (const auto& g : gutters) bounds.push_back((g.first + g.second) / 2);
     bounds.push_back(INFINITY);
+    if (end - i < kMinColumnLines) {
+      blocks = end - i == 2 && FewChunks(i, end) && WrappedSideBySide(i, bounds);
+      return blocks ? end : i + 1;
+    }
+    // Every column holds running text: wide lines on average, on several lines.
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       float width = 0;
       std::size_t parts = 0;
@@ -340,7 +355,11 @@ class PageLayout {
         }
       }
       if (parts < 2 || width / static_cast<float>(parts) < kColumnTextWidth * median_) {
-        columns = ShortBlocks(i, end, bounds);
+        blocks = ShortBlocks(i, end, bounds);
+        // Blocks that fill most lines across (captions side by side), or
+        // crowd the region, read column by column; a drawing's scattered
+        // boxes and labels read block by block.
+        if (blocks && (!FewChunks(i, end) || 2 * FilledLines(i, end, bounds) > end - i)) columns = true, blocks = false;
         return end;
       }
     }
@@ -380,6 +399,56 @@ class PageLayout {
     return part;
   }
 
+  // Whether one chunk of the line starts within [lo, hi).
+  bool OneChunk(const Line& line, float lo, float hi) const {
+    return std::count_if(line.chunks.begin(), line.chunks.end(), [&](std::size_t c) {
+             return chunks_[c].u0 >= lo && chunks_[c].u0 < hi;
+           }) == 1;
+  }
+
+  // The lines of from..to-1 with text in two columns or more.
+  std::size_t FilledLines(std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
+    std::size_t filled = 0;
+    for (std::size_t l = from; l < to; ++l) {
+      std::size_t parts = 0;
+      for (std::size_t k = 0; k + 1 < bounds.size() && parts < 2; ++k) {
+        const auto extent = Extent(lines_[l], bounds[k], bounds[k + 1]);
+        if (extent.first <= extent.second) ++parts;
+      }
+      if (parts >= 2) ++filled;
+    }
+    return filled;
+  }
+
+  // Blocks are matched pairwise: few enough chunks in lines from..to-1.
+  bool FewChunks(std::size_t from, std::size_t to) const {
+    std::size_t pieces = 0;
+    for (std::size_t l = from; l < to; ++l) pieces += lines_[l].chunks.size();
+    return pieces <= kMaxBlockChunks;
+  }
+
+  // A line of words whose part below goes on with it: a letter, comma or
+  // hyphen at its end, a lower-case letter starting the next.
+  static bool Continues(const Part& above, const Part& part) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const char end = above.last.empty() ? '\0' : above.last.back();
+    return above.words && (isLetter(end) || end == ',' || end == '-') && !part.first.empty() &&
+           part.first[0] >= 'a' && part.first[0] <= 'z';
+  }
+
+  // Two close lines whose every part, in three columns or more, goes on in
+  // the line below are blocks of two wrapped lines side by side (a row of a
+  // flow chart's boxes and the label between them), not two rows.
+  bool WrappedSideBySide(std::size_t first, const std::vector<float>& bounds) const {
+    const Line& top = lines_[first];
+    const Line& below = lines_[first + 1];
+    if (top.v - below.v >= kBlockLinePitch * std::max(top.size, below.size)) return false;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      if (!Continues(PartOf(top, bounds[k], bounds[k + 1]), PartOf(below, bounds[k], bounds[k + 1]))) return false;
+    }
+    return bounds.size() >= 4;
+  }
+
   // Lines that share gutters but are no running text are a table's rows,
   // unless they are short blocks of wrapped words side by side (the boxes of
   // a flow chart, the captions of a slide), which read block by block: a few
@@ -388,34 +457,194 @@ class PageLayout {
   // lower-case letter starting the next), and not every line filled across.
   // (A list of terms and their wrapped descriptions, or a margin note beside
   // its paragraph, continues in one column only, and reads row by row.)
+  // One column's wrapped lines with a line of another column between them
+  // (a box beside a decision's two lines, both centred on one axis) are
+  // such blocks too: a table's cells share their first or last baseline.
   bool ShortBlocks(std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
-    if (to - from > kMaxBlockLines) return false;
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (to - from > kMaxStraddledBlockLines) return false;
     std::size_t continuing = 0;
-    bool gaps = false;
+    bool gaps = false, straddled = false;
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
       std::size_t cells = 0, figures = 0;
       bool continues = false;
       Part above;
+      std::size_t aboveLine = from;
       for (std::size_t l = from; l < to; ++l) {
         const Part part = PartOf(lines_[l], bounds[k], bounds[k + 1]);
         if (part.first.empty()) {
           gaps = true;
-          above = {};
           continue;
         }
         ++cells;
         if (part.first[0] >= '0' && part.first[0] <= '9') ++figures;
-        const char end = above.last.empty() ? '\0' : above.last.back();
-        if (above.words && (isLetter(end) || end == ',' || end == '-') && part.first[0] >= 'a' && part.first[0] <= 'z') {
-          continues = true;
+        if (Continues(above, part)) {
+          const Line& upper = lines_[aboveLine];
+          if (l == aboveLine + 1) {
+            continues = true;
+          } else if (upper.v - lines_[l].v < kBlockLinePitch * std::max(upper.size, lines_[l].size) &&
+                     OneChunk(upper, bounds[k], bounds[k + 1]) && OneChunk(lines_[l], bounds[k], bounds[k + 1])) {
+            // A box's wrapped lines, each one run of words (a table row's
+            // part is several cells).
+            for (std::size_t m = aboveLine + 1; m < l && !straddled; ++m) straddled = LoneLine(m, k, from, to, bounds);
+          }
         }
         above = part;
+        aboveLine = l;
       }
       if (cells > 0 && 2 * figures >= cells) return false;
       if (continues) ++continuing;
     }
-    return continuing >= 2 && gaps;
+    // Straddling counts where most lines hold one part (a drawing's nodes);
+    // a table's rows fill several columns, a cell centred across two rows.
+    // Kept narrow: two columns, as a chart's axis and its side branch make.
+    straddled = straddled && bounds.size() == 3 && 3 * FilledLines(from, to, bounds) <= to - from;
+    if (to - from > kMaxBlockLines) return straddled && gaps;
+    return (continuing >= 2 || straddled) && gaps;
+  }
+
+  // The stretch of u the chunks of a line that start within [lo, hi) cover
+  // (empty, first > second, when there are none).
+  std::pair<float, float> Extent(const Line& line, float lo, float hi) const {
+    std::pair<float, float> extent{INFINITY, -INFINITY};
+    for (const std::size_t c : line.chunks) {
+      if (chunks_[c].u0 < lo || chunks_[c].u0 >= hi) continue;
+      extent.first = std::min(extent.first, chunks_[c].u0);
+      extent.second = std::max(extent.second, chunks_[c].u1);
+    }
+    return extent;
+  }
+
+  // Whether line m holds, outside column k, a part with no other line close
+  // above or below it across its width: a one-line box, not a line of a
+  // column of text whose baselines fall between column k's.
+  bool LoneLine(std::size_t m, std::size_t k, std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
+    const Line& line = lines_[m];
+    for (std::size_t j = 0; j + 1 < bounds.size(); ++j) {
+      const auto part = Extent(line, bounds[j], bounds[j + 1]);
+      if (j == k || part.first > part.second) continue;
+      const auto near = [&](std::size_t n) {
+        const auto other = Extent(lines_[n], bounds[j], bounds[j + 1]);
+        return std::fabs(lines_[n].v - line.v) < kBlockLinePitch * std::max(lines_[n].size, line.size) &&
+               other.first < part.second && part.first < other.second;
+      };
+      bool alone = true;
+      for (std::size_t n = m; n > from && alone && line.v - lines_[n - 1].v < 2 * kBlockLinePitch * line.size;) {
+        alone = !near(--n);
+      }
+      for (std::size_t n = m + 1; n < to && alone && lines_[n].v - line.v > -2 * kBlockLinePitch * line.size; ++n) {
+        alone = !near(n);
+      }
+      if (alone) return true;
+    }
+    return false;
+  }
+
+  // A line's runs in a region of blocks: its part in each column, a stretch
+  // set off from it by a gutter's width split off unless a close line has
+  // text over both in the same way (a table's columns, words spaced wide),
+  // not as two wrapped blocks side by side; a label beside a box's line has
+  // nothing over or under it.
+  struct Stretch {
+    std::vector<std::size_t> chunks;
+    float u0, u1, size;
+  };
+  std::vector<Stretch> LineRuns(std::size_t l, std::size_t from, std::size_t to, const std::vector<float>& bounds) const {
+    const Line& line = lines_[l];
+    const auto over = [this](const Line& other, float u0, float u1) {
+      for (const std::size_t c : other.chunks) {
+        if (chunks_[c].u0 < u1 && u0 < chunks_[c].u1) return true;
+      }
+      return false;
+    };
+    // Whether the part of lines upper and lower in [u0, u1] reads on from one to the other.
+    const auto wraps = [this](std::size_t upper, std::size_t lower, float u0, float u1) {
+      return Continues(PartOf(lines_[upper], u0, u1), PartOf(lines_[lower], u0, u1));
+    };
+    const auto together = [&](const Stretch& run, float u0, float u1) {
+      for (std::size_t n = from; n < to; ++n) {
+        if (n == l || std::fabs(lines_[n].v - line.v) >= kBlockLinePitch * std::max(lines_[n].size, line.size)) continue;
+        if (!over(lines_[n], run.u0, run.u1) || !over(lines_[n], u0, u1)) continue;
+        const std::size_t upper = std::min(n, l), lower = std::max(n, l);
+        if (!(wraps(upper, lower, run.u0, run.u1) && wraps(upper, lower, u0, u1))) return true;
+      }
+      return false;
+    };
+    std::vector<Stretch> runs;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      bool open = false;
+      for (const std::size_t c : line.chunks) {
+        const Chunk& chunk = chunks_[c];
+        if (chunk.u0 < bounds[k] || chunk.u0 >= bounds[k + 1]) continue;
+        if (open && (chunk.u0 - runs.back().u1 < kGutterWidth * median_ || together(runs.back(), chunk.u0, chunk.u1))) {
+          runs.back().chunks.push_back(c);
+          runs.back().u1 = std::max(runs.back().u1, chunk.u1);
+          runs.back().size = std::max(runs.back().size, chunk.size);
+          continue;
+        }
+        runs.push_back({{c}, chunk.u0, chunk.u1, chunk.size});
+        open = true;
+      }
+    }
+    return runs;
+  }
+
+  // Side-by-side blocks (a flow chart's boxes, the labels on its arrows)
+  // read block by block: the lines of a region cut into runs of chunks, runs
+  // on close lines that overlap across the line joined into a block, and the
+  // blocks read top to bottom, those that start beside a block (a label
+  // between two boxes, a box beside a decision) left to right after it.
+  void WriteBlocks(std::size_t from, std::size_t to, const std::vector<std::pair<float, float>>& gutters, bool& firstLine) {
+    std::vector<float> bounds{-INFINITY};
+    for (const auto& g : gutters) bounds.push_back((g.first + g.second) / 2);
+    bounds.push_back(INFINITY);
+    struct Block {
+      std::vector<std::vector<std::size_t>> runs;  // chunks of each of its lines
+      float top, bottom, u0, u1, lastU0, lastU1, size;
+      bool written = false;
+    };
+    std::vector<Block> blocks;
+    for (std::size_t l = from; l < to; ++l) {
+      const Line& line = lines_[l];
+      for (const auto& [run, u0, u1, size] : LineRuns(l, from, to, bounds)) {
+        std::size_t previous = blocks.size();
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+          const float pitch = blocks[b].bottom - line.v, s = std::max(blocks[b].size, size);
+          if (pitch > 0 && pitch < kBlockLinePitch * s && u0 < blocks[b].lastU1 && blocks[b].lastU0 < u1) {
+            previous = b;
+            break;
+          }
+        }
+        if (previous == blocks.size()) blocks.push_back({{}, line.v, line.v, u0, u1, u0, u1, size});
+        Block* into = &blocks[previous];
+        into->runs.push_back(run);
+        into->bottom = line.v;
+        into->u0 = std::min(into->u0, u0);
+        into->u1 = std::max(into->u1, u1);
+        into->lastU0 = u0;
+        into->lastU1 = u1;
+        into->size = std::max(into->size, size);
+      }
+    }
+    // Blocks were opened top to bottom, so the first one not written leads
+    // a band: the blocks its height overlaps, and those theirs overlaps.
+    const auto low = [](const Block& b) { return b.bottom - 0.25f * b.size; };
+    const auto high = [](const Block& b) { return b.top + 0.75f * b.size; };
+    for (std::size_t lead = 0; lead < blocks.size(); ++lead) {
+      if (blocks[lead].written) continue;
+      std::vector<std::size_t> band{lead};
+      float lo = low(blocks[lead]);
+      for (std::size_t b = lead + 1; b < blocks.size(); ++b) {
+        if (!blocks[b].written && high(blocks[b]) > lo) {
+          band.push_back(b);
+          lo = std::min(lo, low(blocks[b]));
+        }
+      }
+      std::stable_sort(band.begin(), band.end(), [&blocks](std::size_t a, std::size_t b) { return blocks[a].u0 < blocks[b].u0; });
+      for (const std::size_t b : band) {
+        blocks[b].written = true;
+        for (const auto& run : blocks[b].runs) WriteLine(run, -INFINITY, INFINITY, firstLine);
+      }
+    }
   }
 
   void WriteColumns(std::size_t from, std::size_t to, const std::vector<std::pair<float, float>>& gutters, bool& firstLine) {

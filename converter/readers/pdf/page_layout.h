@@ -2,8 +2,10 @@
 // baseline and direction, words split where the gap is wide against the font
 // size, lines ordered top to bottom, and runs of lines that share a gutter
 // read column by column when the columns hold running text (a table, whose
-// cells are short, reads row by row). Vertical text reads top to bottom, its
-// columns right to left; rotated text reads along its own baseline.
+// cells are short, reads row by row; short blocks of wrapped words side by
+// side, a flow chart's boxes and the labels between them, read block by
+// block). Vertical text reads top to bottom, its columns right to left;
+// rotated text reads along its own baseline.
 #pragma once
 
 #include <cstddef>

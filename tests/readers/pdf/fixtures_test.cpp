@@ -57,7 +57,7 @@ TEST(PdfFixtures, GiveThePeersTextFromEveryProducer) {
       "libreoffice-english", "libreoffice-japanese", "qpdf-object-streams", "ghostscript",
       "libreoffice-transparency", "libreoffice-multiscript", "libreoffice-table", "pdftex",
       "pdftex-twocolumn", "dvipdfmx", "luatexja", "ghostscript-rotated", "ghostscript-column-table", "cairo",
-      "reportlab",
+      "reportlab", "libreoffice-flowchart", "tikz-flowchart",
   };
   for (const char* name : files) {
     SCOPED_TRACE(name);
@@ -96,6 +96,21 @@ TEST(PdfFixtures, ReadInReadingOrder) {
       {"pdftex.pdf", {"The office staff filed the final flow chart; fluffy waffles affirm it."}},
       {"luatexja.pdf", {"\r\n1 漢字の試験\r\nLuaTeX-ja と原ノ味フォントで組んだ文書です。漢字、ひらがな、カタカナ。"}},
       {"libreoffice-transparency.pdf", {"\r\nText inside a half transparent box.\r\nPlain text below the box"}},
+      // A flow chart's labels between the boxes they join, each box whole.
+      {"libreoffice-flowchart.pdf",
+       {"\r\nStart\r\nRead the input\r\nfile\r\nIs the file\r\nvalid?\r\nno\r\nReport the error\r\nyes\r\n"
+        "Convert to text\r\nthen save\r\nWrite the book\r\nScan the\r\npages\r\nif no\r\ntext\r\n"
+        "Recognize the\r\ntext"}},
+      {"tikz-flowchart.pdf",
+       {"\r\nStart\r\nRead the\r\ninput file\r\nIs the file\r\nvalid?\r\nno\r\nReport the error\r\nyes\r\n"
+        "Convert to text\r\nthen save\r\nWrite the book\r\nScan the pages\r\nif no\r\ntext\r\nRecognize\r\n"
+        "the text"}},
+      // Math through the fonts' built-in encodings, the sized sum and product among them.
+      {"pdftex-math.pdf",
+       {"Order: \u03B1 \u2264 \u03B2 and \u03B3 \u2265 \u03B4.", "\u2211",
+        "Star: a \u2217 b \u00B7 c, with \u03B5 > 0 and \u03C6 \u0338= \u03D5.",
+        "Sets: A \\ B \u2286 A \u222A B, x \u2208 {1,2}.", "Backslash: \\ and \u27E8u,v\u27E9 \u2192 \u221E.",
+        "\u2211n", "\u220F\u221A"}},
       // Accented WinAnsi text in the standard fonts; the table reads row by row.
       {"reportlab.pdf",
        {"\r\nCafé crème and crêpes\r\nThe naïve señor met Zoë at the façade of the Hôtel de Ville;",

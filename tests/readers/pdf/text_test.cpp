@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "converter/readers/pdf/cid_unicode.h"
 #include "converter/readers/pdf/embedded_fonts.h"
@@ -208,6 +209,60 @@ TEST(PdfText, ColumnsOfTextReadColumnByColumnAndTablesRowByRow) {
   EXPECT_EQ(Read(PageWithFont(table), {.contentOrder = true}).substr(0, 12), "\r\nItem\r\nA\r\nB");
 }
 
+TEST(PdfText, FlowChartLabelsReadBetweenTheirBoxes) {
+  // Texts placed by position, as drawing programs write a flow chart's boxes
+  // and the labels on its arrows.
+  const auto page = [](std::initializer_list<std::tuple<int, int, const char*>> texts) {
+    std::string content = "BT /F1 10 Tf ";
+    for (const auto& [x, y, text] : texts) {
+      content += "1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " Tm (" + text + ") Tj ";
+    }
+    return PageWithFont(content + "ET");
+  };
+  struct Case {
+    const char* name;
+    std::string file, expected;
+  };
+  const Case cases[] = {
+      // A decision's two lines with "no" beside them on the way to a box on
+      // the right; "yes" and "then save" below, between the boxes they join.
+      {"a decision and its branches",
+       page({{100, 600, "Is the file"}, {200, 592, "no"}, {110, 588, "valid?"}, {260, 600, "Report the error"},
+             {130, 560, "yes"}, {100, 530, "Convert to text"}, {130, 500, "then save"}, {80, 460, "Scan the"},
+             {80, 448, "pages"}, {170, 460, "if no"}, {170, 448, "text"}, {260, 460, "Recognize the"},
+             {260, 448, "text"}}),
+       "\r\nIs the file\r\nvalid?\r\nno\r\nReport the error\r\nyes\r\nConvert to text\r\nthen save\r\n"
+       "Scan the\r\npages\r\nif no\r\ntext\r\nRecognize the\r\ntext"},
+      // Nodes centred on their axes, as TeX draws them: the box beside the
+      // decision sits between its two lines, and a taller chart.
+      {"centred nodes",
+       page({{228, 600, "Is the file"}, {332, 601, "no"}, {380, 595, "Report the error"}, {236, 588, "valid?"},
+             {252, 552, "yes"}, {215, 519, "Convert to text"}, {252, 488, "then save"}, {215, 456, "Write the book"},
+             {261, 390, "if no"}, {262, 378, "text"}, {327, 377, "Recognize"}, {160, 371, "Scan the pages"},
+             {332, 365, "the text"}}),
+       "\r\nIs the file\r\nvalid?\r\nno\r\nReport the error\r\nyes\r\nConvert to text\r\nthen save\r\n"
+       "Write the book\r\nScan the pages\r\nif no\r\ntext\r\nRecognize\r\nthe text"},
+      // A row of boxes of two wrapped lines, a label between them.
+      {"a row of boxes",
+       page({{80, 460, "Scan the"}, {80, 448, "pages"}, {170, 460, "if no"}, {170, 448, "text"},
+             {260, 460, "Recognize the"}, {260, 448, "text"}}),
+       "\r\nScan the\r\npages\r\nif no\r\ntext\r\nRecognize the\r\ntext"},
+      // Two rows that do not wrap, or stand apart, are a table's rows.
+      {"a heading row and a row",
+       page({{80, 460, "Name of city"}, {80, 448, "north district"}, {200, 460, "Population"}, {200, 448, "1200"}}),
+       "\r\nName of city Population\r\nnorth district 1200"},
+      {"rows apart",
+       page({{80, 460, "Scan the"}, {80, 436, "pages"}, {170, 460, "if no"}, {170, 436, "text"}}),
+       "\r\nScan the if no\r\npages text"},
+      // Boxes of one line each and a label between: a row, left to right.
+      {"one-line boxes", page({{100, 600, "Valid?"}, {160, 600, "no"}, {220, 600, "Report"}}), "\r\nValid? no Report"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(c.file), c.expected);
+  }
+}
+
 TEST(PdfText, Type3WidthsFollowTheFontMatrix) {
   // Glyph space a hundredth of text space: a width of 50 is half an em, so
   // "cd" starts right where "ab" ends.
@@ -366,6 +421,56 @@ TEST(PdfText, CodesAPartialMapLacksComeFromTheFontsOwnNames) {
     b.Stream(7, "/Length1 80 /Length2 0 /Length3 0", program);
     b.FlateStream(8, "", partialMap);
     EXPECT_EQ(Read(b.Finish()), "\r\na\u2217b\u03F5\\\u2032\u27E8");
+  }
+}
+
+TEST(PdfText, MathFontsReadTheirProgramsBuiltInEncoding) {
+  // pdfTeX's Computer Modern math fonts: no /Encoding (or differences over
+  // none) and no ToUnicode map; the codes mean what the Type 1 program's own
+  // encoding names, the math extension font's sized forms among them.
+  struct Case {
+    std::string_view name, encoding, program, shown, expected;
+  };
+  const Case cases[] = {
+      {"math italic", "", "dup 11 /alpha put\ndup 34 /epsilon put\ndup 39 /phi1 put\n", "(\\013\\042\\047)",
+       "\u03B1\u03B5\u03D5"},
+      {"math symbols", "",
+       "dup 3 /asteriskmath put\ndup 20\t/lessequal\tput\ndup 54 /negationslash put\ndup 110 /backslash put\n"
+       "dup 104 /angbracketleft put\ndup 105 /angbracketright put\n",
+       "(\\003\\024\\156\\150\\151\\066=)", "\u2217\u2264\\\u27E8\u27E9\u0338="},
+      // Not the Standard letters of their codes (P, X, R, p).
+      {"math extension", "",
+       "dup 80 /summationtext put\ndup 88 /summationdisplay put\ndup 82 /integraltext put\n"
+       "dup 89 /productdisplay put\ndup 112 /radicalbig put\ndup 16 /parenleftBig put\n",
+       "(PXRYp\\020)", "\u2211\u2211\u222B\u220F\u221A("},
+      {"differences over none", "/Encoding << /Differences [65 /B] >>", "dup 65 /alpha put\ndup 20 /lessequal put\n",
+       "(A\\024)", "B\u2264"},
+      // A named encoding, or a base under the differences, is the font's; the program's is not.
+      {"a named encoding", "/Encoding /WinAnsiEncoding", "dup 110 /backslash put\ndup 147 /alpha put\n",
+       "(n\\223)", "n\u201C"},
+      {"the standard encoding named", "/Encoding /StandardEncoding", "dup 110 /backslash put\n", "(n)", "n"},
+      {"differences over a base", "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [65 /B] >>",
+       "dup 110 /backslash put\ndup 147 /alpha put\n", "(An\\223)", "Bn\u201C"},
+      // Hostile programs: codes past 255, a name cut off, no encoding at all.
+      {"damaged program", "", "dup 300 /alpha put\ndup 20 /lessequal put\ndup 21 /", "(\\024)", "\u2264"},
+      {"standard encoding", "", "", "(ab)", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    const std::string program = "%!PS-AdobeFont-1.0: CMTEST10\n/Encoding " +
+                                std::string(c.program.empty() ? "StandardEncoding def\n" : "256 array\n") +
+                                "0 1 255 {1 index exch /.notdef put} for\n" + std::string(c.program) +
+                                "readonly def\ncurrentfile eexec\n\x01\x02";
+    PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /M 5 0 R >> >> /Contents 4 0 R >>");
+    b.Stream(4, "", "BT /M 10 Tf 72 700 Td " + std::string(c.shown) + " Tj ET");
+    b.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMTEST10 " + std::string(c.encoding) +
+                    " /FontDescriptor 6 0 R >>");
+    b.Object(6, "<< /Type /FontDescriptor /FontName /ABCDEF+CMTEST10 /Flags 4 /FontFile 7 0 R >>");
+    b.Stream(7, "/Length1 " + std::to_string(program.size() - 2) + " /Length2 2 /Length3 0", program);
+    EXPECT_EQ(Read(b.Finish()), "\r\n" + std::string(c.expected));
   }
 }
 
