@@ -60,8 +60,10 @@ def start_client(arguments):
     return Client(cluster), cluster
 
 
-class Interrupted(Exception):
-    """SIGINT or SIGTERM reached the runner."""
+class Interrupted(BaseException):
+    """SIGINT or SIGTERM reached the runner. Not an Exception, as
+    KeyboardInterrupt is not: a signal that lands while a partition's result
+    is being taken must end the run, not count as that partition failing."""
 
     def __init__(self, signum):
         super().__init__(signal.Signals(signum).name)
