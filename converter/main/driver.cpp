@@ -91,7 +91,7 @@ PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOr
     options.readEmbedded = readEmbedded;  // --no-embedded: the document's own text only
     DocumentConverter converter(Formats());
     std::string why;
-    const std::optional<InputFile> file = InputFile::Open(path, &why);
+    std::optional<InputFile> file = InputFile::Open(path, &why);
     ReadResult result = file ? converter.Dispatch(*file, options)
                              : ReadResult::Failure(why.empty() ? "cannot open the file" : why);
     prepared.format = converter.Format();
@@ -101,6 +101,9 @@ PreparedText PrepareText(const std::string& path, OutputMode mode, bool rawPdfOr
       prepared.members = PrepareMembers(path, file->Bytes(), result, options, mode);
       NeutralizeSeparators(result.text);
     }
+    // The text is the result's own: the file's bytes (and what was copied out
+    // of them) go before the output encoding makes its copy.
+    file.reset();
     prepared.warnings = std::move(result.warnings);
     prepared.metadataJson = MetadataJson(result.metadata);
     if (result.Failed()) {
