@@ -61,6 +61,18 @@ void Install() {
   }).detach();
 }
 
+void ExitOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = [](int signal) { ::_exit(128 + signal); };  // _exit is safe in a handler
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start (a script's background job, nohup) stays ignored.
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
 pid_t StartChild(const std::function<pid_t()>& start) {
   Children& children = TheChildren();
   std::lock_guard lock(children.mutex);

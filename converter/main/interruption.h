@@ -21,6 +21,10 @@ namespace scrivo::interruption {
 // any other thread starts.
 void Install();
 
+// For a run with nothing to clean up: the signals end scrivo at once with
+// the same exit status, 128 plus the signal, and no thread waits for them.
+void ExitOnSignals();
+
 // Runs `start`, which starts a child process and returns its id (or -1), so
 // that an interruption finds the child either not started or remembered.
 pid_t StartChild(const std::function<pid_t()>& start);

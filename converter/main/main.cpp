@@ -29,7 +29,11 @@ int main(int argc, char** argv) {
   // Before any thread starts: SIGINT and SIGTERM end the workers and remove
   // a -f write's temporary file first. A run with nothing to clean up is
   // spared the waiting thread, whose start costs more than a small document.
-  if (scrivo::RunMayLeaveSomethingBehind(args)) scrivo::interruption::Install();
+  if (scrivo::RunMayLeaveSomethingBehind(args)) {
+    scrivo::interruption::Install();
+  } else {
+    scrivo::interruption::ExitOnSignals();
+  }
   scrivo::DescriptorOutputBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
   int code = scrivo::RunCommandLine(args, out, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SIGINT or SIGTERM ends scrivo with 128 plus the signal, and nothing is left
+# SIGINT, SIGTERM or SIGHUP ends scrivo with 128 plus the signal, and nothing is left
 # behind: isolated workers (one converting a document that hangs) are killed
 # with it, and an interrupted -f write leaves no temporary file.
 #   interrupt.sh SCRIVO (a test build: it answers SCRIVO_TEST_FAULTS)
@@ -28,6 +28,21 @@ for signal in TERM INT; do
   for worker in $workers; do
     wait_for 10 eval "! running $worker" || fail "SIG$signal: worker $worker still runs"
   done
+done
+
+# A run to standard output has nothing to clean up, and ends the same way:
+# an exit status (a shell cannot tell it from a death by the signal, a
+# program's parent can).
+for signal in TERM INT HUP; do
+  code=$(python3 - "$scrivo" "$work/hang-me.txt" "$signal" <<'PY'
+import signal, subprocess, sys, time
+child = subprocess.Popen(sys.argv[1:3], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(0.5)  # inside the hanging document
+child.send_signal(getattr(signal, "SIG" + sys.argv[3]))
+print(child.wait(timeout=30))
+PY
+)
+  [ "$code" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal, standard output: status $code"
 done
 
 mkdir "$work/stall-here"
