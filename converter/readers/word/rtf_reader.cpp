@@ -475,10 +475,15 @@ class RtfScanner {
   }
 
   // A date without a year (LibreOffice writes \yr0 for none) says nothing.
+  // The parts were clamped as read; the full bounds here also show that the
+  // text always fits.
   void EndDate() {
     dateDepth_.reset();
     const auto& [year, month, day, hour, minute, second] = date_;
-    if (year == 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59) {
+      return;
+    }
     char text[24];
     std::snprintf(text, sizeof text, "%04ld-%02ld-%02ldT%02ld:%02ld:%02ld", year, month, day, hour, minute, second);
     *dateField_ = text;
