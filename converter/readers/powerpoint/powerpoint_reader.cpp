@@ -53,44 +53,11 @@ bool IsContainer(RecordKind kind, std::uint32_t head, Bytes body) {
          !IsRoundTripAtom(static_cast<std::uint16_t>(head >> 16)) && HoldsRecords(body);
 }
 
-// Writes `count` units (unit(i) gives each) as UTF-8 to `d`, paragraph ends
-// (CR) and breaks within a paragraph (VT) as CR LF, NULs left out, a lone
-// surrogate as U+FFFD, and a CR LF after the last; returns the end. `d` has
-// room for 3 bytes a unit and 2 more.
+// Writes the unit at `i` (with the next, when the two make a surrogate pair)
+// as EncodeUnits does, and returns how many units it took.
 template <typename Unit>
-char* EncodeUnits(std::size_t count, Unit unit, char* d) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const char32_t u = unit(i);
-    if (u < 0x80) {
-      if (u == u'\r' || u == u'\v') {
-        *d++ = '\r';
-        *d++ = '\n';
-      } else if (u != 0) {
-        *d++ = static_cast<char>(u);
-      }
-    } else if (u < 0x800) {
-      d[0] = static_cast<char>(0xC0 | u >> 6);
-      d[1] = static_cast<char>(0x80 | (u & 0x3F));
-      d += 2;
-    } else if (u < 0xD800 || u > 0xDFFF) {
-      d += platform::unicode::EncodeUtf8(u, d);
-    } else if (u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      d += platform::unicode::EncodeUtf8(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00), d);
-      ++i;
-    } else {
-      d += platform::unicode::EncodeUtf8(0xFFFD, d);
-    }
-  }
-  *d++ = '\r';
-  *d++ = '\n';
-  return d;
-}
-
-// Writes the unit at `i` of an atom (a pair of surrogates, when they make
-// one) as EncodeUnits does, and returns how many units it took.
-template <bool kWide>
-std::size_t EncodeUnit(Bytes body, std::size_t i, std::size_t count, char*& d) {
-  const char32_t u = kWide ? Le16(body, 2 * i) : body[i];
+std::size_t EncodeUnitAt(std::size_t i, std::size_t count, Unit unit, char*& d) {
+  const char32_t u = unit(i);
   if (u < 0x80) {
     if (u == u'\r' || u == u'\v') {
       *d++ = '\r';
@@ -104,13 +71,31 @@ std::size_t EncodeUnit(Bytes body, std::size_t i, std::size_t count, char*& d) {
     d += 2;
   } else if (u < 0xD800 || u > 0xDFFF) {
     d += platform::unicode::EncodeUtf8(u, d);
-  } else if (u <= 0xDBFF && i + 1 < count && Le16(body, 2 * i + 2) >= 0xDC00 && Le16(body, 2 * i + 2) <= 0xDFFF) {
-    d += platform::unicode::EncodeUtf8(0x10000 + ((u - 0xD800) << 10) + (Le16(body, 2 * i + 2) - 0xDC00u), d);
+  } else if (u <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+    d += platform::unicode::EncodeUtf8(0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00), d);
     return 2;
   } else {
     d += platform::unicode::EncodeUtf8(0xFFFD, d);
   }
   return 1;
+}
+
+// Writes `count` units (unit(i) gives each) as UTF-8 to `d`, paragraph ends
+// (CR) and breaks within a paragraph (VT) as CR LF, NULs left out, a lone
+// surrogate as U+FFFD, and a CR LF after the last; returns the end. `d` has
+// room for 3 bytes a unit and 2 more.
+template <typename Unit>
+char* EncodeUnits(std::size_t count, Unit unit, char* d) {
+  for (std::size_t i = 0; i < count;) i += EncodeUnitAt(i, count, unit, d);
+  *d++ = '\r';
+  *d++ = '\n';
+  return d;
+}
+
+// The unit at `i` of an atom's body, as EncodeUnitAt takes it.
+template <bool kWide>
+char32_t AtomUnit(Bytes body, std::size_t i) {
+  return kWide ? char32_t{Le16(body, 2 * i)} : char32_t{body[i]};
 }
 
 // One text atom's units as EncodeUnits writes them; runs of printable ASCII
@@ -148,7 +133,7 @@ char* EncodeAtom(Bytes body, char* d) {
       }
     }
 #endif
-    i += EncodeUnit<kWide>(body, i, count, d);
+    i += EncodeUnitAt(i, count, [body](std::size_t k) { return AtomUnit<kWide>(body, k); }, d);
   }
   *d++ = '\r';
   *d++ = '\n';
