@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "converter/core/metadata_text.h"
 #include "converter/core/package_part.h"
 #include "platform/xml/xml_parser.h"
 
@@ -29,22 +30,6 @@ class ContainerHandler : public platform::xml::XmlHandler {
   void Characters(std::string_view) override {}
   std::string path;
 };
-
-// Runs of white space one blank, none at the ends.
-std::string Collapsed(std::string_view text) {
-  std::string out;
-  bool blank = false;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
 
 void Join(std::string& field, std::string_view value, std::string_view separator) {
   if (value.empty()) return;
@@ -94,14 +79,16 @@ class PackageHandler : public platform::xml::XmlHandler {
       if (attributes.Get("property") == "dcterms:modified") field_ = "modified";
       // EPUB 2's generator note, as some tools write it.
       if (attributes.Get("name") == "generator") {
-        if (metadata.application.empty()) metadata.application = Collapsed(attributes.Get("content").value_or(""));
+        if (metadata.application.empty()) {
+          metadata.application = CollapsedWhiteSpace(attributes.Get("content").value_or(""));
+        }
       }
     }
   }
   void EndField() {
     const std::string key = std::move(field_);
     field_.clear();
-    const std::string value = Collapsed(value_);
+    const std::string value = CollapsedWhiteSpace(value_);
     DocumentMetadata& m = metadata;
     const auto first = [&](std::string& to) {
       if (to.empty()) to = value;

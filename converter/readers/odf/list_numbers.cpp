@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "converter/core/roman_numerals.h"
 #include "converter/readers/odf/odf_names.h"
 #include "platform/unicode/utf8.h"
 
@@ -25,19 +26,6 @@ long ToLong(std::optional<std::string_view> text, long fallback) {
   return error == std::errc() ? value : fallback;
 }
 
-std::string Roman(long n, bool upper) {
-  if (n <= 0 || n >= 4000) return std::to_string(n);
-  static const std::pair<int, const char*> kTable[] = {
-      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-  std::string out;
-  for (const auto& [value, digits] : kTable) {
-    for (; n >= value; n -= value) out += digits;
-  }
-  if (upper) std::transform(out.begin(), out.end(), out.begin(), [](char c) { return static_cast<char>(c - 'a' + 'A'); });
-  return out;
-}
-
 // a..z, then aa, ab, ... (or aa, bb, ... with the letters in step).
 std::string Letters(long n, bool upper, bool sync) {
   if (n <= 0 || n > 26 * 1000) return std::to_string(n);
@@ -50,7 +38,7 @@ std::string Letters(long n, bool upper, bool sync) {
 
 std::string Formatted(long n, const std::string& format, bool sync) {
   if (format == "a" || format == "A") return Letters(n, format == "A", sync);
-  if (format == "i" || format == "I") return Roman(n, format == "I");
+  if (format == "i" || format == "I") return RomanNumeral(n, format == "I");
   std::string digits = std::to_string(n);
   if (format.starts_with("\xEF\xBC\x91")) {  // "１, ２, ３, ...": full-width digits
     std::string wide;

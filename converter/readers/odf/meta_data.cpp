@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "converter/core/metadata_text.h"
 #include "converter/readers/odf/odf_names.h"
 
 namespace scrivo::odf {
@@ -20,21 +21,6 @@ std::optional<std::int64_t> Count(const XmlAttributes& attributes, std::string_v
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
   if (error != std::errc() || value < 0) return std::nullopt;
   return value;
-}
-
-std::string Collapsed(std::string_view text) {
-  std::string out;
-  bool blank = false;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
 }
 
 // Dates as written, less the fractions of a second LibreOffice adds
@@ -78,7 +64,7 @@ void MetaData::EndElement(const XmlName&) {
   if (metaDepth_ == 0) return;
   --metaDepth_;
   if (field_.empty()) return;
-  std::string value = Collapsed(value_);
+  std::string value = CollapsedWhiteSpace(value_);
   const std::string field = std::move(field_);
   field_.clear();
   if (value.empty()) return;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "converter/core/roman_numerals.h"
+
 namespace scrivo::ooxml {
 namespace {
 
@@ -17,24 +19,6 @@ long ToLong(std::string_view s, long fallback) {
   return ec == std::errc() ? v : fallback;
 }
 
-std::string Roman(long n, bool upper) {
-  if (n <= 0 || n >= 4000) return std::to_string(n);
-  static const std::pair<int, const char*> kTable[] = {
-      {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-  std::string out;
-  for (const auto& [value, digits] : kTable) {
-    while (n >= value) {
-      out += digits;
-      n -= value;
-    }
-  }
-  if (upper) {
-    for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string Letters(long n, bool upper) {
   // a..z, then aa..zz, as word processors count.
   if (n <= 0 || n > 26 * 100) return std::to_string(n);
@@ -45,8 +29,8 @@ std::string Letters(long n, bool upper) {
 std::string FormatCounter(long n, const std::string& format) {
   if (format == "lowerLetter") return Letters(n, false);
   if (format == "upperLetter") return Letters(n, true);
-  if (format == "lowerRoman") return Roman(n, false);
-  if (format == "upperRoman") return Roman(n, true);
+  if (format == "lowerRoman") return RomanNumeral(n, false);
+  if (format == "upperRoman") return RomanNumeral(n, true);
   return std::to_string(n);
 }
 
